@@ -1,0 +1,125 @@
+// Public interface of the image layer: kinds, decoding, colour, encoding.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlib::image {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+enum class ImageKind : std::uint8_t {
+  Jpeg = 0, Png = 1, Gif = 2, Bmp = 3, Tga = 4, WebP = 5, Tiff = 6, Svg = 7,
+  Heic = 8, Avif = 9, Psd = 10, Ico = 11, Hdr = 12, OpenExr = 13, Dds = 14,
+  Pnm = 15, Qoi = 16, JpegXl = 17, Jpeg2000 = 18, Pcx = 19, SunRaster = 20,
+  Viff = 21, Raw = 22,
+  Unknown = 0xFF,
+};
+// Kind value carried by an image of no recognised kind that the system decoder read.
+inline constexpr std::uint8_t KIND_NONE = 23;
+
+enum class SourceCompression : std::uint8_t { Lossless = 0, Lossy = 1, Unknown = 2 };
+
+enum class SvgFit : std::uint32_t { Natural = 0, FitWidth = 1, FitHeight = 2, FitInside = 3 };
+
+struct ImageError {
+  enum class Tag : std::uint8_t { Io = 0, Unsupported = 1, Decoding = 2, Limits = 3, Encoding = 4 };
+  Tag tag = Tag::Decoding;
+  std::string message;          // empty for Limits
+  std::uint32_t width = 0;      // Limits only
+  std::uint32_t height = 0;     // Limits only
+
+  static ImageError io(std::string m) { return {Tag::Io, std::move(m), 0, 0}; }
+  static ImageError unsupported(std::string m) { return {Tag::Unsupported, std::move(m), 0, 0}; }
+  static ImageError decoding(std::string m) { return {Tag::Decoding, std::move(m), 0, 0}; }
+  static ImageError limits(std::uint32_t w, std::uint32_t h) { return {Tag::Limits, {}, w, h}; }
+  static ImageError encoding(std::string m) { return {Tag::Encoding, std::move(m), 0, 0}; }
+  // Human-readable form for logs and test messages.
+  std::string to_string() const;
+};
+
+template <class T>
+using ImageResult = std::expected<T, ImageError>;
+
+struct Dpi {
+  double x = 0;
+  double y = 0;
+};
+
+struct DecodeOptions {
+  std::uint64_t max_pixels = 0x10000000;
+  std::uint32_t max_side = 0x8000;
+  SvgFit svg_fit = SvgFit::Natural;
+  std::uint32_t fit_size = 0;
+  std::uint32_t fit_box_height = 0;
+  bool keep_icc = false;
+  std::uint8_t format_hint = 0xFF;  // an ImageKind 0..22, or 0xFF to detect
+};
+
+struct DecodedImage {
+  Bytes pixels;  // width * height * 4, RGBA, straight alpha, top-down
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::optional<Dpi> dpi;
+  std::string pixel_format = "?";
+  std::optional<Bytes> icc;
+  bool animated = false;
+  bool from_vector = false;
+  SourceCompression compression = SourceCompression::Unknown;
+  std::uint8_t kind = 0xFF;
+};
+
+// Encoder input: 8-bit RGBA, straight alpha, rows top to bottom, exactly width*height*4 bytes.
+struct RgbaBuffer {
+  Bytes pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+enum class EncodeTag : std::uint8_t {
+  WebpLossy = 0, WebpLossless = 1, Jpeg = 2, Png = 3, Bmp = 4, Tiff = 5, Gif = 6, Ico = 8,
+};
+
+// Tag in bits 0-7, quality (1..100) in bits 8-15.
+struct EncodeFormat {
+  std::uint64_t value = 0;
+  static constexpr EncodeFormat make(EncodeTag tag, std::uint8_t quality = 0) {
+    return EncodeFormat{static_cast<std::uint64_t>(tag) | (static_cast<std::uint64_t>(quality) << 8)};
+  }
+  constexpr EncodeTag tag() const { return static_cast<EncodeTag>(value & 0xFF); }
+  constexpr std::uint8_t quality() const { return static_cast<std::uint8_t>((value >> 8) & 0xFF); }
+};
+
+struct EncodeOptions {
+  std::optional<Dpi> dpi;
+  std::optional<ByteView> icc;  // borrowed for the duration of the call
+};
+
+// Kinds and detection.
+ImageKind detect_format(ByteView bytes);
+bool is_svg(ByteView bytes);
+std::string_view kind_display_name(ImageKind kind);
+SourceCompression source_compression(std::uint8_t kind, ByteView bytes);
+
+// Decoding.
+ImageResult<DecodedImage> decode_bytes(ByteView bytes, const DecodeOptions& options);
+ImageResult<DecodedImage> load_image(const std::filesystem::path& path, const DecodeOptions& options);
+
+// Colour.
+bool icc_is_rgb_or_gray(ByteView icc);
+// Converts RGBA pixels in place from the profile to sRGB; leaves them unchanged when it cannot.
+void convert_icc_to_srgb(std::span<std::uint8_t> rgba, ByteView icc);
+
+// Encoding.
+ImageResult<Bytes> encode_image(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options);
+// Engine helper used before JPEG output and on PDF pages.
+void flatten_alpha_on_white(std::span<std::uint8_t> rgba);
+
+}  // namespace tlib::image
