@@ -1,0 +1,112 @@
+/* TarvoUI: a retained-mode HTML/CSS user-interface library with a plain C interface.
+ *
+ * Conventions shared by every function:
+ * - All calls run on the UI thread that owns the host.
+ * - Status results: TUI_OK, or a failure code with a message in the calling thread's
+ *   last-error text ("operation: problem", cut at 255 bytes). Success never clears it.
+ * - Handle results are null on failure; boolean and count queries return 0 on bad arguments
+ *   and report nothing.
+ * - Strings are a pointer and a UTF-8 byte length; no terminator is expected. Where allowed, a
+ *   null pointer with length 0 is the empty string; null with a non-zero length is a bad argument.
+ * - Returned text is NUL-terminated and belongs to the document. Text built on demand lies in
+ *   a document scratch buffer that the next text query or class change overwrites.
+ * - Nodes stay valid until removed; events only during the listener call that receives them. */
+#ifndef TARVOUI_TARVOUI_H
+#define TARVOUI_TARVOUI_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct tui_host tui_host;
+typedef struct tui_document tui_document;
+typedef struct tui_node tui_node;
+typedef struct tui_event tui_event;
+
+enum {
+  TUI_OK = 0,
+  TUI_BAD_ARGUMENT = 1, /* also: the thing asked for was not found */
+  TUI_ALREADY_ATTACHED = 3,
+  TUI_WINDOW_FAILED = 4,
+  TUI_OUT_OF_MEMORY = 5
+};
+
+typedef struct tui_rect {
+  float x;
+  float y;
+  float width;
+  float height;
+} tui_rect;
+
+/* Called as listener(event, user_data). */
+typedef void (*tui_event_listener)(tui_event* event, void* user_data);
+
+/* ---- Errors ---- */
+const char* tui_last_error(void);
+
+/* ---- Host: one document joined to one view window ---- */
+tui_host* tui_host_create(void);
+void tui_host_retain(tui_host* host);
+void tui_host_release(tui_host* host);
+void tui_host_destroy(tui_host* host);
+void tui_host_detach(tui_host* host);
+int32_t tui_attach(tui_host* host, void* parent_window);
+tui_document* tui_host_document(tui_host* host);
+int32_t tui_load_css(tui_host* host, const char* text, size_t length);
+int32_t tui_load_html(tui_host* host, const char* text, size_t length);
+void tui_host_set_viewport(tui_host* host, float width, float height);
+float tui_host_scale(tui_host* host);
+void tui_host_sync_size(tui_host* host);
+void tui_host_set_bounds(tui_host* host, int32_t x, int32_t y, int32_t width, int32_t height);
+void tui_host_stamp_clock(tui_host* host);
+void tui_host_frame(tui_host* host);
+
+/* ---- Document and node tree ---- */
+tui_node* tui_create_element(tui_document* document, const char* name, size_t length);
+int32_t tui_insert(tui_node* parent, tui_node* child, tui_node* before);
+int32_t tui_append_child(tui_node* parent, tui_node* child);
+void tui_remove(tui_node* node);
+tui_node* tui_first_child(tui_node* node);
+tui_node* tui_last_child(tui_node* node);
+tui_node* tui_next_sibling(tui_node* node);
+tui_node* tui_parent(tui_node* node);
+int tui_is_text(tui_node* node);
+tui_node* tui_document_root(tui_document* document);
+tui_node* tui_get_element_by_id(tui_document* document, const char* id, size_t length);
+
+const char* tui_get_attribute(tui_node* node, const char* name, size_t length, size_t* out_length);
+int tui_has_attribute(tui_node* node, const char* name, size_t length);
+int32_t tui_set_attribute(tui_node* node, const char* name, size_t length, const char* value,
+                          size_t value_length);
+int32_t tui_remove_attribute(tui_node* node, const char* name, size_t length);
+
+int32_t tui_class_add(tui_node* node, const char* name, size_t length);
+int tui_class_contains(tui_node* node, const char* name, size_t length);
+int32_t tui_class_remove(tui_node* node, const char* name, size_t length);
+void tui_set_disabled(tui_node* node, int on);
+
+int32_t tui_set_text_content(tui_node* node, const char* text, size_t length);
+const char* tui_get_text_content(tui_node* node, size_t* out_length);
+int32_t tui_set_value(tui_node* node, const char* value, size_t length);
+const char* tui_get_value(tui_node* node, size_t* out_length);
+
+tui_rect tui_element_rect(tui_node* node);
+void tui_set_media_preferences(tui_document* document, int dark, int coarse);
+void tui_set_window_active(tui_document* document, int active);
+
+/* ---- Events ---- */
+int32_t tui_on(tui_node* node, const char* type, size_t length, tui_event_listener callback, void* user_data);
+int32_t tui_event_key_code(tui_event* event);
+int32_t tui_event_modifiers(tui_event* event);
+int32_t tui_event_button(tui_event* event);
+void tui_event_prevent_default(tui_event* event);
+tui_node* tui_event_target(tui_event* event);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TARVOUI_TARVOUI_H */
