@@ -5,9 +5,6 @@ namespace tlib::image {
 
 static ImageError pending(const char* what) { return ImageError::encoding(std::string(what) + ": not built"); }
 
-ImageResult<Bytes> encode_jpeg(const RgbaBuffer&, std::uint8_t, std::optional<ByteView>, std::optional<Dpi>) {
-  return std::unexpected(pending("JPEG"));
-}
 ImageResult<Bytes> encode_tiff(const RgbaBuffer&, std::optional<ByteView>, std::optional<Dpi>) {
   return std::unexpected(pending("TIFF"));
 }

@@ -1,0 +1,217 @@
+// JPEG writer over libjpeg-turbo's libjpeg interface.
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "writers.hpp"
+
+namespace tlib::image {
+
+namespace {
+
+constexpr std::uint32_t JPEG_MAX_SIDE = 65535;
+constexpr std::size_t ICC_CHUNK_BYTES = 65519;
+constexpr std::size_t ICC_MAX_CHUNKS = 255;  // the chunk count is one byte
+constexpr unsigned char ICC_MARKER_TAG[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+constexpr int ICC_MARKER = JPEG_APP0 + 2;
+constexpr JDIMENSION ROWS_PER_CALL = 16;
+
+static_assert(JPEG_LIB_VERSION == 62, "the writer is built for the libjpeg 6.2 interface");
+
+struct ErrorManager {
+  jpeg_error_mgr base;  // first, so the library's pointer is ours
+  std::jmp_buf abandon;
+};
+
+[[noreturn]] void abandon_encode(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->abandon, 1);
+}
+
+void ignore_message(j_common_ptr, int) {}
+
+// Appends every filled working buffer to the output array.
+struct Destination {
+  jpeg_destination_mgr base;
+  Bytes* out;
+  std::vector<JOCTET> buffer;
+};
+
+void dest_init(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<Destination*>(cinfo->dest);
+  d->base.next_output_byte = d->buffer.data();
+  d->base.free_in_buffer = d->buffer.size();
+}
+
+boolean dest_flush(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<Destination*>(cinfo->dest);
+  d->out->insert(d->out->end(), d->buffer.begin(), d->buffer.end());
+  d->base.next_output_byte = d->buffer.data();
+  d->base.free_in_buffer = d->buffer.size();
+  return TRUE;
+}
+
+void dest_term(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<Destination*>(cinfo->dest);
+  const std::size_t used = d->buffer.size() - d->base.free_in_buffer;
+  d->out->insert(d->out->end(), d->buffer.begin(), d->buffer.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+std::size_t working_buffer_size(std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t raw = std::uint64_t{width} * height / 8;
+  const std::uint64_t rounded = (raw + 4095) / 4096 * 4096;
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(rounded, 4096, 65536));
+}
+
+UINT16 density_of(double dpi) {
+  const double r = std::round(dpi);  // half away from zero
+  if (!(r >= 1)) return 1;
+  if (r > 65535) return 65535;
+  return static_cast<UINT16>(r);
+}
+
+// Everything the libjpeg calls need, prepared before the guarded section so that
+// no object with a destructor lives in a frame that longjmp leaves.
+struct JpegJob {
+  const PackedPixels* pixels = nullptr;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int quality = 0;
+  bool grey = false;
+  std::optional<Dpi> dpi;
+  std::optional<ByteView> icc;
+  Destination* dest = nullptr;
+  std::uint8_t* marker = nullptr;  // room for one ICC marker
+  const char* failure = nullptr;  // a failure with its own text
+};
+
+bool sampling_ok(const jpeg_compress_struct& cinfo, JpegJob& job) {
+  bool h_one = false, v_one = false;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    h_one = h_one || cinfo.comp_info[i].h_samp_factor == 1;
+    v_one = v_one || cinfo.comp_info[i].v_samp_factor == 1;
+  }
+  if (!h_one) job.failure = "at least one h_samp_factor must be 1";
+  else if (!v_one) job.failure = "at least one v_samp_factor must be 1";
+  return h_one && v_one;
+}
+
+constexpr std::size_t ICC_MARKER_BYTES = sizeof ICC_MARKER_TAG + 2 + ICC_CHUNK_BYTES;
+
+void write_icc_markers(jpeg_compress_struct& cinfo, ByteView icc, std::uint8_t* marker) {
+  const std::size_t chunks = (icc.size() + ICC_CHUNK_BYTES - 1) / ICC_CHUNK_BYTES;
+  std::memcpy(marker, ICC_MARKER_TAG, sizeof ICC_MARKER_TAG);
+  for (std::size_t i = 0; i < chunks; ++i) {
+    const std::size_t start = i * ICC_CHUNK_BYTES;
+    const std::size_t n = std::min(ICC_CHUNK_BYTES, icc.size() - start);
+    marker[12] = static_cast<unsigned char>(i + 1);
+    marker[13] = static_cast<unsigned char>(chunks);
+    std::memcpy(marker + 14, icc.data() + start, n);
+    jpeg_write_marker(&cinfo, ICC_MARKER, marker, static_cast<unsigned>(n + 14));
+  }
+}
+
+// Returns false when the encode was abandoned or failed; job.failure then says why, or is null for
+// a fatal library error.
+bool run_libjpeg(JpegJob& job) {
+  ErrorManager err;
+  jpeg_compress_struct cinfo{};
+  jpeg_std_error(&err.base);
+  err.base.error_exit = abandon_encode;
+  err.base.emit_message = ignore_message;
+  cinfo.err = &err.base;
+  if (setjmp(err.abandon)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  cinfo.in_color_space = job.grey ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.input_components = job.grey ? 1 : 3;
+  jpeg_set_defaults(&cinfo);
+  cinfo.image_width = job.width;
+  cinfo.image_height = job.height;
+  jpeg_set_quality(&cinfo, job.quality, FALSE);
+  if (job.dpi) {
+    cinfo.density_unit = 1;
+    cinfo.X_density = density_of(job.dpi->x);
+    cinfo.Y_density = density_of(job.dpi->y);
+  }
+  // libjpeg-turbo stands in for mozjpeg; these two give the files mozjpeg's default profile would.
+  jpeg_simple_progression(&cinfo);
+  cinfo.optimize_coding = TRUE;
+  if (!sampling_ok(cinfo, job)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  job.dest->base.init_destination = dest_init;
+  job.dest->base.empty_output_buffer = dest_flush;
+  job.dest->base.term_destination = dest_term;
+  cinfo.dest = &job.dest->base;
+  jpeg_start_compress(&cinfo, TRUE);
+  if (job.icc) write_icc_markers(cinfo, *job.icc, job.marker);
+
+  const std::size_t stride = std::size_t{job.width} * (job.grey ? 1 : 3);
+  JSAMPROW rows[ROWS_PER_CALL];
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const JDIMENSION first = cinfo.next_scanline;
+    const JDIMENSION count = std::min<JDIMENSION>(ROWS_PER_CALL, cinfo.image_height - first);
+    for (JDIMENSION r = 0; r < count; ++r) {
+      rows[r] = const_cast<JSAMPROW>(job.pixels->bytes.data() + (first + r) * stride);
+    }
+    if (jpeg_write_scanlines(&cinfo, rows, count) == 0) {
+      job.failure = "jpeg_write_scanlines: no row written";
+      jpeg_destroy_compress(&cinfo);
+      return false;
+    }
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+ImageResult<Bytes> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality, std::optional<ByteView> icc,
+                               std::optional<Dpi> dpi) {
+  if (buffer.width > JPEG_MAX_SIDE || buffer.height > JPEG_MAX_SIDE) {
+    return std::unexpected(ImageError::limits(buffer.width, buffer.height));
+  }
+  if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
+
+  const bool rgb_profile = icc && icc_is_rgb(*icc);
+  const bool grey = !rgb_profile && all_grey(buffer.pixels);
+  // A grey profile fits only a one-channel image; an RGB one is kept with RGB samples.
+  std::optional<ByteView> written_icc;
+  if (icc && (rgb_profile || (grey && icc_is_gray(*icc)))) written_icc = icc;
+  // A profile past 255 markers cannot be numbered in one byte; leave it out rather than wrap.
+  if (written_icc && (written_icc->empty() || written_icc->size() > ICC_MAX_CHUNKS * ICC_CHUNK_BYTES)) {
+    written_icc.reset();
+  }
+  const PackedPixels packed = pack_pixels(buffer.pixels, grey, false);
+
+  Bytes out;
+  Destination dest{};
+  dest.out = &out;
+  dest.buffer.resize(working_buffer_size(buffer.width, buffer.height));
+  JpegJob job;
+  job.pixels = &packed;
+  job.width = buffer.width;
+  job.height = buffer.height;
+  job.quality = quality;
+  job.grey = grey;
+  job.dpi = dpi;
+  job.icc = written_icc;
+  job.dest = &dest;
+  Bytes marker;
+  if (written_icc) marker.resize(ICC_MARKER_BYTES);
+  job.marker = marker.data();
+  if (!run_libjpeg(job)) {
+    return std::unexpected(ImageError::encoding(job.failure ? job.failure : "mozjpeg"));
+  }
+  return out;
+}
+
+}  // namespace tlib::image
