@@ -1,0 +1,119 @@
+#include "tlib/except/log_ring.hpp"
+
+#include <atomic>
+#include <cstring>
+
+namespace tlib::except {
+
+namespace {
+
+struct LogSlot {
+  char text[LOG_LINE_MAX_BYTES];
+  std::uint64_t length;
+  std::uint64_t sequence;  // line number + 1; 0 for a slot never written
+  std::atomic<std::uint8_t> busy;
+};
+
+struct LogRing {
+  std::atomic<std::uint64_t> counter{0};
+  LogSlot slots[LOG_RING_SLOTS];
+};
+
+constinit LogRing g_ring{};
+
+bool claim(LogSlot& slot) {
+  std::uint8_t expected = 0;
+  return slot.busy.compare_exchange_strong(expected, 1, std::memory_order_acquire);
+}
+
+}  // namespace
+
+void log_line(const char* text, std::size_t length) {
+  const std::uint64_t n = g_ring.counter.fetch_add(1);
+  LogSlot& slot = g_ring.slots[n & (LOG_RING_SLOTS - 1)];
+  if (!claim(slot)) return;
+  std::size_t k = length < LOG_LINE_MAX_BYTES ? length : LOG_LINE_MAX_BYTES;
+  if (k < length) {
+    // Never split a UTF-8 character at the cut.
+    while (k > 0 && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) --k;
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    slot.text[i] = c < 33 ? ' ' : static_cast<char>(c);
+  }
+  slot.length = k;
+  slot.sequence = n + 1;
+  slot.busy.store(0, std::memory_order_release);
+}
+
+void read_log_ring(LogLineVisitor visit, void* context) {
+  const std::uint64_t end = g_ring.counter.load();
+  const std::uint64_t start = end >= LOG_RING_SLOTS ? end - LOG_RING_SLOTS : 0;
+  for (std::uint64_t i = start; i < end; ++i) {
+    LogSlot& slot = g_ring.slots[i & (LOG_RING_SLOTS - 1)];
+    if (!claim(slot)) continue;
+    char copy[LOG_LINE_MAX_BYTES];
+    std::size_t length = 0;
+    const bool current = slot.sequence == i + 1;
+    if (current) {
+      length = slot.length < LOG_LINE_MAX_BYTES ? slot.length : LOG_LINE_MAX_BYTES;
+      for (std::size_t j = 0; j < length; ++j) copy[j] = slot.text[j];
+    }
+    slot.busy.store(0, std::memory_order_release);
+    if (current) visit(context, copy, length);
+  }
+}
+
+std::vector<std::string> log_ring_lines() {
+  std::vector<std::string> lines;
+  lines.reserve(LOG_RING_SLOTS);
+  read_log_ring(
+      [](void* ctx, const char* text, std::size_t length) {
+        static_cast<std::vector<std::string>*>(ctx)->push_back(to_valid_utf8({text, length}));
+      },
+      &lines);
+  return lines;
+}
+
+std::string to_valid_utf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    std::size_t need = 0;
+    std::uint32_t min = 0;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      need = 1, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3, min = 0x10000;
+    }
+    bool ok = need > 0;
+    std::uint32_t cp = need == 1 ? (c & 0x1F) : need == 2 ? (c & 0x0F) : (c & 0x07);
+    std::size_t j = 1;
+    for (; ok && j <= need; ++j) {
+      if (i + j >= in.size()) { ok = false; break; }
+      const auto cc = static_cast<unsigned char>(in[i + j]);
+      if ((cc & 0xC0) != 0x80) { ok = false; break; }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok) {
+      out.append(in.substr(i, need + 1));
+      i += need + 1;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      // Skip the lead byte and the continuation bytes that were valid so far.
+      i += j > 1 ? j : 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace tlib::except
