@@ -5,10 +5,6 @@ namespace tlib::image {
 
 static ImageError pending(const char* what) { return ImageError::encoding(std::string(what) + ": not built"); }
 
-ImageResult<Bytes> encode_tiff(const RgbaBuffer&, std::optional<ByteView>, std::optional<Dpi>) {
-  return std::unexpected(pending("TIFF"));
-}
-ImageResult<Bytes> encode_bmp(const RgbaBuffer&, std::optional<Dpi>) { return std::unexpected(pending("BMP")); }
 ImageResult<Bytes> encode_ico(const RgbaBuffer&) { return std::unexpected(pending("ICO")); }
 ImageResult<Bytes> encode_gif_still(const RgbaBuffer&) { return std::unexpected(pending("GIF")); }
 ImageResult<Bytes> encode_webp(const RgbaBuffer&, bool, std::uint8_t, std::optional<ByteView>) {
