@@ -7,8 +7,5 @@ static ImageError pending(const char* what) { return ImageError::encoding(std::s
 
 ImageResult<Bytes> encode_ico(const RgbaBuffer&) { return std::unexpected(pending("ICO")); }
 ImageResult<Bytes> encode_gif_still(const RgbaBuffer&) { return std::unexpected(pending("GIF")); }
-ImageResult<Bytes> encode_webp(const RgbaBuffer&, bool, std::uint8_t, std::optional<ByteView>) {
-  return std::unexpected(pending("WebP"));
-}
 
 }  // namespace tlib::image
