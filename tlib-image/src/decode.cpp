@@ -1,0 +1,90 @@
+// decode_bytes: picks the path by kind and finishes every general-path image the same way.
+#include "decode_internal.hpp"
+
+namespace tlib::image {
+
+namespace {
+
+constexpr std::string_view UNKNOWN_FORMAT_TEXT = "알 수 없는 형식";
+
+using FormatDecoder = ImageResult<NativeImage> (*)(ByteView, const DecodeOptions&);
+
+// Formats of the general decoders that are wired in; the rest give the kind's Unsupported error.
+FormatDecoder general_decoder(GeneralFormat f) {
+  switch (f) {
+    case GeneralFormat::Jpeg: return decode_jpeg;
+    case GeneralFormat::Png: return decode_png;
+    case GeneralFormat::Gif: return decode_gif;
+    case GeneralFormat::Bmp: return decode_bmp;
+    case GeneralFormat::WebP: return decode_webp;
+    case GeneralFormat::Tiff: return decode_tiff;
+    default: return nullptr;
+  }
+}
+
+ImageError unsupported_kind(std::uint8_t kind) {
+  return ImageError::unsupported(std::string(kind_display_name(kind)));
+}
+
+ImageResult<DecodedImage> decode_general(ByteView bytes, std::uint8_t kind, const DecodeOptions& options) {
+  const auto format = to_image_format(kind);
+  if (!format) return decode_with_wic(bytes, kind, options, unsupported_kind(kind));
+  const FormatDecoder decoder = general_decoder(*format);
+  if (!decoder) return std::unexpected(unsupported_kind(kind));
+
+  auto native = decoder(bytes, options);
+  if (!native) return std::unexpected(std::move(native.error()));
+  NativeImage& img = *native;
+  const std::uint8_t orientation = img.orientation;
+  if (auto ok = apply_orientation(img.rgba, img.width, img.height, orientation); !ok) {
+    return std::unexpected(ok.error());
+  }
+  if (auto ok = check_limits(img.width, img.height, options); !ok) return std::unexpected(ok.error());
+  if (static_cast<ImageKind>(kind) == ImageKind::Bmp && orientation == 1 &&
+      restore_bmp_alpha(bytes, img.width, img.height, img.rgba)) {
+    img.pixel_format = "RGBA32";
+  }
+
+  DecodedImage out;
+  out.icc = apply_icc_profile(img.rgba, std::move(img.icc), options.keep_icc);
+  out.pixels = std::move(img.rgba);
+  out.width = img.width;
+  out.height = img.height;
+  out.pixel_format = std::move(img.pixel_format);
+  out.animated = img.animated;
+  out.compression = source_compression(kind, bytes);
+  out.kind = kind;
+  return out;
+}
+
+}  // namespace
+
+ImageResult<DecodedImage> decode_bytes(ByteView bytes, const DecodeOptions& options) {
+  std::uint8_t kind = options.format_hint;
+  if (kind == 0xFF) {
+    kind = static_cast<std::uint8_t>(detect_format(bytes));
+  } else if (kind > static_cast<std::uint8_t>(ImageKind::Raw)) {
+    return std::unexpected(ImageError::unsupported("format hint " + std::to_string(kind)));
+  }
+  if (kind == static_cast<std::uint8_t>(ImageKind::Unknown)) {
+    return decode_with_wic(bytes, KIND_NONE, options, ImageError::unsupported(std::string(UNKNOWN_FORMAT_TEXT)));
+  }
+  switch (static_cast<ImageKind>(kind)) {
+    case ImageKind::Svg:
+      // Rasterising SVG arrives with its own path later.
+      return std::unexpected(unsupported_kind(kind));
+    case ImageKind::Psd:
+      // No PSD reader yet: as if the PSD path had declined the file.
+      return decode_general(bytes, kind, options);
+    case ImageKind::JpegXl:
+    case ImageKind::Jpeg2000:
+    case ImageKind::Pcx:
+    case ImageKind::SunRaster:
+    case ImageKind::Viff:
+      return retry_with_wic(std::unexpected(unsupported_kind(kind)), bytes, kind, options);
+    default:
+      return retry_with_wic(decode_general(bytes, kind, options), bytes, kind, options);
+  }
+}
+
+}  // namespace tlib::image

@@ -1,0 +1,62 @@
+// Colour profiles: keep a profile with the pixels or convert the pixels to sRGB through lcms2.
+#include <lcms2.h>
+
+#include "decode_internal.hpp"
+#include "writers.hpp"
+
+namespace tlib::image {
+
+namespace {
+
+// Each call owns its context, so concurrent workers share no lcms2 state.
+struct LcmsContext {
+  cmsContext ctx = cmsCreateContext(nullptr, nullptr);
+  ~LcmsContext() {
+    if (ctx) cmsDeleteContext(ctx);
+  }
+};
+
+struct Profile {
+  cmsHPROFILE h = nullptr;
+  ~Profile() {
+    if (h) cmsCloseProfile(h);
+  }
+};
+
+struct Transform {
+  cmsHTRANSFORM h = nullptr;
+  ~Transform() {
+    if (h) cmsDeleteTransform(h);
+  }
+};
+
+}  // namespace
+
+void convert_icc_to_srgb(std::span<std::uint8_t> rgba, ByteView icc) {
+  if (icc.empty() || icc.size() > 0xFFFFFFFFu || rgba.size() < 4) return;
+  LcmsContext context;
+  if (!context.ctx) return;
+  Profile source{cmsOpenProfileFromMemTHR(context.ctx, icc.data(), static_cast<cmsUInt32Number>(icc.size()))};
+  if (!source.h) return;
+  Profile srgb{cmsCreate_sRGBProfileTHR(context.ctx)};
+  if (!srgb.h) return;
+  // Grey, CMYK and other non-RGB sources get no RGBA transform: lcms2 refuses the mismatch.
+  Transform t{cmsCreateTransformTHR(context.ctx, source.h, TYPE_RGBA_8, srgb.h, TYPE_RGBA_8, INTENT_PERCEPTUAL, 0)};
+  if (!t.h) return;
+  // In place, without alpha copying: lcms2 writes the colour bytes and leaves alpha as it was.
+  const std::size_t pixels = rgba.size() / 4;
+  constexpr std::size_t CHUNK = std::size_t{1} << 30;
+  for (std::size_t done = 0; done < pixels; done += CHUNK) {
+    const std::size_t n = std::min(CHUNK, pixels - done);
+    cmsDoTransform(t.h, rgba.data() + done * 4, rgba.data() + done * 4, static_cast<cmsUInt32Number>(n));
+  }
+}
+
+std::optional<Bytes> apply_icc_profile(std::span<std::uint8_t> rgba, std::optional<Bytes> icc, bool keep_icc) {
+  if (!icc) return std::nullopt;
+  if (keep_icc && icc_is_rgb_or_gray(*icc)) return icc;
+  convert_icc_to_srgb(rgba, *icc);
+  return std::nullopt;
+}
+
+}  // namespace tlib::image
