@@ -1,0 +1,28 @@
+// Private work folders and the commit that moves a finished file into place without replacing.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+inline constexpr std::string_view TEMP_COPY_PREFIX = "~Quorvantix-";
+inline constexpr std::string_view TEMP_COPY_SUFFIX = ".tmp";
+
+// A fresh 0700 folder named by a GUID under the per-user temporary root; none on failure.
+std::optional<std::filesystem::path> make_work_dir();
+void remove_work_dir(const std::filesystem::path& dir);
+std::optional<std::string> guid_string();
+
+// Copies `finished` to "~Quorvantix-{GUID}.tmp" beside `final_path` (exclusive create, up to
+// three GUIDs) and renames that to `final_path` without replacing anything. The temporary copy
+// is removed at once when the rename fails, so nothing is left in the user's folder.
+bool commit_output(const std::filesystem::path& finished, const std::filesystem::path& final_path);
+
+// Deletes temporary copies (by their exact name form) older than one day left in `folder` by a crash.
+void cleanup_stale_temp(const std::filesystem::path& folder);
+bool is_temp_copy_name(std::string_view name);
+
+}  // namespace core

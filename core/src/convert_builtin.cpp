@@ -1,0 +1,119 @@
+// The built-in path: image layer decode, resize, image layer encode. Still images only for now:
+// the animated writers need the frame iterators the image layer does not offer yet.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "core/convert.hpp"
+#include "core/naming.hpp"
+#include "core/resize.hpp"
+#include "utf8_text.hpp"
+
+namespace core {
+
+namespace fs = std::filesystem;
+using namespace tlib::image;
+
+namespace {
+
+constexpr std::uint64_t DECODE_MAX_PIXELS = 0x10000000;
+constexpr std::uint32_t DECODE_MAX_SIDE = 0x8000;
+constexpr std::size_t KIND_SNIFF_BYTES = 4096;
+constexpr std::uint8_t HINT_TGA = static_cast<std::uint8_t>(ImageKind::Tga);
+constexpr std::uint8_t HINT_RAW = static_cast<std::uint8_t>(ImageKind::Raw);
+constexpr std::uint8_t HINT_DETECT = 0xFF;
+
+constexpr std::string_view RAW_EXTENSIONS[] = {"RAW", "NEF", "NRW", "CR2", "ARW", "SR2", "SRF",
+                                               "DNG", "ORF", "RW2", "PEF", "SRW", "3FR", "ERF"};
+
+std::uint8_t format_hint(const fs::path& source, std::string_view source_format) {
+  const std::string name = utf8::ascii_upper(source_format);
+  const std::string ext = upper_extension(source);
+  if (name == "TIFF") {
+    for (auto raw : RAW_EXTENSIONS)
+      if (raw == ext) return HINT_RAW;
+    return HINT_DETECT;
+  }
+  if (name == "TGA" || (name == "CUR" && ext == "TGA")) return HINT_TGA;
+  if (name == "RAW") return HINT_RAW;
+  return HINT_DETECT;
+}
+
+ImageResult<Bytes> read_leading_bytes(const fs::path& source, std::size_t limit) {
+  const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(ImageError::io(std::strerror(errno)));
+  Bytes head(limit);
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t n = read(fd, head.data() + got, limit - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(fd);
+      return std::unexpected(ImageError::io(std::strerror(err)));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  head.resize(got);
+  return head;
+}
+
+bool is_animation_target(EncodeTag tag) {
+  return tag == EncodeTag::WebpLossy || tag == EncodeTag::WebpLossless || tag == EncodeTag::Gif;
+}
+
+}  // namespace
+
+DecodeOptions decode_options_for(const fs::path& source, std::string_view source_format, std::uint32_t resize_mode,
+                                 std::int32_t resize_size, bool keep_icc) {
+  DecodeOptions o;
+  o.max_pixels = DECODE_MAX_PIXELS;
+  o.max_side = DECODE_MAX_SIDE;
+  if (resize_mode == RESIZE_TO_WIDTH && resize_size > 0) {
+    o.svg_fit = SvgFit::FitWidth;
+    o.fit_size = static_cast<std::uint32_t>(resize_size);
+  } else if (resize_mode == RESIZE_TO_HEIGHT && resize_size > 0) {
+    o.svg_fit = SvgFit::FitHeight;
+    o.fit_size = static_cast<std::uint32_t>(resize_size);
+  } else {
+    o.svg_fit = SvgFit::Natural;
+  }
+  o.keep_icc = keep_icc;
+  o.format_hint = format_hint(source, source_format);
+  return o;
+}
+
+ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view source_format, EncodeFormat format,
+                                   const ConvOptions& options, std::int32_t percent) {
+  const DecodeOptions decode = decode_options_for(source, source_format, options.resize_mode, options.resize_size, true);
+  const EncodeTag tag = format.tag();
+
+  if (is_animation_target(tag)) {
+    // These targets look at the content first: an input of no known kind is refused here.
+    auto head = read_leading_bytes(source, KIND_SNIFF_BYTES);
+    if (!head) return std::unexpected(head.error());
+    const auto kind = decode.format_hint != HINT_DETECT ? static_cast<ImageKind>(decode.format_hint)
+                                                         : detect_format(*head);
+    if (kind == ImageKind::Unknown) return std::unexpected(ImageError::unsupported("알 수 없는 형식"));
+  }
+
+  auto image = load_image(source, decode);
+  if (!image) return std::unexpected(image.error());
+  if (auto r = resize_image(*image, options.resize_mode, options.resize_size, percent); !r)
+    return std::unexpected(r.error());
+  if (tag == EncodeTag::Jpeg) flatten_alpha_on_white(image->pixels);
+
+  EncodeOptions enc;
+  // A still frame for the animation-capable targets carries no resolution, only the profile.
+  if (!is_animation_target(tag)) enc.dpi = image->dpi;
+  if (image->icc) enc.icc = ByteView(*image->icc);
+  RgbaBuffer buffer{std::move(image->pixels), image->width, image->height};
+  return encode_image(buffer, format, enc);
+}
+
+}  // namespace core

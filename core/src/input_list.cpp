@@ -1,0 +1,87 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "core/input_list.hpp"
+#include "core/naming.hpp"
+#include "utf8_text.hpp"
+
+namespace core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> read_head(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> head(SNIFF_BYTES);
+  std::size_t got = 0;
+  bool failed = false;
+  while (got < head.size()) {
+    const ssize_t n = read(fd, head.data() + got, head.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  if (failed) return std::nullopt;
+  head.resize(got);
+  return head;
+}
+
+}  // namespace
+
+void add_input_file(InputList& list, const fs::path& path) {
+  if (list.paths.contains(path.native())) return;
+  const auto head = read_head(path);
+  if (!head || head->empty()) return;
+  auto format = sniff_format(*head, upper_extension(path));
+  if (!format) return;
+  list.paths.insert(path.native());
+  list.entries.push_back({path, utf8::lossy(path.filename().native()), std::move(*format), 0});
+}
+
+void add_input_path(InputList& list, const fs::path& path, bool skip_links) {
+  std::error_code ec;
+  if (skip_links) {
+    const auto st = fs::symlink_status(path, ec);
+    if (!ec && st.type() == fs::file_type::symlink) return;
+  }
+  if (!fs::is_directory(path, ec)) {
+    add_input_file(list, path);
+    return;
+  }
+  fs::directory_iterator it(path, ec);
+  if (ec) return;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code st_ec;
+    const auto st = it->symlink_status(st_ec);
+    if (st_ec) continue;
+    if (st.type() == fs::file_type::directory)
+      add_input_path(list, it->path(), true);
+    else
+      add_input_file(list, it->path());
+  }
+}
+
+void remove_list_entries(InputList& list, std::span<const std::size_t> indices) {
+  const std::unordered_set<std::size_t> drop(indices.begin(), indices.end());
+  std::vector<InputEntry> kept;
+  kept.reserve(list.entries.size());
+  for (std::size_t i = 0; i < list.entries.size(); ++i)
+    if (!drop.contains(i)) kept.push_back(std::move(list.entries[i]));
+  list.entries = std::move(kept);
+  list.paths.clear();
+  for (const auto& e : list.entries) list.paths.insert(e.path.native());
+}
+
+}  // namespace core

@@ -1,0 +1,89 @@
+// Target size and the choice of filter and alpha handling.
+#include <cmath>
+#include <unordered_set>
+
+#include "core/resize.hpp"
+
+namespace core {
+
+namespace {
+
+std::uint32_t q(double x) {
+  const double r = std::floor(x + 0.5);
+  if (!(r >= 1.0)) return 1;  // below 1, and NaN, become 1
+  if (r >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(r);
+}
+
+bool all_opaque(std::span<const std::uint8_t> rgba) {
+  for (std::size_t i = 3; i < rgba.size(); i += 4)
+    if (rgba[i] != 255) return false;
+  return true;
+}
+
+// Distinct 32-bit pixel values, counted up to `stop_at`.
+std::size_t distinct_colours(std::span<const std::uint8_t> rgba, std::size_t stop_at) {
+  std::unordered_set<std::uint32_t> seen;
+  seen.reserve(stop_at * 2);
+  std::uint32_t previous = 0;
+  bool have_previous = false;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const std::uint32_t v = std::uint32_t{rgba[i]} | (std::uint32_t{rgba[i + 1]} << 8) |
+                            (std::uint32_t{rgba[i + 2]} << 16) | (std::uint32_t{rgba[i + 3]} << 24);
+    if (have_previous && v == previous) continue;  // runs are common in flat images
+    previous = v;
+    have_previous = true;
+    seen.insert(v);
+    if (seen.size() >= stop_at) break;
+  }
+  return seen.size();
+}
+
+}  // namespace
+
+std::optional<ResizeTarget> resize_target(std::uint32_t width, std::uint32_t height, std::uint32_t mode,
+                                          std::int32_t size, std::int32_t percent) {
+  const double w = width, h = height;
+  if (mode == 1 && size > 0) return ResizeTarget{static_cast<std::uint32_t>(size), q(h * size / w)};
+  if (mode == 2 && size > 0) return ResizeTarget{q(w * size / h), static_cast<std::uint32_t>(size)};
+  if (percent > 0) return ResizeTarget{q(w * percent / 100.0), q(h * percent / 100.0)};
+  return std::nullopt;
+}
+
+ResizePlan choose_resize_plan(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                              ResizeTarget target) {
+  constexpr std::size_t PALETTE_LIMIT = 256;
+  if (!all_opaque(rgba)) return {ResizeFilter::Mitchell, true};
+  const std::uint64_t old_pixels = std::uint64_t{width} * height;
+  const std::uint64_t new_pixels = std::uint64_t{target.width} * target.height;
+  if (new_pixels > old_pixels) return {ResizeFilter::Mitchell, false};
+  if (distinct_colours(rgba, PALETTE_LIMIT + 1) > PALETTE_LIMIT) return {ResizeFilter::Lanczos3, false};
+  return {ResizeFilter::Mitchell, false};
+}
+
+tlib::image::ImageResult<void> resize_pixels(tlib::image::Bytes& pixels, std::uint32_t& width,
+                                             std::uint32_t& height, std::uint32_t mode, std::int32_t size,
+                                             std::int32_t percent) {
+  using tlib::image::ImageError;
+  if (width == 0 || height == 0) return {};
+  const auto target = resize_target(width, height, mode, size, percent);
+  if (!target || (target->width == width && target->height == height)) return {};
+  if (pixels.size() != std::uint64_t{width} * height * 4)
+    return std::unexpected(ImageError::encoding("버퍼 길이가 맞지 않는다"));
+  if (std::uint64_t{target->width} * target->height > RESIZE_MAX_PIXELS)
+    return std::unexpected(ImageError::limits(target->width, target->height));
+  const ResizePlan plan = choose_resize_plan(pixels, width, height, *target);
+  auto out = resample_rgba(pixels, width, height, *target, plan);
+  if (!out) return std::unexpected(out.error());
+  pixels = std::move(*out);
+  width = target->width;
+  height = target->height;
+  return {};
+}
+
+tlib::image::ImageResult<void> resize_image(tlib::image::DecodedImage& image, std::uint32_t mode, std::int32_t size,
+                                            std::int32_t percent) {
+  return resize_pixels(image.pixels, image.width, image.height, mode, size, percent);
+}
+
+}  // namespace core

@@ -1,0 +1,144 @@
+// Loading the settings file, reading keys with defaults and writing changes back.
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <expected>
+#include <limits>
+#include <system_error>
+
+#include "core/log.hpp"
+#include "core/settings.hpp"
+#include "platform/fs_atomic.hpp"
+#include "platform/fs_exe.hpp"
+#include "settings_hooks.hpp"
+#include "utf8_text.hpp"
+
+namespace core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::function<void()>& before_rename_hook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The whole file, or the errno that stopped the reading.
+std::expected<std::string, int> read_whole_file(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  std::string text;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      close(fd);
+      return std::unexpected(err);
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+std::optional<fs::path> config_home() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return fs::path(xdg);
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return fs::path(home) / ".config";
+  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+    return fs::path(pw->pw_dir) / ".config";
+  return std::nullopt;
+}
+
+}  // namespace
+
+void settings_hooks::set_before_rename(std::function<void()> hook) { before_rename_hook() = std::move(hook); }
+
+std::optional<fs::path> settings_file_path() {
+  if (auto exe = platform::executable_dir()) {
+    const fs::path beside = *exe / SETTINGS_FILE_NAME;
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return beside;
+  }
+  if (auto home = config_home()) return *home / "Quorvantix" / SETTINGS_FILE_NAME;
+  return std::nullopt;
+}
+
+Settings load_settings() { return load_settings_from(settings_file_path()); }
+
+Settings load_settings_from(std::optional<fs::path> path) {
+  Settings s;
+  s.path = std::move(path);
+  if (!s.path) return s;
+  auto text = read_whole_file(*s.path);
+  if (!text) {
+    // A missing file is the normal first start; anything else must not be overwritten later.
+    if (text.error() != ENOENT) {
+      s.write_blocked = true;
+      log_line("cannot read the settings file " + s.path->string() + ": " + std::strerror(text.error()) +
+               "; changes will not be saved");
+    }
+    return s;
+  }
+  if (!utf8::is_valid(*text)) {
+    s.write_blocked = true;
+    log_line("the settings file " + s.path->string() + " is not UTF-8; changes will not be saved");
+    return s;
+  }
+  s.entries = parse_settings_text(*text);
+  return s;
+}
+
+const SettingValue* find_setting(const std::vector<SettingEntry>& entries, std::string_view key) {
+  for (const auto& e : entries)
+    if (e.key == key) return &e.value;
+  return nullptr;
+}
+
+std::string setting_str(const Settings& settings, std::string_view key, std::string_view fallback) {
+  const SettingValue* v = find_setting(settings.entries, key);
+  if (v)
+    if (const auto* s = std::get_if<std::string>(v)) return *s;
+  return std::string(fallback);
+}
+
+std::int32_t setting_int(const Settings& settings, std::string_view key, std::int32_t fallback) {
+  const SettingValue* v = find_setting(settings.entries, key);
+  if (v)
+    if (const auto* n = std::get_if<std::int64_t>(v))
+      if (*n >= std::numeric_limits<std::int32_t>::min() && *n <= std::numeric_limits<std::int32_t>::max())
+        return static_cast<std::int32_t>(*n);
+  return fallback;
+}
+
+void set_setting(Settings& settings, std::string key, SettingValue value) {
+  bool found = false;
+  for (auto& e : settings.entries) {
+    if (e.key == key) {
+      e.value = std::move(value);
+      found = true;
+      break;
+    }
+  }
+  if (!found) settings.entries.push_back({std::move(key), std::move(value)});
+  if (!settings.path) return;
+  if (settings.write_blocked) {
+    log_line("not writing " + settings.path->string() + ": it could not be read when loaded");
+    return;
+  }
+  std::error_code ec;
+  if (settings.path->has_parent_path()) fs::create_directories(settings.path->parent_path(), ec);
+  if (auto err = platform::write_file_atomic(*settings.path, settings_text(settings.entries), before_rename_hook()))
+    log_line("cannot write the settings file " + settings.path->string() + ": " + err.message());
+}
+
+}  // namespace core
