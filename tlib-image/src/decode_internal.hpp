@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "tlib_image/image.hpp"
 
@@ -66,6 +67,9 @@ ImageResult<DecodedImage> decode_with_wic(ByteView bytes, std::uint8_t kind, con
                                           ImageError prior);
 ImageResult<DecodedImage> retry_with_wic(ImageResult<DecodedImage> result, ByteView bytes, std::uint8_t kind,
                                          const DecodeOptions& options);
+
+// Io with the system's text.
+ImageError io_error_to_image_error(const std::error_code& ec);
 
 // Resolution metadata readers.
 std::optional<double> read_rational(ByteView tiff, bool big_endian, std::uint64_t offset);

@@ -3,9 +3,6 @@
 
 namespace tlib::image {
 
-ImageResult<NativeImage> decode_jpeg(ByteView, const DecodeOptions&) {
-  return std::unexpected(ImageError::unsupported("JPEG"));
-}
 ImageResult<NativeImage> decode_gif(ByteView, const DecodeOptions&) {
   return std::unexpected(ImageError::unsupported("GIF"));
 }

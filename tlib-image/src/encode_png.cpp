@@ -1,0 +1,209 @@
+// PNG writer over libpng: the narrowest of palette, grey, grey+alpha, RGB and RGBA, 8 bits deep.
+#include <png.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "writers.hpp"
+
+namespace tlib::image {
+
+namespace {
+
+constexpr int ZLIB_LEVEL = 6;
+constexpr int ROW_FILTERS = PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_AVG | PNG_FILTER_PAETH;
+constexpr std::size_t MAX_PALETTE = 256;
+
+struct Palette {
+  std::vector<std::uint32_t> entries;  // RGBA packed as R | G<<8 | B<<16 | A<<24, in index order
+  Bytes indices;
+};
+
+// Open addressing over 1024 slots: at most 257 keys are ever inserted.
+class ColourIndex {
+ public:
+  // Index of the colour, adding it if new; -1 once a 257th colour would be needed.
+  int find_or_add(std::uint32_t key, std::vector<std::uint32_t>& entries) {
+    std::size_t slot = (key * 0x9E3779B1u) >> 22;
+    for (;;) {
+      if (index_[slot] < 0) {
+        if (entries.size() == MAX_PALETTE) return -1;
+        index_[slot] = static_cast<int>(entries.size());
+        keys_[slot] = key;
+        entries.push_back(key);
+        return index_[slot];
+      }
+      if (keys_[slot] == key) return index_[slot];
+      slot = (slot + 1) & 1023;
+    }
+  }
+
+ private:
+  std::uint32_t keys_[1024] = {};
+  std::array<int, 1024> index_ = filled();
+  static std::array<int, 1024> filled() {
+    std::array<int, 1024> a;
+    a.fill(-1);
+    return a;
+  }
+};
+
+std::optional<Palette> try_palette(ByteView rgba) {
+  Palette p;
+  const std::size_t n = rgba.size() / 4;
+  p.indices.resize(n);
+  auto index = std::make_unique<ColourIndex>();
+  std::uint32_t last_key = 0;
+  int last_index = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t key;
+    std::memcpy(&key, rgba.data() + i * 4, 4);
+    if (key != last_key || last_index < 0) {
+      last_index = index->find_or_add(key, p.entries);
+      if (last_index < 0) return std::nullopt;
+      last_key = key;
+    }
+    p.indices[i] = static_cast<std::uint8_t>(last_index);
+  }
+  return p;
+}
+
+struct PngSink {
+  Bytes out;
+  char message[256] = {};
+};
+
+[[noreturn]] void on_write_error(png_structp png, png_const_charp msg) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof sink->message, "%s", msg ? msg : "PNG error");
+  std::longjmp(png_jmpbuf(png), 1);
+}
+
+void on_write_warning(png_structp, png_const_charp) {}
+
+void on_write(png_structp png, png_bytep data, png_size_t len) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  try {
+    sink->out.insert(sink->out.end(), data, data + len);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void on_flush(png_structp) {}
+
+struct PngPlan {
+  std::uint32_t width = 0, height = 0;
+  int color_type = PNG_COLOR_TYPE_RGB;
+  const std::uint8_t* pixels = nullptr;
+  std::size_t bytes_per_pixel = 3;
+  std::vector<png_color> plte;
+  std::vector<png_byte> trns;
+  std::optional<ByteView> icc;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> ppm;  // pixels per metre
+  std::vector<png_bytep> rows;
+};
+
+std::uint32_t to_pixels_per_metre(double dpi) {
+  const double v = std::round(dpi / 0.0254);  // half away from zero
+  if (!(v > 0)) return 0;
+  return v >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(v);
+}
+
+bool run_png_write(PngSink& sink, PngPlan& plan) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_write_error, on_write_warning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &sink, on_write, on_flush);
+  // A profile libpng finds fault with is left out rather than failing the whole image.
+  png_set_benign_errors(png, 1);
+  png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+  png_set_compression_level(png, ZLIB_LEVEL);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, ROW_FILTERS);
+  png_set_IHDR(png, info, plan.width, plan.height, 8, plan.color_type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  if (!plan.plte.empty()) png_set_PLTE(png, info, plan.plte.data(), static_cast<int>(plan.plte.size()));
+  if (!plan.trns.empty()) png_set_tRNS(png, info, plan.trns.data(), static_cast<int>(plan.trns.size()), nullptr);
+  if (plan.icc) {
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, plan.icc->data(),
+                 static_cast<png_uint_32>(plan.icc->size()));
+  }
+  if (plan.ppm) png_set_pHYs(png, info, plan.ppm->first, plan.ppm->second, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  png_write_image(png, plan.rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> icc, std::optional<Dpi> dpi) {
+  if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
+  const ByteView rgba = buffer.pixels;
+  const bool rgb_profile = icc && icc_is_rgb(*icc);
+  const bool grey = !rgb_profile && all_grey(rgba);
+  const bool opaque = all_opaque(rgba);
+  if (icc && icc_is_gray(*icc) && !grey) icc.reset();
+  if (icc && icc->size() > 0x7FFFFFFF) icc.reset();
+
+  PngPlan plan;
+  plan.width = buffer.width;
+  plan.height = buffer.height;
+  plan.icc = icc;
+  if (dpi) plan.ppm = std::pair{to_pixels_per_metre(dpi->x), to_pixels_per_metre(dpi->y)};
+
+  std::optional<Palette> palette;
+  PackedPixels packed;
+  try {
+    if (!grey) palette = try_palette(rgba);
+    if (palette) {
+      plan.color_type = PNG_COLOR_TYPE_PALETTE;
+      plan.pixels = palette->indices.data();
+      plan.bytes_per_pixel = 1;
+      bool any_translucent = false;
+      for (std::uint32_t e : palette->entries) {
+        plan.plte.push_back(png_color{std::uint8_t(e), std::uint8_t(e >> 8), std::uint8_t(e >> 16)});
+        plan.trns.push_back(std::uint8_t(e >> 24));
+        any_translucent |= (e >> 24) != 255;
+      }
+      if (!any_translucent) plan.trns.clear();
+    } else {
+      packed = pack_pixels(rgba, grey, !opaque);
+      plan.pixels = packed.bytes.data();
+      switch (packed.layout) {
+        case PixelLayout::Grey: plan.color_type = PNG_COLOR_TYPE_GRAY, plan.bytes_per_pixel = 1; break;
+        case PixelLayout::GreyAlpha: plan.color_type = PNG_COLOR_TYPE_GRAY_ALPHA, plan.bytes_per_pixel = 2; break;
+        case PixelLayout::Rgb: plan.color_type = PNG_COLOR_TYPE_RGB, plan.bytes_per_pixel = 3; break;
+        case PixelLayout::Rgba: plan.color_type = PNG_COLOR_TYPE_RGB_ALPHA, plan.bytes_per_pixel = 4; break;
+      }
+    }
+    plan.rows.resize(buffer.height);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(ImageError::encoding("out of memory"));
+  }
+  const std::size_t stride = std::size_t{buffer.width} * plan.bytes_per_pixel;
+  for (std::uint32_t y = 0; y < buffer.height; ++y) {
+    plan.rows[y] = const_cast<png_bytep>(plan.pixels + std::size_t{y} * stride);
+  }
+
+  PngSink sink;
+  if (!run_png_write(sink, plan)) {
+    return std::unexpected(ImageError::encoding(sink.message[0] ? sink.message : "PNG encoder failed"));
+  }
+  return std::move(sink.out);
+}
+
+}  // namespace tlib::image
