@@ -1,0 +1,31 @@
+#pragma once
+// Parsers of the simple value forms: lengths, angles, times, colours and the
+// length functions calc/min/max/clamp.
+#include <cstdint>
+
+#include "css/tokenizer.hpp"
+#include "css/values.hpp"
+
+namespace tui {
+
+struct style_sheet;
+
+bool parse_length(const css_token& token, css_length& out);
+bool parse_angle(const css_token& token, float& degrees);
+bool parse_time(const css_token& token, float& milliseconds);
+
+// Reads a colour at list[index]; on success moves index past it.
+bool parse_color(const token_list& list, int& index, uint32_t& color);
+// The same over a token range [index, end).
+bool parse_color_range(const css_token* tokens, int end, int& index, uint32_t& color);
+
+// The list must be exactly one function token, its arguments and the final ")".
+bool parse_length_function(style_sheet& sheet, const token_list& list, css_value& out);
+// Evaluates a calc()-like function at tokens[index] (a function token) up to its ")";
+// used by gradient stops. Returns the sum and moves index past the ")".
+bool parse_calc_sum_at(const css_token* tokens, int end, int& index, linear_sum& out);
+
+// Float to integer without overflow: truncates toward zero and saturates.
+int32_t saturate_to_int(float v);
+
+}  // namespace tui

@@ -1,0 +1,190 @@
+// linear-, radial- and conic-gradient() into a gradient record.
+#include "css/ascii.hpp"
+#include "css/basic_values.hpp"
+#include "css/compound_values.hpp"
+#include "css/sheet_alloc.hpp"
+#include "css/vocabulary.hpp"
+
+namespace tui {
+
+namespace {
+
+using css_ascii::ieq;
+
+constexpr float kUnsetOffset = -1e30f;
+constexpr int kMaxGradientTokens = 128;
+
+bool expect_comma(token_span s, int& i) {
+  if (i >= s.end || s.tokens[i].kind != TOK_COMMA) return false;
+  ++i;
+  return true;
+}
+
+bool linear_direction(token_span s, int& i, gradient& g) {
+  const css_token& t = s.tokens[i];
+  if (t.kind == TOK_DIMENSION && ieq(t.text, t.text_length, "deg")) {
+    g.angle = t.number;
+    ++i;
+    return expect_comma(s, i);
+  }
+  if (!token_is(t, "to")) return true;  // no direction given
+  ++i;
+  int horizontal = -1, vertical = -1;  // degrees of the side
+  int sides = 0;
+  while (sides < 2 && i < s.end && s.tokens[i].kind == TOK_IDENT) {
+    const uint16_t k = token_keyword(s.tokens[i]);
+    if (k == KW_TOP || k == KW_BOTTOM) {
+      if (vertical >= 0) return false;
+      vertical = k == KW_TOP ? 0 : 180;
+    } else if (k == KW_LEFT || k == KW_RIGHT) {
+      if (horizontal >= 0) return false;
+      horizontal = k == KW_RIGHT ? 90 : 270;
+    } else {
+      break;
+    }
+    ++sides, ++i;
+  }
+  if (sides == 0) return false;
+  if (vertical < 0) g.angle = static_cast<float>(horizontal);
+  else if (horizontal < 0) g.angle = static_cast<float>(vertical);
+  else if (vertical == 0) g.angle = horizontal == 90 ? 45.0f : 315.0f;
+  else g.angle = horizontal == 90 ? 135.0f : 225.0f;
+  return expect_comma(s, i);
+}
+
+bool radial_shape(token_span s, int& i, gradient& g) {
+  bool any = false;
+  while (i < s.end && s.tokens[i].kind == TOK_IDENT) {
+    const css_token& t = s.tokens[i];
+    if (token_is(t, "circle")) g.circle = 1;
+    else if (token_is(t, "ellipse")) g.circle = 0;
+    else if (token_is(t, "closest-side") || token_is(t, "closest-corner") || token_is(t, "farthest-side") ||
+             token_is(t, "farthest-corner")) {
+    } else if (token_is(t, "at")) {
+      ++i;
+      if (parse_position(s, i, g.center_x, g.center_y) <= 0) return false;
+      any = true;
+      continue;
+    } else {
+      break;
+    }
+    ++i;
+    any = true;
+  }
+  return !any || expect_comma(s, i);
+}
+
+bool conic_start(token_span s, int& i, gradient& g) {
+  bool any = false;
+  if (i < s.end && token_is(s.tokens[i], "from")) {
+    ++i;
+    if (i >= s.end || !parse_angle(s.tokens[i], g.angle)) return false;
+    ++i;
+    any = true;
+  }
+  if (i < s.end && token_is(s.tokens[i], "at")) {
+    ++i;
+    if (parse_position(s, i, g.center_x, g.center_y) <= 0) return false;
+    any = true;
+  }
+  return !any || expect_comma(s, i);
+}
+
+// A stop position; 0 none, 1 read, -1 invalid.
+int stop_position(token_span s, int& i, bool conic, float& offset) {
+  if (i >= s.end) return 0;
+  const css_token& t = s.tokens[i];
+  if (t.kind == TOK_PERCENTAGE) {
+    offset = t.number / 100.0f;
+    ++i;
+    return 1;
+  }
+  if (t.kind == TOK_NUMBER && t.number == 0) {
+    offset = 0;
+    ++i;
+    return 1;
+  }
+  float deg;
+  if (conic && t.kind == TOK_DIMENSION && parse_angle(t, deg)) {
+    offset = deg / 360.0f;
+    ++i;
+    return 1;
+  }
+  if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "calc")) {
+    linear_sum sum;
+    if (!parse_calc_sum_at(s.tokens, s.end, i, sum)) return -1;
+    for (int k = 0; k < LIN_TERMS; ++k)
+      if (k != LIN_PERCENT && sum.coef[k] != 0) return -1;
+    offset = sum.coef[LIN_PERCENT] / 100.0f;
+    return 1;
+  }
+  return 0;
+}
+
+void fix_offsets(gradient& g) {
+  const int n = g.stop_count;
+  if (g.stops[0].offset == kUnsetOffset) g.stops[0].offset = 0;
+  if (g.stops[n - 1].offset == kUnsetOffset) g.stops[n - 1].offset = 1;
+  int last_set = 0;
+  for (int k = 1; k < n; ++k) {
+    if (g.stops[k].offset == kUnsetOffset) continue;
+    const int gap = k - last_set - 1;
+    const float a = g.stops[last_set].offset, b = g.stops[k].offset;
+    for (int j = 1; j <= gap; ++j) g.stops[last_set + j].offset = a + (b - a) * j / (gap + 1);
+    last_set = k;
+  }
+  for (int k = 1; k < n; ++k)
+    if (g.stops[k].offset < g.stops[k - 1].offset) g.stops[k].offset = g.stops[k - 1].offset;
+}
+
+}  // namespace
+
+bool parse_gradient(style_sheet& sheet, token_span span, int& index, const gradient*& out) {
+  const css_token& f = span.tokens[index];
+  const int close = matching_paren(span, index);  // one past the ")"
+  if (close < 0) return false;
+  token_span s{span.tokens, close - 1};
+  const int inside = s.end - (index + 1);
+  if (inside < 2 || inside > kMaxGradientTokens) return false;
+  gradient g;
+  int i = index + 1;
+  if (ieq(f.text, f.text_length, "conic-gradient")) {
+    g.conic = 1;
+    g.angle = 0;
+    if (!conic_start(s, i, g)) return false;
+  } else if (ieq(f.text, f.text_length, "radial-gradient")) {
+    g.radial = 1;
+    if (!radial_shape(s, i, g)) return false;
+  } else if (ieq(f.text, f.text_length, "linear-gradient")) {
+    if (!linear_direction(s, i, g)) return false;
+  } else {
+    return false;
+  }
+  for (bool first = true; i < s.end || first; first = false) {
+    if (!first && !expect_comma(s, i)) return false;
+    uint32_t color;
+    if (!parse_color_range(s.tokens, s.end, i, color)) return false;
+    int positions = 0;
+    for (; positions < 2; ++positions) {
+      float offset;
+      const int r = stop_position(s, i, g.conic, offset);
+      if (r < 0) return false;
+      if (r == 0) break;
+      if (g.stop_count >= MAX_GRADIENT_STOPS) return false;
+      g.stops[g.stop_count++] = {color, offset};
+    }
+    if (positions == 0) {
+      if (g.stop_count >= MAX_GRADIENT_STOPS) return false;
+      g.stops[g.stop_count++] = {color, kUnsetOffset};
+    }
+  }
+  if (g.stop_count < 2) return false;
+  fix_offsets(g);
+  const gradient* stored = sheet_copy(sheet, &g, 1);
+  if (!stored) return false;
+  out = stored;
+  index = close;
+  return true;
+}
+
+}  // namespace tui

@@ -1,0 +1,191 @@
+// Grid track lists, grid lines and grid-template-areas.
+#include <cstring>
+
+#include "css/ascii.hpp"
+#include "css/basic_values.hpp"
+#include "css/compound_values.hpp"
+#include "css/sheet_alloc.hpp"
+#include "css/vocabulary.hpp"
+
+namespace tui {
+
+namespace {
+
+using css_ascii::ieq;
+
+bool is_fixed(const css_length& l) {
+  const uint32_t u = length_unit(l);
+  return u == UNIT_PX || u == UNIT_PERCENT || u == UNIT_EM;
+}
+
+// One track size or minmax()/fit-content() at i; appends to tracks.
+bool track(token_span s, int& i, grid_track& out) {
+  const css_token& t = s.tokens[i];
+  if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "minmax")) {
+    if (i + 5 > s.end) return false;
+    const css_token* a = &s.tokens[i + 1];
+    if (a[1].kind != TOK_COMMA || a[3].kind != TOK_CLOSE_PAREN) return false;
+    if (!parse_track_size(a[0], false, out.min) || !parse_track_size(a[2], true, out.max)) return false;
+    i += 5;
+    return true;
+  }
+  if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "fit-content")) {
+    if (i + 3 > s.end || s.tokens[i + 2].kind != TOK_CLOSE_PAREN) return false;
+    css_length l;
+    if (!parse_length(s.tokens[i + 1], l) || l.value < 0) return false;
+    if (l.unit == UNIT_PX) l.unit = UNIT_FIT_CONTENT_PX;
+    else if (l.unit == UNIT_PERCENT) l.unit = UNIT_FIT_CONTENT_PERCENT;
+    else return false;
+    out.min = {0, UNIT_AUTO};
+    out.max = l;
+    i += 3;
+    return true;
+  }
+  css_length l;
+  if (!parse_track_size(t, true, l)) return false;
+  out.max = l;
+  out.min = l.unit == UNIT_FR ? css_length{0, UNIT_AUTO} : l;
+  ++i;
+  return true;
+}
+
+}  // namespace
+
+bool parse_track_size(const css_token& t, bool allow_fr, css_length& out) {
+  if (t.kind == TOK_IDENT) {
+    if (token_is(t, "auto")) out = {0, UNIT_AUTO};
+    else if (token_is(t, "min-content")) out = {0, UNIT_MIN_CONTENT};
+    else if (token_is(t, "max-content")) out = {0, UNIT_MAX_CONTENT};
+    else return false;
+    return true;
+  }
+  if (t.kind == TOK_DIMENSION && ieq(t.text, t.text_length, "fr")) {
+    if (!allow_fr || t.number < 0) return false;
+    out = {t.number, UNIT_FR};
+    return true;
+  }
+  css_length l;
+  if (!parse_length(t, l) || l.value < 0) return false;
+  out = l;
+  return true;
+}
+
+bool parse_track_list(style_sheet& sheet, int property, const token_list& list, css_value& out) {
+  const bool single = property == P_GRID_AUTO_COLUMNS || property == P_GRID_AUTO_ROWS;
+  if (!single && list.count == 1 && token_is(list.tokens[0], "none")) {
+    out = make_list(VK_TRACKS, sheet_copy<grid_track>(sheet, nullptr, 0), 0);
+    return out.pointer != nullptr;
+  }
+  grid_track tracks[MAX_TRACKS];
+  int count = 0;
+  bool auto_repeat_seen = false;
+  token_span s{list.tokens, list.count};
+  int i = 0;
+  while (i < s.end) {
+    const css_token& t = s.tokens[i];
+    if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "repeat")) {
+      ++i;
+      if (i >= s.end) return false;
+      const css_token& n = s.tokens[i];
+      int times = 0;
+      uint8_t mode = 0;
+      if (n.kind == TOK_NUMBER && n.number >= 1 && n.number <= 64) times = saturate_to_int(n.number);
+      else if (token_is(n, "auto-fill")) mode = 1;
+      else if (token_is(n, "auto-fit")) mode = 2;
+      else return false;
+      if (mode != 0) {
+        if (auto_repeat_seen) return false;
+        auto_repeat_seen = true;
+        times = 1;
+      }
+      ++i;
+      if (i >= s.end || s.tokens[i].kind != TOK_COMMA) return false;
+      ++i;
+      grid_track inner[MAX_TRACKS];
+      int inner_count = 0;
+      while (i < s.end && s.tokens[i].kind != TOK_CLOSE_PAREN) {
+        if (inner_count == MAX_TRACKS) return false;
+        grid_track& tr = inner[inner_count];
+        tr = grid_track{};
+        const css_token& it = s.tokens[i];
+        if (it.kind == TOK_FUNCTION && !ieq(it.text, it.text_length, "minmax")) return false;
+        if (!track(s, i, tr)) return false;
+        if (mode != 0 && !is_fixed(tr.min) && !is_fixed(tr.max)) return false;
+        tr.repeat_mode = mode;
+        ++inner_count;
+      }
+      if (i >= s.end || inner_count == 0) return false;
+      ++i;  // ")"
+      if (static_cast<long>(count) + static_cast<long>(inner_count) * times > MAX_TRACKS) return false;
+      for (int r = 0; r < times; ++r)
+        for (int k = 0; k < inner_count; ++k) tracks[count++] = inner[k];
+      continue;
+    }
+    if (count == MAX_TRACKS) return false;
+    tracks[count] = grid_track{};
+    if (!track(s, i, tracks[count])) return false;
+    ++count;
+  }
+  if (count == 0 || (single && count != 1)) return false;
+  const grid_track* stored = sheet_copy(sheet, tracks, static_cast<size_t>(count));
+  if (!stored) return false;
+  out = make_list(VK_TRACKS, stored, count);
+  return true;
+}
+
+bool parse_grid_line(const css_token* t, int n, css_value& out) {
+  out = css_value{};
+  out.kind = VK_GRID_LINE;
+  if (n == 1 && token_is(t[0], "auto")) {
+    out.line = 0;
+    return true;
+  }
+  if (n == 1 && t[0].kind == TOK_NUMBER && t[0].number >= 1) {
+    out.line = saturate_to_int(t[0].number);
+    return true;
+  }
+  if (n == 2 && token_is(t[0], "span") && t[1].kind == TOK_NUMBER && t[1].number >= 1) {
+    out.line = saturate_to_int(t[1].number);
+    out.aux = 1;
+    return true;
+  }
+  return false;
+}
+
+bool parse_grid_areas(style_sheet& sheet, const token_list& list, css_value& out) {
+  if (list.count == 1 && token_is(list.tokens[0], "none")) {
+    out = make_list(VK_GRID_AREAS, nullptr, 0);
+    return true;
+  }
+  uint32_t cells[1 + MAX_AREA_CELLS];
+  int total = 0, columns = -1;
+  for (int r = 0; r < list.count; ++r) {
+    const css_token& t = list.tokens[r];
+    if (t.kind != TOK_STRING) return false;
+    int in_row = 0;
+    uint32_t p = 0;
+    while (p < t.text_length) {
+      while (p < t.text_length && (t.text[p] == ' ' || t.text[p] == '\t')) ++p;
+      if (p == t.text_length) break;
+      const uint32_t start = p;
+      while (p < t.text_length && t.text[p] != ' ' && t.text[p] != '\t') ++p;
+      if (total == MAX_AREA_CELLS) return false;
+      uint32_t a = 0;
+      if (!(p - start == 1 && t.text[start] == '.')) {
+        a = sheet_atom(sheet, t.text + start, p - start);
+        if (!a) return false;
+      }
+      cells[1 + total++] = a;
+      ++in_row;
+    }
+    if (in_row == 0 || (columns >= 0 && in_row != columns)) return false;
+    columns = in_row;
+  }
+  cells[0] = static_cast<uint32_t>(columns);
+  const uint32_t* stored = sheet_copy(sheet, cells, static_cast<size_t>(1 + total));
+  if (!stored) return false;
+  out = make_list(VK_GRID_AREAS, stored, list.count);
+  return true;
+}
+
+}  // namespace tui

@@ -1,0 +1,113 @@
+// "@media" conditions: a flat record of bounds and preferences; query lists
+// and "not"/"only" are not part of the dialect and make a condition that never holds.
+#include "css/ascii.hpp"
+#include "css/basic_values.hpp"
+#include "css/sheet_alloc.hpp"
+#include "css/style_sheet.hpp"
+#include "css/vocabulary.hpp"
+
+namespace tui {
+
+namespace {
+
+void feature(media_condition& m, const css_token& name, const css_token* value) {
+  auto is = [&](const char* n) { return token_is(name, n); };
+  if (!value) {
+    if (is("hover")) m.hover = 1;
+    else if (is("pointer")) m.pointer = 2;
+    else m.never = 1;
+    return;
+  }
+  if (value->kind != TOK_IDENT) {
+    css_length l;
+    float* bound = is("min-width") ? &m.min_width : is("max-width") ? &m.max_width
+                   : is("min-height") ? &m.min_height : is("max-height") ? &m.max_height : nullptr;
+    if (!bound || !parse_length(*value, l) || l.unit != UNIT_PX) {
+      m.never = 1;
+      return;
+    }
+    *bound = l.value;
+    return;
+  }
+  if (is("prefers-color-scheme")) {
+    m.color_scheme = token_is(*value, "dark") ? 1 : token_is(*value, "light") ? 2 : 0;
+  } else if (is("hover")) {
+    m.hover = token_is(*value, "hover") ? 1 : 0;
+  } else if (is("pointer")) {
+    m.pointer = token_is(*value, "fine") ? 2 : token_is(*value, "coarse") ? 1 : 0;
+  } else if (is("orientation")) {
+    m.orientation = token_is(*value, "landscape") ? 1 : 2;
+  } else if (is("prefers-reduced-motion")) {
+    if (!token_is(*value, "no-preference")) m.never = 1;
+  } else {
+    m.never = 1;
+  }
+}
+
+}  // namespace
+
+const media_condition* parse_media_condition(style_sheet& sheet, const char* prelude, size_t length) {
+  media_condition m;
+  css_cursor cur{prelude, length, 0};
+  css_token t;
+  for (next_token_nonspace(cur, t); t.kind != TOK_END; next_token_nonspace(cur, t)) {
+    if (t.kind == TOK_IDENT) {
+      if (!token_is(t, "and") && !token_is(t, "screen") && !token_is(t, "all")) m.never = 1;
+      continue;
+    }
+    if (t.kind != TOK_OPEN_PAREN) {
+      m.never = 1;
+      continue;
+    }
+    css_token name, next;
+    next_token_nonspace(cur, name);
+    if (name.kind != TOK_IDENT) {
+      m.never = 1;
+      // Resynchronise after the group.
+      while (name.kind != TOK_END && name.kind != TOK_CLOSE_PAREN) next_token_nonspace(cur, name);
+      continue;
+    }
+    next_token_nonspace(cur, next);
+    if (next.kind == TOK_CLOSE_PAREN) {
+      feature(m, name, nullptr);
+      continue;
+    }
+    css_token value, close;
+    if (next.kind == TOK_COLON) {
+      next_token_nonspace(cur, value);
+      next_token_nonspace(cur, close);
+      if (close.kind == TOK_CLOSE_PAREN && value.kind != TOK_END) {
+        feature(m, name, &value);
+        continue;
+      }
+      next = close;
+    }
+    m.never = 1;
+    while (next.kind != TOK_END && next.kind != TOK_CLOSE_PAREN) next_token_nonspace(cur, next);
+  }
+  auto* stored = static_cast<media_condition*>(sheet_calloc(sheet, sizeof(media_condition), alignof(media_condition)));
+  if (!stored) return nullptr;
+  *stored = m;
+  return stored;
+}
+
+bool media_matches(const media_condition* c, const media_env& env) {
+  if (!c) return true;
+  if (c->never) return false;
+  if (c->min_width >= 0 && !(env.width >= c->min_width)) return false;
+  if (c->max_width >= 0 && !(env.width <= c->max_width)) return false;
+  if (c->min_height >= 0 && !(env.height >= c->min_height)) return false;
+  if (c->max_height >= 0 && !(env.height <= c->max_height)) return false;
+  if (c->color_scheme == 1 && !env.dark) return false;
+  if (c->color_scheme == 2 && env.dark) return false;
+  if (c->hover == 1 && env.coarse_pointer) return false;
+  if (c->hover == 0 && !env.coarse_pointer) return false;
+  if (c->pointer == 2 && env.coarse_pointer) return false;
+  if (c->pointer == 1 && !env.coarse_pointer) return false;
+  if (c->pointer == 0) return false;
+  if (c->orientation == 1 && !(env.width >= env.height)) return false;
+  if (c->orientation == 2 && !(env.width < env.height)) return false;
+  return true;
+}
+
+}  // namespace tui

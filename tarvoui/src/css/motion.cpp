@@ -1,0 +1,209 @@
+// Timing functions, "transition" and "animation" lists.
+#include <string_view>
+
+#include "css/ascii.hpp"
+#include "css/basic_values.hpp"
+#include "css/compound_values.hpp"
+#include "css/declarations.hpp"
+#include "css/sheet_alloc.hpp"
+#include "css/vocabulary.hpp"
+
+namespace tui {
+
+namespace {
+
+using css_ascii::ieq;
+
+template <class T>
+bool store(style_sheet& sheet, uint8_t kind, const T* items, int count, css_value& out) {
+  const T* stored = sheet_copy(sheet, items, static_cast<size_t>(count));
+  if (!stored) return false;
+  out = make_list(kind, stored, count);
+  return true;
+}
+
+bool is_timing_start(const css_token& t) {
+  if (t.kind == TOK_FUNCTION)
+    return ieq(t.text, t.text_length, "steps") || ieq(t.text, t.text_length, "cubic-bezier");
+  static constexpr const char* kNames[] = {"linear", "ease", "ease-in", "ease-out", "ease-in-out",
+                                           "step-start", "step-end"};
+  for (const char* n : kNames)
+    if (token_is(t, n)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool parse_timing_function(token_span s, int& i, timing_function& out) {
+  if (i >= s.end) return false;
+  const css_token& t = s.tokens[i];
+  out = timing_function{};
+  if (t.kind == TOK_IDENT) {
+    static constexpr struct { const char* name; uint8_t kind; } kNamed[] = {
+        {"linear", 0}, {"ease", 1}, {"ease-in", 2}, {"ease-out", 3}, {"ease-in-out", 4}};
+    for (const auto& e : kNamed)
+      if (token_is(t, e.name)) {
+        out.kind = e.kind;
+        ++i;
+        return true;
+      }
+    if (token_is(t, "step-start") || token_is(t, "step-end")) {
+      out.kind = 6;
+      out.p[0] = 1;
+      out.p[1] = token_is(t, "step-start") ? 1.0f : 0.0f;
+      ++i;
+      return true;
+    }
+    return false;
+  }
+  if (t.kind != TOK_FUNCTION) return false;
+  int k = i + 1;
+  auto at = [&](int j) -> const css_token* { return j < s.end ? &s.tokens[j] : nullptr; };
+  if (ieq(t.text, t.text_length, "steps")) {
+    const css_token* n = at(k);
+    if (!n || n->kind != TOK_NUMBER || !(n->number >= 1)) return false;
+    const int32_t steps = saturate_to_int(n->number);
+    ++k;
+    float position = 0;
+    if (at(k) && at(k)->kind == TOK_COMMA) {
+      ++k;
+      const css_token* p = at(k);
+      if (!p) return false;
+      if (token_is(*p, "jump-end") || token_is(*p, "end")) position = 0;
+      else if (token_is(*p, "jump-start") || token_is(*p, "start")) position = 1;
+      else if (token_is(*p, "jump-none")) position = 2;
+      else if (token_is(*p, "jump-both")) position = 3;
+      else return false;
+      if (position == 2 && steps < 2) return false;
+      ++k;
+    }
+    if (!at(k) || at(k)->kind != TOK_CLOSE_PAREN) return false;
+    out.kind = 6;
+    out.p[0] = static_cast<float>(steps);
+    out.p[1] = position;
+    i = k + 1;
+    return true;
+  }
+  if (ieq(t.text, t.text_length, "cubic-bezier")) {
+    for (int j = 0; j < 4; ++j) {
+      if (j > 0) {
+        if (!at(k) || at(k)->kind != TOK_COMMA) return false;
+        ++k;
+      }
+      if (!at(k) || at(k)->kind != TOK_NUMBER) return false;
+      out.p[j] = at(k)->number;
+      ++k;
+    }
+    if (!at(k) || at(k)->kind != TOK_CLOSE_PAREN) return false;
+    out.kind = 5;
+    i = k + 1;
+    return true;
+  }
+  return false;
+}
+
+bool parse_transitions(style_sheet& sheet, const token_list& list, css_value& out) {
+  transition_entry entries[MAX_TRANSITIONS];
+  int count = 0;
+  token_span s{list.tokens, list.count};
+  int i = 0;
+  while (true) {
+    transition_entry e;
+    bool have_duration = false, have_delay = false, have_name = false;
+    const shorthand_entry* shorthand = nullptr;
+    while (i < s.end && s.tokens[i].kind != TOK_COMMA) {
+      const css_token& t = s.tokens[i];
+      float ms;
+      if (parse_time(t, ms)) {
+        if (!have_duration) e.duration = ms, have_duration = true;
+        else e.delay = ms, have_delay = true;
+        ++i;
+      } else if (is_timing_start(t)) {
+        if (!parse_timing_function(s, i, e.timing)) return false;
+      } else if (t.kind == TOK_IDENT && !have_name) {
+        have_name = true;
+        if (std::string_view(t.text, t.text_length) == "all") {
+          e.property = -1;
+        } else {
+          const int id = property_lookup(t.text, t.text_length);
+          if (id == P_CUSTOM) return false;
+          if (id >= 0) {
+            e.property = static_cast<int16_t>(id);
+          } else {
+            shorthand = shorthand_lookup(t.text, t.text_length);
+            if (!shorthand) return false;
+          }
+        }
+        ++i;
+      } else {
+        return false;
+      }
+    }
+    (void)have_delay;
+    if (!have_name || !have_duration) return false;
+    if (shorthand) {
+      for (int k = 0; k < shorthand->count; ++k) {
+        if (count == MAX_TRANSITIONS) return false;
+        entries[count] = e;
+        entries[count++].property = shorthand->longhands[k];
+      }
+    } else {
+      if (count == MAX_TRANSITIONS) return false;
+      entries[count++] = e;
+    }
+    if (i == s.end) break;
+    ++i;
+    if (i == s.end) return false;
+  }
+  return store(sheet, VK_TRANSITIONS, entries, count, out);
+}
+
+bool parse_animations(style_sheet& sheet, const token_list& list, css_value& out) {
+  animation_entry entries[MAX_ANIMATIONS];
+  int count = 0;
+  token_span s{list.tokens, list.count};
+  int i = 0;
+  while (true) {
+    if (count == MAX_ANIMATIONS) return false;
+    animation_entry e;
+    bool have_duration = false, have_name = false;
+    while (i < s.end && s.tokens[i].kind != TOK_COMMA) {
+      const css_token& t = s.tokens[i];
+      float ms;
+      if (parse_time(t, ms)) {
+        if (!have_duration) e.duration = ms, have_duration = true;
+        else e.delay = ms;
+        ++i;
+      } else if (is_timing_start(t)) {
+        if (!parse_timing_function(s, i, e.timing)) return false;
+      } else if (t.kind == TOK_NUMBER) {
+        e.iterations = t.number;
+        ++i;
+      } else if (token_is(t, "infinite")) {
+        e.iterations = -1, ++i;
+      } else if (token_is(t, "alternate")) {
+        e.alternate = 1, ++i;
+      } else if (token_is(t, "forwards") || token_is(t, "both")) {
+        e.forwards = 1, ++i;
+      } else if (token_is(t, "normal")) {
+        ++i;
+      } else if (t.kind == TOK_IDENT || t.kind == TOK_STRING) {
+        if (have_name) return false;
+        have_name = true;
+        e.name = sheet_atom(sheet, t.text, t.text_length);
+        if (!e.name) return false;
+        ++i;
+      } else {
+        return false;
+      }
+    }
+    if (!have_name || !have_duration) return false;
+    entries[count++] = e;
+    if (i == s.end) break;
+    ++i;
+    if (i == s.end) return false;
+  }
+  return store(sheet, VK_ANIMATIONS, entries, count, out);
+}
+
+}  // namespace tui

@@ -1,0 +1,428 @@
+// Selector lists compiled into compound records (subject first).
+#include <cstring>
+
+#include "css/ascii.hpp"
+#include "css/selector.hpp"
+#include "css/sheet_alloc.hpp"
+#include "css/style_sheet.hpp"
+#include "css/tokenizer.hpp"
+
+namespace tui {
+
+namespace {
+
+using css_ascii::ieq;
+
+constexpr int kMaxNesting = 6;  // :has() inside :has() entries
+
+enum Context { CTX_TOP, CTX_IS, CTX_NOT, CTX_HAS };
+
+struct Spec {
+  uint32_t ids = 0, classes = 0, types = 0;
+  uint32_t packed() const {
+    return ids * 65536u + (classes > 255 ? 255 : classes) * 256u + (types > 255 ? 255 : types);
+  }
+  void add(const Spec& o) { ids += o.ids, classes += o.classes, types += o.types; }
+};
+
+struct Stream {
+  css_cursor cur;
+  css_token tok;  // current token
+  void advance() { next_token(cur, tok); }
+  void skip_space() {
+    while (tok.kind == TOK_WHITESPACE) advance();
+  }
+};
+
+struct Parser {
+  style_sheet& sheet;
+  Stream in;
+  bool has_plus_tilde = false;  // a :has() entry used + or ~ (per complex selector)
+
+  bool compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo, int depth);
+  bool attribute(attribute_test& test);
+  bool pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, uint8_t& not_count,
+              selector* nots, bool& had_is, bool& had_has, bool& had_nth, int depth,
+              selector* is_items, uint8_t& is_count, selector* has_items, uint8_t& has_count);
+  bool complex(complex_selector& out);
+};
+
+bool starts_compound(const css_token& t) {
+  return t.kind == TOK_IDENT || t.kind == TOK_HASH || t.kind == TOK_COLON || t.kind == TOK_OPEN_BRACKET ||
+         is_delim(t, '*') || is_delim(t, '.');
+}
+
+void note_data_attribute(style_sheet& s, Atom name, const char* text, size_t n) {
+  if (n <= 5 || !css_ascii::starts_with_i(text, n, "data-")) return;
+  if (s.data_attribute_count == DATA_ATTRIBUTES_OVERFLOW) return;
+  for (uint8_t k = 0; k < s.data_attribute_count; ++k)
+    if (s.data_attributes[k] == name) return;
+  if (s.data_attribute_count == MAX_DATA_ATTRIBUTES) {
+    s.data_attribute_count = DATA_ATTRIBUTES_OVERFLOW;
+    return;
+  }
+  s.data_attributes[s.data_attribute_count++] = name;
+}
+
+uint32_t popcount16(uint16_t v) {
+  uint32_t c = 0;
+  for (; v; v &= static_cast<uint16_t>(v - 1)) ++c;
+  return c;
+}
+
+constexpr uint16_t kStructuralBits =
+    PC_FIRST_CHILD | PC_LAST_CHILD | PC_EMPTY | PC_FIRST_OF_TYPE | PC_LAST_OF_TYPE;
+
+bool Parser::attribute(attribute_test& test) {
+  in.advance();  // past "["
+  in.skip_space();
+  if (in.tok.kind != TOK_IDENT) return false;
+  const char* name = in.tok.text;
+  const size_t name_n = in.tok.text_length;
+  test = attribute_test{};
+  test.name = sheet_atom_lower(sheet, name, name_n);
+  if (!test.name) return false;
+  note_data_attribute(sheet, test.name, name, name_n);
+  in.advance();
+  in.skip_space();
+  if (in.tok.kind == TOK_CLOSE_BRACKET) {
+    in.advance();
+    return true;
+  }
+  if (in.tok.kind != TOK_DELIM) return false;
+  const char op = in.tok.delim;
+  if (op == '=') {
+    in.advance();
+  } else if (op == '~' || op == '|' || op == '^' || op == '$' || op == '*') {
+    const char* after = in.tok.source + 1;
+    in.advance();
+    if (!is_delim(in.tok, '=') || in.tok.source != after) return false;
+    in.advance();
+  } else {
+    return false;
+  }
+  test.op = static_cast<uint8_t>(op);
+  in.skip_space();
+  if (in.tok.kind != TOK_IDENT && in.tok.kind != TOK_STRING) return false;
+  if (in.tok.text_length > 0) {
+    test.value = sheet_atom(sheet, in.tok.text, in.tok.text_length);
+    if (!test.value) return false;
+  }
+  in.advance();
+  in.skip_space();
+  if (in.tok.kind == TOK_IDENT && in.tok.text_length == 1 && (in.tok.text[0] == 'i' || in.tok.text[0] == 'I')) {
+    test.case_insensitive = 1;
+    in.advance();
+    in.skip_space();
+  }
+  if (in.tok.kind != TOK_CLOSE_BRACKET) return false;
+  in.advance();
+  return true;
+}
+
+template <class T>
+const T* copy_or_null(style_sheet& s, const T* items, size_t n, bool& ok) {
+  if (n == 0) return nullptr;
+  const T* p = sheet_copy(s, items, n);
+  if (!p) ok = false;
+  return p;
+}
+
+bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, int depth) {
+  if (depth > kMaxNesting) return false;
+  out = selector{};
+  spec = Spec{};
+  Atom classes[MAX_CLASSES];
+  attribute_test attrs[MAX_ATTRIBUTE_TESTS];
+  selector nots[MAX_NOT], is_items[MAX_IS], has_items[MAX_HAS];
+  uint8_t not_count = 0, is_count = 0, has_count = 0;
+  bool had_is = false, had_has = false, had_nth = false;
+  bool first = true;
+  const bool inner = ctx != CTX_TOP && ctx != CTX_HAS;
+  for (;; first = false) {
+    if (inner) in.skip_space();
+    const css_token& t = in.tok;
+    if (t.kind == TOK_IDENT || is_delim(t, '*')) {
+      if (!first) return false;
+      if (t.kind == TOK_IDENT) {
+        out.tag = sheet_atom_lower(sheet, t.text, t.text_length);
+        if (!out.tag) return false;
+        spec.types += 1;
+      }
+      in.advance();
+    } else if (is_delim(t, '.')) {
+      in.advance();
+      if (in.tok.kind != TOK_IDENT || out.class_count == MAX_CLASSES) return false;
+      const Atom a = sheet_atom(sheet, in.tok.text, in.tok.text_length);
+      if (!a) return false;
+      classes[out.class_count++] = a;
+      spec.classes += 1;
+      in.advance();
+    } else if (t.kind == TOK_HASH) {
+      out.id = sheet_atom(sheet, t.text, t.text_length);
+      if (!out.id) return false;
+      in.advance();
+    } else if (t.kind == TOK_OPEN_BRACKET) {
+      if (out.attribute_count == MAX_ATTRIBUTE_TESTS) return false;
+      if (!attribute(attrs[out.attribute_count])) return false;
+      ++out.attribute_count;
+      spec.classes += 1;
+    } else if (t.kind == TOK_COLON) {
+      if (!pseudo(ctx, out, spec, pseudo_el, not_count, nots, had_is, had_has, had_nth, depth, is_items,
+                  is_count, has_items, has_count))
+        return false;
+    } else {
+      if (first) return false;
+      break;
+    }
+  }
+  if (out.id) spec.ids += 1;
+  spec.classes += popcount16(out.pseudo_classes) + (out.nth ? 1 : 0);
+  bool ok = true;
+  out.classes = copy_or_null(sheet, classes, out.class_count, ok);
+  out.attributes = copy_or_null(sheet, attrs, out.attribute_count, ok);
+  out.not_list = copy_or_null(sheet, nots, not_count, ok);
+  out.not_count = not_count;
+  out.is_list = copy_or_null(sheet, is_items, is_count, ok);
+  out.is_count = is_count;
+  out.has_list = copy_or_null(sheet, has_items, has_count, ok);
+  out.has_count = has_count;
+  return ok;
+}
+
+bool Parser::pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, uint8_t& not_count,
+                    selector* nots, bool& had_is, bool& had_has, bool& had_nth, int depth,
+                    selector* is_items, uint8_t& is_count, selector* has_items, uint8_t& has_count) {
+  in.advance();  // past ":"
+  bool two = false;
+  if (in.tok.kind == TOK_COLON) {
+    two = true;
+    in.advance();
+  }
+  const css_token t = in.tok;
+  if (t.kind == TOK_IDENT) {
+    uint8_t pe = PE_NONE;
+    if (ieq(t.text, t.text_length, "before")) pe = PE_BEFORE;
+    else if (ieq(t.text, t.text_length, "after")) pe = PE_AFTER;
+    else if (two && ieq(t.text, t.text_length, "placeholder")) pe = PE_PLACEHOLDER;
+    else if (two && ieq(t.text, t.text_length, "marker")) pe = PE_MARKER;
+    else if (two && ieq(t.text, t.text_length, "selection")) pe = PE_SELECTION;
+    else if (two && ieq(t.text, t.text_length, "inactive-selection")) pe = PE_INACTIVE_SELECTION;
+    if (pe != PE_NONE) {
+      if (ctx != CTX_TOP || pseudo_el != PE_NONE) return false;
+      pseudo_el = pe;
+      in.advance();
+      return true;
+    }
+    if (two) return false;
+    const uint16_t bit = pseudo_class_bit(t.text, t.text_length);
+    if (!bit) return false;
+    if (bit & kStructuralBits) sheet.flags |= SHEET_STRUCTURAL;
+    out.pseudo_classes |= bit;
+    in.advance();
+    return true;
+  }
+  if (t.kind != TOK_FUNCTION || two) return false;
+  auto name = [&](const char* n) { return ieq(t.text, t.text_length, n); };
+  if (name("nth-child") || name("nth-last-child") || name("nth-of-type") || name("nth-last-of-type")) {
+    if (had_nth) return false;
+    had_nth = true;
+    const size_t start = in.cur.position;
+    size_t p = start;
+    int depth_paren = 1;
+    for (; p < in.cur.length; ++p) {
+      if (in.cur.text[p] == '(') ++depth_paren;
+      else if (in.cur.text[p] == ')' && --depth_paren == 0) break;
+    }
+    if (p >= in.cur.length) return false;
+    if (!parse_nth(in.cur.text + start, p - start, out.nth_a, out.nth_b)) return false;
+    out.nth = 1;
+    out.nth_kind = name("nth-child") ? 0 : name("nth-last-child") ? 1 : name("nth-of-type") ? 2 : 3;
+    sheet.flags |= SHEET_STRUCTURAL;
+    in.cur.position = p + 1;
+    in.advance();
+    return true;
+  }
+  if (name("is") || name("where")) {
+    if (ctx != CTX_TOP && ctx != CTX_HAS) return false;
+    if (had_is) return false;
+    had_is = true;
+    const bool where = name("where");
+    in.advance();
+    Spec best;
+    bool have_best = false;
+    for (;;) {
+      in.skip_space();
+      if (is_count == MAX_IS) return false;
+      Spec s;
+      uint8_t pe = PE_NONE;
+      if (!compound(CTX_IS, is_items[is_count], s, pe, depth + 1)) return false;
+      ++is_count;
+      if (!have_best || s.packed() > best.packed()) best = s, have_best = true;
+      in.skip_space();
+      if (in.tok.kind == TOK_COMMA) {
+        in.advance();
+        continue;
+      }
+      if (in.tok.kind != TOK_CLOSE_PAREN) return false;
+      in.advance();
+      break;
+    }
+    if (!where) spec.add(best);
+    return true;
+  }
+  if (name("has")) {
+    if (ctx == CTX_IS || had_has) return false;
+    had_has = true;
+    in.advance();
+    Spec best;
+    bool have_best = false;
+    for (;;) {
+      in.skip_space();
+      if (has_count == MAX_HAS) return false;
+      uint8_t comb = COMB_DESCENDANT;
+      if (is_delim(in.tok, '>')) comb = COMB_CHILD;
+      else if (is_delim(in.tok, '+')) comb = COMB_NEXT_SIBLING;
+      else if (is_delim(in.tok, '~')) comb = COMB_SUBSEQUENT;
+      if (comb != COMB_DESCENDANT) {
+        in.advance();
+        in.skip_space();
+      }
+      if (comb == COMB_NEXT_SIBLING || comb == COMB_SUBSEQUENT) has_plus_tilde = true;
+      Spec s;
+      uint8_t pe = PE_NONE;
+      if (!compound(CTX_HAS, has_items[has_count], s, pe, depth + 1)) return false;
+      has_items[has_count++].combinator = comb;
+      if (!have_best || s.packed() > best.packed()) best = s, have_best = true;
+      in.skip_space();
+      if (in.tok.kind == TOK_COMMA) {
+        in.advance();
+        continue;
+      }
+      if (in.tok.kind != TOK_CLOSE_PAREN) return false;
+      in.advance();
+      break;
+    }
+    spec.add(best);
+    sheet.flags |= SHEET_HAS;
+    return true;
+  }
+  if (name("not")) {
+    if ((ctx != CTX_TOP && ctx != CTX_HAS) || not_count == MAX_NOT) return false;
+    in.advance();
+    Spec s;
+    uint8_t pe = PE_NONE;
+    if (!compound(CTX_NOT, nots[not_count], s, pe, depth + 1)) return false;
+    ++not_count;
+    in.skip_space();
+    if (in.tok.kind != TOK_CLOSE_PAREN) return false;
+    in.advance();
+    spec.add(s);
+    return true;
+  }
+  return false;
+}
+
+bool carries_has(const selector& c) {
+  if (c.has_count) return true;
+  for (uint8_t k = 0; k < c.not_count; ++k)
+    if (c.not_list[k].has_count) return true;
+  return false;
+}
+
+bool Parser::complex(complex_selector& out) {
+  selector raw[MAX_COMPOUNDS];
+  uint8_t comb_before[MAX_COMPOUNDS] = {};  // combinator joining raw[k-1] and raw[k]
+  int count = 0;
+  Spec total;
+  uint8_t pseudo_el = PE_NONE;
+  has_plus_tilde = false;
+  in.skip_space();
+  uint8_t pending = COMB_NONE;
+  for (;;) {
+    const css_token& t = in.tok;
+    if (t.kind == TOK_END || t.kind == TOK_COMMA) break;
+    if (t.kind == TOK_WHITESPACE) {
+      if (count > 0 && pending == COMB_NONE) pending = COMB_DESCENDANT;
+      in.advance();
+      continue;
+    }
+    if (is_delim(t, '>') || is_delim(t, '+') || is_delim(t, '~')) {
+      if (count == 0 || (pending != COMB_NONE && pending != COMB_DESCENDANT)) return false;
+      pending = t.delim == '>' ? COMB_CHILD : t.delim == '+' ? COMB_NEXT_SIBLING : COMB_SUBSEQUENT;
+      in.advance();
+      continue;
+    }
+    if (!starts_compound(t)) return false;
+    if (count > 0 && pending == COMB_NONE) return false;
+    if (count == MAX_COMPOUNDS || pseudo_el != PE_NONE) return false;  // pseudo-element only on the last
+    Spec s;
+    if (!compound(CTX_TOP, raw[count], s, pseudo_el, 0)) return false;
+    comb_before[count] = pending;
+    ++count;
+    total.add(s);
+    pending = COMB_NONE;
+  }
+  if (count == 0 || (pending != COMB_NONE && pending != COMB_DESCENDANT)) return false;
+  selector compiled[MAX_COMPOUNDS];
+  for (int i = 0; i < count; ++i) {
+    const int r = count - 1 - i;
+    compiled[i] = raw[r];
+    compiled[i].combinator = comb_before[r];
+  }
+  int has_index[MAX_COMPOUNDS];
+  int has_n = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!carries_has(compiled[i])) continue;
+    bool sibling_right = false;
+    for (int j = 0; j < i; ++j)
+      sibling_right |= compiled[j].combinator == COMB_NEXT_SIBLING || compiled[j].combinator == COMB_SUBSEQUENT;
+    sheet.flags |= SHEET_HAS;
+    if (sheet.has_count + has_n >= MAX_HAS_COMPOUNDS || has_plus_tilde || sibling_right)
+      sheet.flags |= SHEET_HAS_FULL_RESTYLE;
+    else
+      has_index[has_n++] = i;
+  }
+  const selector* stored = sheet_copy(sheet, compiled, static_cast<size_t>(count));
+  if (!stored) return false;
+  for (int k = 0; k < has_n; ++k) sheet.has_compounds[sheet.has_count++] = &stored[has_index[k]];
+  if (pseudo_el != PE_NONE) {
+    total.types += 1;
+    sheet.flags |= SHEET_PSEUDO_ELEMENTS;
+    if (pseudo_el == PE_SELECTION || pseudo_el == PE_INACTIVE_SELECTION) sheet.flags |= SHEET_SELECTION;
+  }
+  out.compounds = stored;
+  out.compound_count = static_cast<uint8_t>(count);
+  out.pseudo_element = pseudo_el;
+  out.specificity = total.packed();
+  return true;
+}
+
+}  // namespace
+
+const complex_selector* parse_selector_list(style_sheet& sheet, const char* text, size_t length,
+                                            uint16_t& count) {
+  count = 0;
+  complex_selector items[MAX_SELECTORS];
+  Parser p{sheet, {{text, length, 0}, {}}};
+  p.in.advance();
+  const uint8_t has_before = sheet.has_count;
+  auto fail = [&]() -> const complex_selector* {
+    // An invalid list registers none of its :has() compounds.
+    for (uint8_t k = has_before; k < sheet.has_count; ++k) sheet.has_compounds[k] = nullptr;
+    sheet.has_count = has_before;
+    return nullptr;
+  };
+  for (;;) {
+    if (count == MAX_SELECTORS) return fail();
+    if (!p.complex(items[count])) return fail();
+    ++count;
+    if (p.in.tok.kind == TOK_END) break;
+    p.in.advance();  // the comma
+  }
+  const complex_selector* stored = sheet_copy(sheet, items, count);
+  if (!stored) return fail();
+  return stored;
+}
+
+}  // namespace tui

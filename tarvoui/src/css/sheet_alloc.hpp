@@ -1,0 +1,26 @@
+#pragma once
+// The sheet's storage as the value parsers see it: arena memory that lives as
+// long as the sheet, and interning into the document's atom table.
+#include <cstddef>
+#include <cstdint>
+
+namespace tui {
+
+struct style_sheet;
+
+void* sheet_calloc(style_sheet& sheet, size_t size, size_t alignment);
+const char* sheet_strdup(style_sheet& sheet, const char* text, size_t length);
+uint32_t sheet_atom(style_sheet& sheet, const char* text, size_t length);
+uint32_t sheet_atom_lower(style_sheet& sheet, const char* text, size_t length);
+
+template <class T>
+T* sheet_copy(style_sheet& sheet, const T* items, size_t count) {
+  if (count == 0) count = 1;  // an empty list still gets a valid pointer
+  void* p = sheet_calloc(sheet, sizeof(T) * count, alignof(T));
+  if (!p) return nullptr;
+  T* out = static_cast<T*>(p);
+  for (size_t i = 0; i < count && items; ++i) out[i] = items[i];
+  return out;
+}
+
+}  // namespace tui

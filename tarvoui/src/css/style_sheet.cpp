@@ -1,0 +1,206 @@
+// Style-sheet lifetime and the top-level rule scanner.
+#include "css/style_sheet.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "api/error.hpp"
+#include "css/ascii.hpp"
+#include "css/sheet_alloc.hpp"
+
+namespace tui {
+
+namespace {
+
+constexpr uint32_t kInitialRules = 32;
+constexpr int kMaxSupportsDepth = 4;
+
+void drop_rule_index(style_sheet& s) {
+  if (s.rule_index && s.free_rule_index) s.free_rule_index(s.rule_index);
+  s.rule_index = nullptr;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+size_t skip_space_and_comments(const char* t, size_t n, size_t p) {
+  for (;;) {
+    while (p < n && is_space(t[p])) ++p;
+    if (p + 1 < n && t[p] == '/' && t[p + 1] == '*') {
+      size_t q = p + 2;
+      while (q + 1 < n && !(t[q] == '*' && t[q + 1] == '/')) ++q;
+      p = q + 1 < n ? q + 2 : n;
+      continue;
+    }
+    return p;
+  }
+}
+
+bool append_rule(style_sheet& s, const css_rule& rule) {
+  if (s.rule_count == s.rule_capacity) {
+    const uint32_t cap = s.rule_capacity ? s.rule_capacity * 2 : kInitialRules;
+    void* grown = std::realloc(s.rules, sizeof(css_rule) * cap);
+    if (!grown) return false;
+    s.rules = static_cast<css_rule*>(grown);
+    s.rule_capacity = cap;
+  }
+  s.rules[s.rule_count++] = rule;
+  return true;
+}
+
+bool style_rule(style_sheet& s, const char* prelude, size_t prelude_n, const char* block, size_t block_n,
+                const media_condition* media) {
+  uint16_t count = 0;
+  const complex_selector* selectors = parse_selector_list(s, prelude, prelude_n, count);
+  if (!selectors) return !s.out_of_memory;
+  declaration_list list;
+  if (!parse_declaration_block(s, list, block, block_n)) return false;
+  css_rule rule;
+  rule.selectors = selectors;
+  rule.selector_count = count;
+  rule.declarations = declarations_copy(s, list, rule.declaration_count);
+  if (!rule.declarations) return false;
+  rule.order = s.next_order++;
+  rule.media = media;
+  return append_rule(s, rule);
+}
+
+bool starts_with(const char* t, size_t n, const char* prefix) {
+  const size_t k = std::strlen(prefix);
+  return n >= k && std::memcmp(t, prefix, k) == 0;
+}
+
+}  // namespace
+
+void* sheet_calloc(style_sheet& sheet, size_t size, size_t alignment) {
+  void* p = arena_calloc(&sheet.arena, size, alignment);
+  if (!p) sheet.out_of_memory = true;
+  return p;
+}
+
+const char* sheet_strdup(style_sheet& sheet, const char* text, size_t length) {
+  const char* p = arena_strdup(&sheet.arena, text, length);
+  if (!p) sheet.out_of_memory = true;
+  return p;
+}
+
+uint32_t sheet_atom(style_sheet& sheet, const char* text, size_t length) {
+  if (length == 0) return 0;
+  const Atom a = atom(sheet.atoms, text, length);
+  if (!a) sheet.out_of_memory = true;
+  return a;
+}
+
+uint32_t sheet_atom_lower(style_sheet& sheet, const char* text, size_t length) {
+  if (length == 0) return 0;
+  const Atom a = atom_lower(sheet.atoms, text, length);
+  if (!a) sheet.out_of_memory = true;
+  return a;
+}
+
+void style_sheet_init(style_sheet& sheet, AtomTable* atoms) {
+  sheet = style_sheet{};
+  arena_init(&sheet.arena, 0);
+  sheet.atoms = atoms;
+}
+
+void style_sheet_free(style_sheet& sheet) {
+  drop_rule_index(sheet);
+  std::free(sheet.rules);
+  std::free(sheet.keyframes);
+  arena_free(&sheet.arena);
+  AtomTable* atoms = sheet.atoms;
+  sheet = style_sheet{};
+  sheet.atoms = atoms;
+}
+
+void style_sheet_reset(style_sheet& sheet) {
+  drop_rule_index(sheet);
+  sheet.rule_count = 0;
+  sheet.keyframes_count = 0;
+  sheet.face_count = 0;
+  sheet.flags = 0;
+  sheet.has_count = 0;
+  sheet.data_attribute_count = 0;
+  sheet.next_order = 0;
+  sheet.out_of_memory = false;
+  arena_reset(&sheet.arena);
+}
+
+size_t block_end(const char* t, size_t n, size_t open) {
+  int depth = 0;
+  for (size_t p = open; p < n; ++p) {
+    const char c = t[p];
+    if (c == '"' || c == '\'') {
+      size_t q = p + 1;
+      while (q < n && t[q] != c) {
+        if (t[q] == '\\') ++q;
+        ++q;
+      }
+      p = q < n ? q : n;
+      continue;
+    }
+    if (c == '/' && p + 1 < n && t[p + 1] == '*') {
+      size_t q = p + 2;
+      while (q + 1 < n && !(t[q] == '*' && t[q + 1] == '/')) ++q;
+      p = q + 1 < n ? q + 1 : n;
+      continue;
+    }
+    if (c == '{') ++depth;
+    else if (c == '}' && --depth == 0) return p;
+  }
+  return n;
+}
+
+bool parse_rules(style_sheet& s, const char* t, size_t n, const media_condition* media, int depth) {
+  size_t p = 0;
+  while (p < n) {
+    p = skip_space_and_comments(t, n, p);
+    if (p >= n) break;
+    size_t q = p;
+    while (q < n && t[q] != '{' && t[q] != ';') ++q;
+    if (q >= n) break;
+    if (t[q] == ';') {
+      p = q + 1;
+      continue;
+    }
+    const char* prelude = t + p;
+    size_t prelude_n = q - p;
+    css_ascii::trim(prelude, prelude_n);
+    const size_t close = block_end(t, n, q);
+    const char* block = t + q + 1;
+    const size_t block_n = (close > q + 1 ? close : q + 1) - (q + 1);
+    p = close < n ? close + 1 : n;
+    if (prelude_n == 0) continue;
+    bool ok = true;
+    if (prelude[0] != '@') {
+      ok = style_rule(s, prelude, prelude_n, block, block_n, media);
+    } else if (starts_with(prelude, prelude_n, "@keyframes") && prelude_n > 10) {
+      ok = parse_keyframes(s, prelude + 10, prelude_n - 10, block, block_n);
+    } else if (starts_with(prelude, prelude_n, "@media")) {
+      if (media) continue;  // no nesting of @media
+      const media_condition* m = parse_media_condition(s, prelude + 6, prelude_n - 6);
+      if (!m) return false;
+      s.flags |= SHEET_MEDIA;
+      ok = parse_rules(s, block, block_n, m, depth + 1);
+    } else if (prelude_n == 10 && starts_with(prelude, prelude_n, "@font-face")) {
+      parse_font_face(s, block, block_n);
+    } else if (starts_with(prelude, prelude_n, "@supports") && depth < kMaxSupportsDepth) {
+      size_t pos = 0;
+      if (supports_condition(s, prelude + 9, prelude_n - 9, pos)) ok = parse_rules(s, block, block_n, media, depth + 1);
+    }
+    if (!ok || s.out_of_memory) return false;
+  }
+  return true;
+}
+
+int css(style_sheet& sheet, const char* text, size_t length) {
+  drop_rule_index(sheet);
+  sheet.out_of_memory = false;
+  if (!parse_rules(sheet, text, length, nullptr, 0) || sheet.out_of_memory) {
+    set_error("css: out of memory");
+    return CSS_OUT_OF_MEMORY;
+  }
+  return CSS_OK;
+}
+
+}  // namespace tui

@@ -1,0 +1,117 @@
+#pragma once
+// A parsed style sheet: rules with compiled selectors and declarations, keyframe
+// sets, font faces, and the facts the cascade uses to limit restyling.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/arena.hpp"
+#include "core/atom.hpp"
+#include "css/declarations.hpp"
+#include "css/selector.hpp"
+
+namespace tui {
+
+struct media_condition {
+  float min_width = -1, max_width = -1, min_height = -1, max_height = -1;
+  uint8_t never = 0;
+  uint8_t color_scheme = 0;  // 0 any, 1 dark, 2 light
+  int8_t hover = -1;         // -1 any, 1 hover, 0 none
+  int8_t pointer = -1;       // -1 any, 2 fine, 1 coarse, 0 unknown (never matches)
+  uint8_t orientation = 0;   // 0 any, 1 landscape, 2 portrait
+};
+
+struct media_env {
+  float width = 0, height = 0;
+  bool dark = false;
+  bool coarse_pointer = false;
+};
+
+struct css_rule {
+  const complex_selector* selectors = nullptr;
+  uint16_t selector_count = 0;
+  const declaration* declarations = nullptr;
+  uint16_t declaration_count = 0;
+  uint32_t order = 0;
+  const media_condition* media = nullptr;
+};
+
+inline constexpr int MAX_KEYFRAMES = 32;
+struct keyframe {
+  float offset = 0;
+  const declaration* declarations = nullptr;
+  uint16_t declaration_count = 0;
+};
+struct keyframes_set {
+  Atom name = 0;
+  uint32_t count = 0;
+  keyframe frames[MAX_KEYFRAMES];
+};
+
+inline constexpr int MAX_FONT_FACES = 16;
+struct font_face {
+  Atom family = 0;
+  Atom source = 0;
+};
+
+inline constexpr int MAX_HAS_COMPOUNDS = 8;
+inline constexpr int MAX_DATA_ATTRIBUTES = 8;
+inline constexpr uint8_t DATA_ATTRIBUTES_OVERFLOW = 255;
+
+enum sheet_flag : uint32_t {
+  SHEET_STRUCTURAL = 1,
+  SHEET_PSEUDO_ELEMENTS = 2,
+  SHEET_SELECTION = 4,
+  SHEET_HAS = 8,
+  SHEET_HAS_FULL_RESTYLE = 16,
+  SHEET_MEDIA = 32,
+};
+
+struct style_sheet {
+  Arena arena{};
+  AtomTable* atoms = nullptr;
+  css_rule* rules = nullptr;
+  uint32_t rule_count = 0, rule_capacity = 0;
+  keyframes_set* keyframes = nullptr;
+  uint32_t keyframes_count = 0, keyframes_capacity = 0;
+  font_face faces[MAX_FONT_FACES];
+  uint32_t face_count = 0;
+  // Built and owned by the cascade; dropped whenever the sheet is parsed again.
+  void* rule_index = nullptr;
+  void (*free_rule_index)(void*) = nullptr;
+  uint32_t flags = 0;
+  const selector* has_compounds[MAX_HAS_COMPOUNDS] = {};
+  uint8_t has_count = 0;
+  Atom data_attributes[MAX_DATA_ATTRIBUTES] = {};
+  uint8_t data_attribute_count = 0;
+  uint32_t next_order = 0;
+  bool out_of_memory = false;  // set by any failed allocation during a parse
+};
+
+enum css_status : int { CSS_OK = 0, CSS_OUT_OF_MEMORY = 5 };
+
+void style_sheet_init(style_sheet& sheet, AtomTable* atoms);
+void style_sheet_free(style_sheet& sheet);
+void style_sheet_reset(style_sheet& sheet);
+
+// Parses a whole style sheet text into the sheet (added to what it holds).
+// CSS_OUT_OF_MEMORY after storing "css: out of memory" as the thread's last error.
+int css(style_sheet& sheet, const char* text, size_t length);
+
+bool parse_rules(style_sheet& sheet, const char* text, size_t length, const media_condition* media,
+                 int depth);
+size_t block_end(const char* text, size_t length, size_t open_brace);
+
+const media_condition* parse_media_condition(style_sheet& sheet, const char* prelude, size_t length);
+bool media_matches(const media_condition* condition, const media_env& env);
+
+bool parse_keyframes(style_sheet& sheet, const char* prelude, size_t prelude_length, const char* block,
+                     size_t block_length);
+const keyframes_set* find_keyframes(const style_sheet& sheet, Atom name);
+void parse_font_face(style_sheet& sheet, const char* block, size_t length);
+bool supports_condition(style_sheet& sheet, const char* text, size_t length, size_t& position);
+
+// The user-agent sheet text and a helper that parses it.
+extern const char* const USER_AGENT_CSS;
+int load_user_agent_sheet(style_sheet& sheet);
+
+}  // namespace tui

@@ -1,0 +1,74 @@
+#pragma once
+// Tokens of the CSS dialect: a value text becomes a flat list of tokens that
+// point into the text (nothing is copied or decoded).
+#include <cstddef>
+#include <cstdint>
+
+namespace tui {
+
+enum css_token_kind : uint32_t {
+  TOK_END = 0,
+  TOK_WHITESPACE = 1,
+  TOK_IDENT = 2,
+  TOK_FUNCTION = 3,
+  TOK_AT_KEYWORD = 4,
+  TOK_HASH = 5,
+  TOK_STRING = 6,
+  TOK_NUMBER = 7,
+  TOK_PERCENTAGE = 8,
+  TOK_DIMENSION = 9,
+  TOK_COLON = 10,
+  TOK_SEMICOLON = 11,
+  TOK_COMMA = 12,
+  TOK_OPEN_PAREN = 13,
+  TOK_CLOSE_PAREN = 14,
+  TOK_OPEN_BRACE = 15,
+  TOK_CLOSE_BRACE = 16,
+  TOK_OPEN_BRACKET = 17,
+  TOK_CLOSE_BRACKET = 18,
+  TOK_DELIM = 19,
+};
+
+struct css_token {
+  uint32_t kind = TOK_END;
+  const char* text = nullptr;  // ident/function/at-keyword/hash name, string inside, unit
+  uint32_t text_length = 0;
+  float number = 0;
+  char delim = 0;              // delim byte; '#' for a hash; 0 for a rejected number
+  const char* source = nullptr;
+  uint32_t source_length = 0;
+};
+
+struct css_cursor {
+  const char* text = nullptr;
+  size_t length = 0;
+  size_t position = 0;
+};
+
+inline constexpr int MAX_TOKENS = 128;
+
+struct token_list {
+  css_token tokens[MAX_TOKENS];
+  int count = 0;
+  bool uses_var = false;
+};
+
+// Reads one token after any comments; kind TOK_END at the end of the text.
+// A number whose value is not a finite 32-bit float becomes a delim token with
+// byte 0 spanning the whole number, which no value parser accepts.
+void next_token(css_cursor& cursor, css_token& token);
+void next_token_nonspace(css_cursor& cursor, css_token& token);
+
+// 0 when the text holds more than MAX_TOKENS tokens other than white space.
+int tokenize_value(const char* text, size_t length, token_list& list);
+
+// Value of the number at the start of the text; consumed is 0 when the text
+// does not start with a number or the number is not a finite float.
+float parse_number(const char* text, size_t length, size_t& consumed);
+
+bool is_ident_start(const char* text, size_t length, size_t pos);
+bool is_name_char(unsigned char c);
+
+inline bool is_delim(const css_token& t, char c) { return t.kind == TOK_DELIM && t.delim == c; }
+
+}  // namespace tui
