@@ -6,6 +6,5 @@ namespace tlib::image {
 static ImageError pending(const char* what) { return ImageError::encoding(std::string(what) + ": not built"); }
 
 ImageResult<Bytes> encode_ico(const RgbaBuffer&) { return std::unexpected(pending("ICO")); }
-ImageResult<Bytes> encode_gif_still(const RgbaBuffer&) { return std::unexpected(pending("GIF")); }
 
 }  // namespace tlib::image
