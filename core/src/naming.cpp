@@ -114,7 +114,7 @@ std::string file_stem_text(const fs::path& path) {
 }
 
 std::string upper_extension(const fs::path& path) {
-  const std::string& name = path.filename().native();
+  const std::string name = path.filename().native();
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : utf8::ascii_upper(name.substr(dot + 1));
 }
