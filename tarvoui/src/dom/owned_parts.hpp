@@ -1,0 +1,20 @@
+// Release of the heap parts a node owns that belong to later stages (layout box, animation and
+// edit state). Each stage installs its release function when it starts making these parts.
+#pragma once
+
+#include "dom/node.hpp"
+
+namespace tui {
+
+struct OwnedPartReleasers {
+  void (*layout_box)(layout_box* box);
+  void (*animation)(animation_state* state);
+  void (*edit)(edit_state* state);
+};
+
+OwnedPartReleasers& owned_part_releasers();
+void release_owned_parts(Node* node);
+// Frees a node's animation state only (removal during dispatch does this at once).
+void release_animation(Node* node);
+
+}  // namespace tui

@@ -1,0 +1,139 @@
+// Listener registration and dispatch. Removal inside listeners is safe because freeing waits
+// for the outermost dispatch (see remove_node); the host is held for the same span.
+#include <cstring>
+
+#include "api/error.hpp"
+#include "dom/dom.hpp"
+#include "events/event.hpp"
+
+namespace tui {
+
+void begin_dispatch(Document* d) {
+  if (d->dispatch_depth++ == 0 && d->owner_retain) d->owner_retain(d->owner);
+}
+
+void end_dispatch(Document* d) {
+  if (--d->dispatch_depth > 0) return;
+  d->dispatch_depth = 0;
+  free_deferred(d);
+  // Last: releasing the owner may tear the document down.
+  if (d->owner_release) d->owner_release(d->owner);
+}
+
+std::uint8_t dispatch_event(Event* event) {
+  Node* target = event ? event->target : nullptr;
+  if (!is_element(target)) return 0;
+  Document* d = target->document;
+  begin_dispatch(d);
+
+  Node* path[MAX_DISPATCH_PATH];
+  // Listeners added while this event runs wait for the next one: each list is walked only to
+  // the tail it had when the dispatch began.
+  Listener* tails[MAX_DISPATCH_PATH];
+  std::size_t length = 0;
+  for (Node* n = target; n && n->kind == NODE_ELEMENT && length < MAX_DISPATCH_PATH; n = n->parent) {
+    path[length++] = n;
+    if (!event_bubbles(event->type)) break;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    Listener* tail = path[i]->listeners;
+    while (tail && tail->next) tail = tail->next;
+    tails[i] = tail;
+  }
+
+  for (std::size_t i = 0; i < length && !event->stop && !d->destroyed; ++i) {
+    event->current = path[i];
+    if (!tails[i]) continue;
+    for (Listener* l = path[i]->listeners; l && !d->destroyed; l = l->next) {
+      if (l->code == event->type) l->callback(event, l->user_data);
+      if (l == tails[i]) break;
+    }
+  }
+  const std::uint8_t prevented = event->default_prevented;
+  end_dispatch(d);
+  return prevented;
+}
+
+std::uint8_t fire_pointer_event(std::int32_t code, Node* target, float x, float y, std::int32_t button,
+                                std::int32_t modifiers) {
+  Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = code;
+  e.target = target;
+  e.payload.pointer = PointerPayload{x, y, button, 0.0f, modifiers};
+  return dispatch_event(&e);
+}
+
+std::uint8_t fire_simple_event(std::int32_t code, Node* target) {
+  Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = code;
+  e.target = target;
+  return dispatch_event(&e);
+}
+
+}  // namespace tui
+
+using namespace tui;
+
+extern "C" {
+
+int32_t tui_on(tui_node* node, const char* type, size_t length, tui_event_listener callback, void* user_data) {
+  if (!is_element(node) || !type || !callback) {
+    set_error("on: bad argument");
+    return TUI_BAD_ARGUMENT;
+  }
+  const std::int32_t code = event_code(type, length);
+  if (code < 0) {
+    set_error("on: unknown event type '%.*s'", quoted_length(length), type);
+    return TUI_BAD_ARGUMENT;
+  }
+  Listener* last = nullptr;
+  for (Listener* l = node->listeners; l; l = l->next) {
+    if (l->code == code && l->callback == callback && l->user_data == user_data) return TUI_OK;
+    last = l;
+  }
+  Document* d = node->document;
+  Listener* record = d->free_listeners;
+  if (record) {
+    d->free_listeners = record->next;
+  } else {
+    record = arena_new_zeroed<Listener>(&d->node_arena);
+    if (!record) {
+      set_error("out of memory");
+      return TUI_OUT_OF_MEMORY;
+    }
+  }
+  *record = Listener{code, callback, user_data, nullptr};
+  if (last) {
+    last->next = record;
+  } else {
+    node->listeners = record;
+  }
+  return TUI_OK;
+}
+
+int32_t tui_event_key_code(tui_event* event) {
+  if (!event || (event->type != EVENT_KEYDOWN && event->type != EVENT_KEYUP)) return 0;
+  return event->payload.key.key_code;
+}
+
+int32_t tui_event_modifiers(tui_event* event) {
+  if (!event) return 0;
+  if (event->type == EVENT_KEYDOWN || event->type == EVENT_KEYUP) return event->payload.key.modifiers;
+  if (event_is_pointer(event->type)) return event->payload.pointer.modifiers;
+  return 0;
+}
+
+int32_t tui_event_button(tui_event* event) {
+  if (!event || !event_is_pointer(event->type)) return 0;
+  return event->payload.pointer.button;
+}
+
+void tui_event_prevent_default(tui_event* event) {
+  if (event) event->default_prevented = 1;
+}
+
+tui_node* tui_event_target(tui_event* event) { return event ? event->target : nullptr; }
+
+}  // extern "C"

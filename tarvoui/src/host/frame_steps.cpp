@@ -1,0 +1,72 @@
+#include "host/frame_steps.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "api/error.hpp"
+#include "dom/dom.hpp"
+
+namespace tui {
+
+int animations_tick(Document*, double) { return 0; }
+
+void host_layout(Document* d, float, float) {
+  // Nothing is laid out yet; what layout would consume is marked clean.
+  Node* top = d->root;
+  Node* n = top;
+  while (n) {
+    const bool descend = n->dirty & DIRTY_DESCENDANT;
+    n->dirty = 0;
+    if (descend && n->first_child) {
+      n = n->first_child;
+      continue;
+    }
+    while (n != top && !n->next_sibling) n = n->parent;
+    n = (n == top) ? nullptr : n->next_sibling;
+  }
+  d->needs_restyle_or_relayout = 0;
+}
+
+tui_rect node_viewport_rect(const Node*) { return tui_rect{0, 0, 0, 0}; }
+
+void build_display_list(Document*, display_list* out) { out->count = 0; }
+
+int display_list_diff(const display_list* previous, const display_list* current, tui_rect* damage,
+                      tui_rect** item_bounds) {
+  *item_bounds = nullptr;
+  *damage = tui_rect{0, 0, 0, 0};
+  if (current->count) {
+    *item_bounds = static_cast<tui_rect*>(std::malloc(sizeof(tui_rect) * current->count));
+    if (!*item_bounds) return 0;
+    for (std::uint32_t i = 0; i < current->count; ++i) (*item_bounds)[i] = current->items[i].bounds;
+  }
+  const bool same = previous->count == current->count &&
+                    (current->count == 0 ||
+                     std::memcmp(previous->items, current->items, sizeof(display_item) * current->count) == 0);
+  return same ? 1 : 0;
+}
+
+std::uint32_t computed_background(const Node*) { return 0; }
+
+bool has_computed_style(const Node* element) { return element && element->computed_style; }
+
+void request_missing_images(Document*) {}
+
+std::int32_t load_author_css(Document* d, const char* text, std::size_t length) {
+  // Kept until the cascade parses it into the author sheet.
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (!copy) {
+    set_error("css: out of memory");
+    return TUI_OUT_OF_MEMORY;
+  }
+  if (length) std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  std::free(d->author_css_text);
+  d->author_css_text = copy;
+  d->author_css_length = length;
+  return TUI_OK;
+}
+
+bool media_queries_changed(Document*, float, float, float, float) { return false; }
+
+}  // namespace tui

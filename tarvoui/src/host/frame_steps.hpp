@@ -1,0 +1,34 @@
+// The frame stages the host calls that belong to other parts of the library. Until those
+// stages exist these keep a frame consistent: nothing animates, layout consumes the dirty
+// flags, the display list is empty, and a list that changed in any way damages everything.
+#pragma once
+
+#include <cstdint>
+
+#include "dom/document.hpp"
+#include "paint/display_list.hpp"
+
+namespace tui {
+
+// Restyle, then advance transitions and keyframes; > 0 while animations run.
+int animations_tick(Document* document, double now_ms);
+// Lays the document out at the given logical size.
+void host_layout(Document* document, float width, float height);
+void build_display_list(Document* document, display_list* out);
+// The node's laid-out rectangle in view coordinates; zero while it has no layout box.
+tui_rect node_viewport_rect(const Node* node);
+// Damaged rectangle and per-item bounds (heap array, one per current item, freed by the
+// caller); 0 when only a full repaint will do.
+int display_list_diff(const display_list* previous, const display_list* current, tui_rect* damage,
+                      tui_rect** item_bounds);
+// An element's computed background colour (0xAARRGGBB), 0 while it has no computed style.
+std::uint32_t computed_background(const Node* element);
+bool has_computed_style(const Node* element);
+// Reports newly referenced, unregistered image names to the application.
+void request_missing_images(Document* document);
+// Parses the author style sheet, replacing the previous one; 0 or 5.
+std::int32_t load_author_css(Document* document, const char* text, std::size_t length);
+// Whether a media condition of the author sheet answers differently at the two sizes.
+bool media_queries_changed(Document* document, float old_width, float old_height, float width, float height);
+
+}  // namespace tui

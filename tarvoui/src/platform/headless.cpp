@@ -1,0 +1,130 @@
+#include "platform/headless.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "api/error.hpp"
+#include "platform/size_probe.hpp"
+
+namespace tui {
+
+namespace {
+
+// View stays opaque to the host; each backend keeps its own record behind the pointer.
+HeadlessView& rec(View* v) { return *reinterpret_cast<HeadlessView*>(v); }
+View* as_view(HeadlessView* r) { return reinterpret_cast<View*>(r); }
+
+double g_now = 0.0;
+std::string g_fail_next_attach;
+bool g_fail_armed = false;
+
+View* attach(tui_host* host, void* parent, int composition) {
+  if (g_fail_armed) {
+    g_fail_armed = false;
+    set_error("%s", g_fail_next_attach.c_str());
+    return nullptr;
+  }
+  auto* r = new (std::nothrow) HeadlessView{};
+  if (!r) {
+    set_error("out of memory");
+    return nullptr;
+  }
+  r->host = host;
+  r->parent = parent;
+  r->composition = composition;
+  r->dpi_scale = 1.0f;
+  r->keyboard_focus = 1;
+  return as_view(r);
+}
+
+void destroy(View* v) { delete &rec(v); }
+void show(View* v, int on) { rec(v).visible = on; }
+
+void set_bounds(View* v, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  HeadlessView& r = rec(v);
+  r.x = x;
+  r.y = y;
+  r.width = w < 1 ? 1 : w;  // a window keeps at least one pixel each way
+  r.height = h < 1 ? 1 : h;
+  // A real window answers with a size message; the recorder answers at once.
+  if (r.host) tui_host_sync_size(r.host);
+}
+
+void set_scale(View* v, float s) { rec(v).scale_override = s; }
+void invalidate(View* v) { ++rec(v).invalidations; }
+void bring_to_top(View* v) { ++rec(v).raised; }
+
+void client_size(View* v, float* w, float* h) {
+  // The recorder's bounds are already logical pixels.
+  const HeadlessView& r = rec(v);
+  if (w) *w = static_cast<float>(r.width);
+  if (h) *h = static_cast<float>(r.height);
+}
+
+float scale_override(View* v) { return rec(v).scale_override; }
+float dpi_scale(View* v) { return rec(v).dpi_scale; }
+int has_focus(View* v) { return rec(v).keyboard_focus; }
+
+void paint(View* v, const display_list* list, const AtomTable*, std::uint32_t clear, const tui_rect* damage,
+           const tui_rect*) {
+  PaintRecord p{};
+  p.clear_colour = clear;
+  p.full = damage == nullptr;
+  if (damage) p.damage = *damage;
+  p.item_count = list ? list->count : 0;
+  rec(v).paints.push_back(p);
+}
+
+void request_frames(View* v, int running, float delay) {
+  ++rec(v).frames_requested;
+  rec(v).animations_running = running;
+  rec(v).next_delay = delay;
+}
+
+void caret_blink(View* v, int on) { rec(v).caret_blink = on; }
+void tooltip_timer(View* v, int pending) { rec(v).tooltip_timer = pending; }
+
+double clock_now() { return g_now; }
+
+int clipboard_get(void*, char** out, std::size_t* length) {
+  const std::string& text = headless_clipboard();
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!copy) return 0;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  *out = copy;
+  *length = text.size();
+  return 1;
+}
+
+void clipboard_set(void*, const char* text, std::size_t length) { headless_clipboard().assign(text, length); }
+
+TextMeasurer measurer() { return fallback_text_measurer(); }
+ImageDecoder decoder() { return ImageDecoder{nullptr, builtin_size_probe}; }
+
+const PlatformServices HEADLESS = {
+    attach,     destroy,     show,           set_bounds,      set_scale,     invalidate,   bring_to_top,
+    client_size, scale_override, dpi_scale,  has_focus,       paint,         request_frames, caret_blink,
+    tooltip_timer, clock_now, clipboard_get, clipboard_set,   measurer,      decoder,
+};
+
+}  // namespace
+
+const PlatformServices& headless_services() { return HEADLESS; }
+
+HeadlessView* headless_view(View* view) { return view ? &rec(view) : nullptr; }
+
+void headless_fail_next_attach(const char* message) {
+  g_fail_next_attach = message ? message : "";
+  g_fail_armed = true;
+}
+
+void headless_set_now(double ms) { g_now = ms; }
+
+std::string& headless_clipboard() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace tui
