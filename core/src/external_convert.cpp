@@ -1,0 +1,98 @@
+// Conversions through ImageMagick: targets without a built-in encoder, forced conversions (JPEG
+// then through BMP and cjpeg), the PNG decode fallback and page images for PDF output.
+#include <charconv>
+
+#include "core/external_tool.hpp"
+#include "core/work_dir.hpp"
+#include "utf8_text.hpp"
+
+namespace core {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string decimal(std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+bool file_exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && !ec;
+}
+
+bool run_magick(const std::vector<std::string>& args, const fs::path& work_dir, const fs::path& expected) {
+  const auto tool = magick_tool();
+  if (!tool) return false;
+  return run_tool(*tool, args, work_dir).ok() && file_exists(expected);
+}
+
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (const auto n : names) {
+    if (utf8::iequals_ascii(name, n)) return true;
+  }
+  return false;
+}
+
+bool jpeg_through_cjpeg(const fs::path& output, std::vector<std::string> args, const ConvOptions& options,
+                        const fs::path& work_dir) {
+  const fs::path bmp = work_dir / "stage.bmp";
+  const fs::path jpg = work_dir / "stage.jpg";
+  args.insert(args.end(), {"-colorspace", "sRGB", "-compress", "none", "BMP3:" + escape_percent(bmp.string())});
+  if (!run_magick(args, work_dir, bmp)) return false;
+  const auto cjpeg = cjpeg_tool();
+  if (!cjpeg) return false;
+  // cjpeg takes its paths as they are; both lie in our own work folder.
+  const std::vector<std::string> cjpeg_args = {"-quality", decimal(options.quality), "-outfile", jpg.string(),
+                                               bmp.string()};
+  if (!run_tool(*cjpeg, cjpeg_args, work_dir).ok() || !file_exists(jpg)) return false;
+  return commit_output(jpg, output);
+}
+
+}  // namespace
+
+bool convert_with_magick(const fs::path& output, const fs::path& source, std::string_view source_format,
+                         const ConvOptions& options, std::int32_t percent, const fs::path& work_dir) {
+  std::vector<std::string> args = magick_args(source, source_format, options, percent);
+  if (utf8::iequals_ascii(options.format, "JPG")) return jpeg_through_cjpeg(output, std::move(args), options, work_dir);
+
+  if (utf8::iequals_ascii(options.format, "WEBP")) {
+    args.push_back("-coalesce");
+    if (options.quality == 100) {
+      args.insert(args.end(), {"-define", "webp:lossless=true"});
+    } else {
+      args.insert(args.end(), {"-quality", decimal(options.quality)});
+    }
+  }
+  // The quality goes along for lossy-sourced inputs only (a rule on the source's format).
+  if (is_one_of(source_format, {"GIF", "JPG", "RAW", "HEIC", "AVIF"})) {
+    args.insert(args.end(), {"-quality", decimal(options.quality)});
+  }
+  // ImageMagick picks the output format from the staging file's extension.
+  const fs::path stage = work_dir / ("stage." + utf8::ascii_lower(options.format));
+  args.push_back(escape_percent(stage.string()));
+  if (!run_magick(args, work_dir, stage)) return false;
+  return commit_output(stage, output);
+}
+
+std::optional<fs::path> magick_decode_png(const fs::path& source, const fs::path& work_dir) {
+  std::error_code ec;
+  fs::path input = fs::absolute(source, ec);
+  if (ec) input = source;
+  const fs::path png = work_dir / "decoded.png";
+  const std::vector<std::string> args = {escape_percent(input.string()) + "[0]", "-auto-orient",
+                                         "PNG:" + escape_percent(png.string())};
+  if (!run_magick(args, work_dir, png)) return std::nullopt;
+  return png;
+}
+
+bool magick_page_image(const fs::path& output_png, const fs::path& source, std::string_view source_format,
+                       const ConvOptions& options, const fs::path& work_dir) {
+  std::vector<std::string> args = magick_args(source, source_format, options, 0);
+  args.insert(args.end(), {"-background", "white", "-alpha", "remove", "-alpha", "off",
+                           "PNG:" + escape_percent(output_png.string())});
+  return run_magick(args, work_dir, output_png);
+}
+
+}  // namespace core
