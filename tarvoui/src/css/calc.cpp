@@ -164,9 +164,10 @@ bool parse_length_function(style_sheet& sheet, const token_list& list, css_value
   auto* e = static_cast<length_expr*>(sheet_calloc(sheet, sizeof(length_expr), alignof(length_expr)));
   if (!e) return false;
   e->mode = mode;
+  // clamp(min, preferred, max) keeps its minimum in A, maximum in B, preferred value in C.
   store(e->a, sums[0]);
-  if (args >= 2) store(e->b, sums[1]);
-  if (args == 3) store(e->c, sums[2]);
+  if (args == 2) store(e->b, sums[1]);
+  if (args == 3) store(e->b, sums[2]), store(e->c, sums[1]);
   out = css_value{};
   out.kind = VK_LENGTH_EXPR;
   out.pointer = e;

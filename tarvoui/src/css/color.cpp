@@ -79,7 +79,7 @@ bool parse_rgb(const css_token* tok, int end, int& index, uint32_t& color) {
   double ch[3];
   for (int k = 0; k < 3; ++k) {
     if (c[k]->kind == TOK_NUMBER) ch[k] = c[k]->number;
-    else if (c[k]->kind == TOK_PERCENTAGE) ch[k] = c[k]->number * 2.55;
+    else if (c[k]->kind == TOK_PERCENTAGE) ch[k] = c[k]->number * 255.0 / 100.0;
     else return false;
   }
   bool ok = true;

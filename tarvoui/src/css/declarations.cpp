@@ -22,20 +22,18 @@ declaration_list::~declaration_list() { std::free(items); }
 
 bool declaration_push(declaration_list& list, int property, uint32_t name, const css_value& value) {
   if (list.count == list.capacity) {
-    const uint32_t cap = list.capacity == 0 ? 16u : list.capacity * 2u;
-    if (cap > MAX_DECLARATIONS || list.count >= MAX_DECLARATIONS - 1) {
+    if (list.capacity >= MAX_DECLARATIONS) {
       list.failed = true;
       return false;
     }
-    // 32768 itself does not fit a 16-bit capacity: the last doubling stops one short.
-    const uint32_t real_cap = cap >= MAX_DECLARATIONS ? MAX_DECLARATIONS - 1 : cap;
-    void* grown = std::realloc(list.items, sizeof(declaration) * real_cap);
+    const uint32_t cap = list.capacity == 0 ? 16u : list.capacity * 2u;
+    void* grown = std::realloc(list.items, sizeof(declaration) * cap);
     if (!grown) {
       list.failed = true;
       return false;
     }
     list.items = static_cast<declaration*>(grown);
-    list.capacity = static_cast<uint16_t>(real_cap);
+    list.capacity = static_cast<uint16_t>(cap);
   }
   declaration& d = list.items[list.count++];
   d.property = static_cast<int16_t>(property);
