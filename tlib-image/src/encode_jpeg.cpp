@@ -76,7 +76,8 @@ UINT16 density_of(double dpi) {
 // Everything the libjpeg calls need, prepared before the guarded section so that
 // no object with a destructor lives in a frame that longjmp leaves.
 struct JpegJob {
-  const PackedPixels* pixels = nullptr;
+  const std::uint8_t* rgba = nullptr;
+  std::uint8_t* batch = nullptr;  // room for ROWS_PER_CALL packed rows
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   int quality = 0;
@@ -111,6 +112,15 @@ void write_icc_markers(jpeg_compress_struct& cinfo, ByteView icc, std::uint8_t* 
     marker[13] = static_cast<unsigned char>(chunks);
     std::memcpy(marker + 14, icc.data() + start, n);
     jpeg_write_marker(&cinfo, ICC_MARKER, marker, static_cast<unsigned>(n + 14));
+  }
+}
+
+// The Grey or Rgb form of pack_pixels, a batch of rows at a time so that the packed copy stays in cache.
+void pack_rows(const std::uint8_t* rgba, std::size_t pixels, bool grey, std::uint8_t* out) {
+  if (grey) {
+    for (std::size_t i = 0; i < pixels; ++i) out[i] = rgba[4 * i];
+  } else {
+    for (std::size_t i = 0; i < pixels; ++i, out += 3, rgba += 4) out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2];
   }
 }
 
@@ -158,9 +168,8 @@ bool run_libjpeg(JpegJob& job) {
   while (cinfo.next_scanline < cinfo.image_height) {
     const JDIMENSION first = cinfo.next_scanline;
     const JDIMENSION count = std::min<JDIMENSION>(ROWS_PER_CALL, cinfo.image_height - first);
-    for (JDIMENSION r = 0; r < count; ++r) {
-      rows[r] = const_cast<JSAMPROW>(job.pixels->bytes.data() + (first + r) * stride);
-    }
+    pack_rows(job.rgba + std::size_t{first} * job.width * 4, std::size_t{count} * job.width, job.grey, job.batch);
+    for (JDIMENSION r = 0; r < count; ++r) rows[r] = job.batch + r * stride;
     if (jpeg_write_scanlines(&cinfo, rows, count) == 0) {
       job.failure = "jpeg_write_scanlines: no row written";
       jpeg_destroy_compress(&cinfo);
@@ -190,14 +199,15 @@ ImageResult<Bytes> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality, s
   if (written_icc && (written_icc->empty() || written_icc->size() > ICC_MAX_CHUNKS * ICC_CHUNK_BYTES)) {
     written_icc.reset();
   }
-  const PackedPixels packed = pack_pixels(buffer.pixels, grey, false);
+  Bytes batch(std::size_t{ROWS_PER_CALL} * buffer.width * (grey ? 1 : 3));
 
   Bytes out;
   Destination dest{};
   dest.out = &out;
   dest.buffer.resize(working_buffer_size(buffer.width, buffer.height));
   JpegJob job;
-  job.pixels = &packed;
+  job.rgba = buffer.pixels.data();
+  job.batch = batch.data();
   job.width = buffer.width;
   job.height = buffer.height;
   job.quality = quality;
