@@ -317,3 +317,36 @@ TEST_F(DomTest, MediaPreferencesRestyleOnlyOnChange) {
   EXPECT_TRUE(html->dirty & tui::DIRTY_STYLE);
   EXPECT_EQ(doc->prefers_dark, 1);
 }
+
+TEST_F(DomTest, HundredThousandDeepChainsAreWalkedWithoutRecursion) {
+  constexpr int DEPTH = 100000;
+  ASSERT_EQ(load(""), 0);
+  const int live_before = doc->live_nodes;
+  // Built top-down inside the live tree.
+  tui_node* top = el("div");
+  ASSERT_EQ(tui_append_child(body(), top), 0);
+  tui_node* deepest = top;
+  for (int i = 1; i < DEPTH; ++i) {
+    tui_node* n = el("div");
+    ASSERT_EQ(tui_append_child(deepest, n), 0);
+    deepest = n;
+  }
+  ASSERT_EQ(tui_set_attribute(deepest, "id", 2, "deep", 4), 0);
+  ASSERT_EQ(tui_set_text_content(deepest, "leaf", 4), 0);
+  EXPECT_EQ(by_id("deep"), deepest);
+  EXPECT_EQ(text_of(top), "leaf");
+  EXPECT_EQ(tui_insert(deepest, top, nullptr), 1);  // cycle found through the whole chain
+  tui_remove(top);
+  EXPECT_EQ(doc->live_nodes, live_before);
+
+  // Built bottom-up as a detached tree, then left for the document teardown to free.
+  tui_node* chain = el("p");
+  for (int i = 1; i < DEPTH; ++i) {
+    tui_node* n = el("div");
+    ASSERT_EQ(tui_append_child(n, chain), 0);
+    chain = n;
+  }
+  ASSERT_EQ(tui_append_child(body(), chain), 0);
+  ASSERT_EQ(load("<p>replaced</p>"), 0);  // the old content is freed by the parser's clear
+  EXPECT_EQ(doc->live_nodes, live_before + 2);
+}
