@@ -1,0 +1,103 @@
+// Colour profiles on decode: converted to sRGB like ImageMagick does, kept when asked, CMYK/GRAY rules.
+#include <gtest/gtest.h>
+
+#include "decode_internal.hpp"
+#include "image_test_support.hpp"
+
+namespace tlib::image {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::must_run;
+
+const fs::path A98 = "/usr/share/color/icc/ghostscript/a98.icc";
+const fs::path SRGB = "/usr/share/color/icc/sRGB.icc";
+const fs::path CMYK = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+const fs::path GREY = "/usr/share/color/icc/ghostscript/sgray.icc";
+
+struct Fixture {
+  qv::test::TempDir dir;
+  fs::path plain, tagged;
+  Fixture(const fs::path& profile) {
+    plain = dir / "plain.jpg";
+    must_run({"convert", "-size", "64x48", "xc:", "-sparse-color", "bilinear",
+              "0,0 red 63,0 yellow 0,47 blue 63,47 lime", "-sampling-factor", "1x1", "-quality", "95",
+              plain.string()});
+    tagged = dir / "tagged.jpg";
+    fs::copy_file(plain, tagged);
+    // Attaches the profile without touching the pixels.
+    must_run({"exiftool", "-q", "-overwrite_original", "-ICC_Profile<=" + profile.string(), tagged.string()});
+  }
+};
+
+TEST(IccProfiles, AdobeRgbConvertsLikeImageMagick) {
+  Fixture f(A98);
+  auto img = load_image(f.tagged, DecodeOptions{});
+  ASSERT_TRUE(img.has_value()) << testing::describe(img);
+  EXPECT_FALSE(img->icc.has_value());
+  const fs::path oracle = f.dir / "oracle.png";
+  must_run({"convert", f.tagged.string(), "-profile", SRGB.string(), oracle.string()});
+  const Bytes expected = testing::magick_rgba(oracle);
+  EXPECT_GE(testing::psnr(img->pixels, expected), 40.0);
+  // And the conversion really moved the pixels.
+  auto plain = load_image(f.plain, DecodeOptions{});
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_LT(testing::psnr(img->pixels, plain->pixels), 40.0);
+}
+
+TEST(IccProfiles, KeptWhenAsked) {
+  Fixture f(A98);
+  DecodeOptions keep;
+  keep.keep_icc = true;
+  auto img = load_image(f.tagged, keep);
+  auto plain = load_image(f.plain, keep);
+  ASSERT_TRUE(img.has_value() && plain.has_value());
+  ASSERT_TRUE(img->icc.has_value());
+  EXPECT_EQ(*img->icc, qv::test::read_bytes(A98));
+  EXPECT_EQ(img->pixels, plain->pixels);
+  EXPECT_FALSE(plain->icc.has_value());
+}
+
+TEST(IccProfiles, CmykAndGreyProfilesOnRgbPixels) {
+  struct Case {
+    fs::path profile;
+    bool keep;
+    bool kept;
+  };
+  for (const Case& c : {Case{CMYK, true, false}, Case{CMYK, false, false}, Case{GREY, false, false},
+                        Case{GREY, true, true}}) {
+    SCOPED_TRACE(c.profile.filename().string() + (c.keep ? " keep" : " convert"));
+    Fixture f(c.profile);
+    DecodeOptions opts;
+    opts.keep_icc = c.keep;
+    auto img = load_image(f.tagged, opts);
+    auto plain = load_image(f.plain, opts);
+    ASSERT_TRUE(img.has_value() && plain.has_value());
+    EXPECT_EQ(img->icc.has_value(), c.kept);
+    // lcms2 builds no RGBA transform from these, so the pixels stay as decoded.
+    EXPECT_EQ(img->pixels, plain->pixels);
+  }
+}
+
+TEST(IccProfiles, ShortOrDamagedProfiles) {
+  Bytes pixels = {10, 20, 30, 255, 200, 100, 50, 128};
+  const Bytes before = pixels;
+  Bytes short_rgb(19, 0);
+  EXPECT_FALSE(icc_is_rgb_or_gray(short_rgb));
+  Bytes damaged = qv::test::read_bytes(A98);
+  damaged.resize(60);
+  convert_icc_to_srgb(pixels, damaged);
+  EXPECT_EQ(pixels, before);
+  // A profile that is neither kept nor usable is still dropped.
+  auto kept = apply_icc_profile(pixels, short_rgb, true);
+  EXPECT_FALSE(kept.has_value());
+  EXPECT_EQ(pixels, before);
+  // Alpha rides through a real conversion untouched.
+  convert_icc_to_srgb(pixels, qv::test::read_bytes(A98));
+  EXPECT_EQ(pixels[3], 255);
+  EXPECT_EQ(pixels[7], 128);
+  EXPECT_NE(pixels, before);
+}
+
+}  // namespace
+}  // namespace tlib::image
