@@ -77,25 +77,27 @@ const Value* Hive::find(std::string_view key, std::string_view name) const {
   return nullptr;
 }
 
-void Hive::create_key(std::string_view key) {
+bool Hive::create_key(std::string_view key) {
   const std::string k = normalize(key);
-  if (k.empty() || has_control(k)) return;
+  if (k.empty() || has_control(k)) return false;
   // Parents first, so that every key's parent exists, as in the registry itself.
   for (std::size_t pos = k.find('\\'); pos != std::string::npos; pos = k.find('\\', pos + 1))
     if (!find_key(k.substr(0, pos))) keys_.push_back(Key{k.substr(0, pos), {}});
   if (!find_key(k)) keys_.push_back(Key{k, {}});
+  return true;
 }
 
-void Hive::set(std::string_view key, std::string_view name, Value value) {
-  if (!valid_key_path(key) || !valid_value_name(name)) return;
+bool Hive::set(std::string_view key, std::string_view name, Value value) {
+  if (!valid_key_path(key) || !valid_value_name(name)) return false;
   create_key(key);
   Key* k = find_key(key);
   for (auto& e : k->values)
     if (same_ci(e.name, name)) {
       e.value = std::move(value);
-      return;
+      return true;
     }
   k->values.push_back(Entry{std::string(name), std::move(value)});
+  return true;
 }
 
 bool Hive::erase_value(std::string_view key, std::string_view name) {

@@ -61,9 +61,10 @@ class Hive {
 
   bool has_key(std::string_view key) const;
   const Value* find(std::string_view key, std::string_view name) const;
-  // Creates the key and its parents when missing.
-  void create_key(std::string_view key);
-  void set(std::string_view key, std::string_view name, Value value);
+  // Creates the key and its parents when missing; false for an invalid path.
+  bool create_key(std::string_view key);
+  // Creates the key when missing; false (and nothing changed) for an invalid path or name.
+  bool set(std::string_view key, std::string_view name, Value value);
   bool erase_value(std::string_view key, std::string_view name);
   // Removes the key with all its subkeys; false when there was none.
   bool erase_tree(std::string_view key);

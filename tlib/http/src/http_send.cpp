@@ -55,12 +55,24 @@ struct Transfer {
   bool response_started = false;  // a status line of a final answer arrived
   bool headers_done = false;
   bool body_too_large = false;
+  bool went_secure = false;  // some hop of this request used HTTPS
+  bool downgraded = false;   // a later hop would have gone back to plain HTTP
   std::uint16_t refused_status = 0;  // set when a non-2xx body started: stop reading it
   Clock::time_point last_activity = Clock::now();
 };
 
+// Called before every hop's request is sent, redirects included.
 int on_prerequest(void* user, char*, char*, int, int) {
   auto* t = static_cast<Transfer*>(user);
+  const char* url = nullptr;
+  curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+  const bool secure = url && std::string_view(url).starts_with("https://");
+  // Once on HTTPS, never back to HTTP, however the chain of redirects began.
+  if (!secure && t->went_secure) {
+    t->downgraded = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  t->went_secure = t->went_secure || secure;
   t->connected = true;
   t->last_activity = Clock::now();
   return CURL_PREREQFUNC_OK;
@@ -259,6 +271,8 @@ std::expected<HttpResponse, HttpError> http_send(const HttpRequest& request) {
   if (t.refused_status != 0) return std::unexpected(HttpError::from_status(t.refused_status));
   if (t.body_too_large || *result == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected(HttpError::transport(too_large_text()));
+  if (t.downgraded)
+    return std::unexpected(HttpError::transport(std::string(LEAD_REDIRECT) + "a redirect from HTTPS to HTTP is refused"));
   if (*result == CURLE_UNSUPPORTED_PROTOCOL || *result == CURLE_TOO_MANY_REDIRECTS)
     return std::unexpected(HttpError::transport(std::string(LEAD_REDIRECT) + detail::curl_error_text(*result, error_buffer)));
   if (*result != CURLE_OK)

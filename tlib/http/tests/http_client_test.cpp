@@ -243,6 +243,14 @@ TEST_F(HttpClient, RedirectsStayOnHttps) {
   const auto up = http_send(HttpRequest::get(server_->http("/redirect?to=" + server_->https("/echo"))));
   EXPECT_TRUE(up.has_value()) << up.error().message;
 
+  // http -> https -> http: the second hop is a downgrade even though the chain began on HTTP.
+  const std::string back_down = server_->https("/redirect?to=" + server_->http("/echo"));
+  std::string escaped;
+  for (const char c : back_down) escaped += (c == '?' ? "%3F" : c == '=' ? "%3D" : c == '&' ? "%26" : std::string(1, c));
+  const auto chain = http_send(HttpRequest::get(server_->http("/redirect?to=" + escaped)));
+  ASSERT_FALSE(chain.has_value());
+  EXPECT_EQ(chain.error().message, "리디렉션을 따르지 못했습니다: a redirect from HTTPS to HTTP is refused");
+
   auto off = HttpRequest::get(server_->https("/redirect?code=301&to=/echo"));
   off.follow_redirects = false;
   const auto kept = http_send(off);
