@@ -34,7 +34,13 @@ std::error_code write_all(int fd, std::string_view data) {
 std::error_code write_file_atomic(const std::filesystem::path& path, std::string_view data,
                                   const std::function<void()>& before_rename) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  const std::filesystem::path tmp = dir / ("." + path.filename().string() + "." + new_guid_text() + ".tmp");
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of string "+".
+  std::string name = ".";
+  name += path.filename().native();
+  name += '.';
+  name += new_guid_text();
+  name += ".tmp";
+  const std::filesystem::path tmp = dir / name;
   const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return last_error();
   std::error_code err = write_all(fd, data);
