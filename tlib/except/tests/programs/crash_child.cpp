@@ -1,5 +1,6 @@
 // A program that installs the crash handler and then fails in the way its first argument
 // names. Its settings come from the environment (QV_CRASH_*), so that the tests can vary them.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -19,6 +20,7 @@
 #include "tlib/except/fatal_abort.hpp"
 #include "tlib/except/install.hpp"
 #include "tlib/except/log_ring.hpp"
+#include "tlib/except/module_table.hpp"
 #include "tlib/except/restart.hpp"
 #include "tlib/except/thread_start.hpp"
 
@@ -119,6 +121,13 @@ int main(int argc, char** argv) {
   if (mode == "bus") crash_bus();
   if (mode == "throw") crash_throw();
   if (mode == "panic") crash_panic();
+  if (mode == "driver") {
+    void* lib = dlopen(env_text("QV_FAKE_DRIVER").c_str(), RTLD_NOW);
+    auto* fn = lib ? reinterpret_cast<void (*)()>(dlsym(lib, "qv_driver_crash")) : nullptr;
+    if (!fn) return 4;
+    te::refresh_module_table();  // as the program does after work that loads libraries
+    fn();
+  }
   if (mode == "stack-overflow") {
     auto t = te::start_thread("overflow", [] { crash_recurse(0); }, 256 * 1024);
     if (t) pthread_join(*t, nullptr);
