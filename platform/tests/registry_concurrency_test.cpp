@@ -44,13 +44,13 @@ bool in_processes(int count, F body) {
   return ok;
 }
 
-class RegistryConcurrency : public ::testing::Test {
+class RegistryStoreConcurrency : public ::testing::Test {
  protected:
   void SetUp() override { setenv("QUORVANTIX_REGISTRY_DIR", dir_.path().c_str(), 1); }
   qv::test::TempDir dir_;
 };
 
-TEST_F(RegistryConcurrency, WritersInSeveralProcessesLoseNoValue) {
+TEST_F(RegistryStoreConcurrency, WritersInSeveralProcessesLoseNoValue) {
   ASSERT_TRUE(reg::set_value("Software\\Tarvonet", "Before", Value::string("kept")));
   ASSERT_TRUE(in_processes(PROCESSES, [](int p) {
     for (int i = 0; i < WRITES_EACH; ++i) {
@@ -87,7 +87,7 @@ TEST_F(RegistryConcurrency, WritersInSeveralProcessesLoseNoValue) {
     EXPECT_TRUE(e.path().filename() == "registry.reg" || e.path().filename() == "registry.reg.lock") << e.path();
 }
 
-TEST_F(RegistryConcurrency, ValueCreatedUnderTheLockIsCreatedOnce) {
+TEST_F(RegistryStoreConcurrency, ValueCreatedUnderTheLockIsCreatedOnce) {
   qv::test::TempDir out;
   ASSERT_TRUE(in_processes(PROCESSES, [&](int p) {
     std::string seen;

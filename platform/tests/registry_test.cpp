@@ -10,14 +10,14 @@ namespace {
 namespace reg = platform::registry;
 using reg::Value;
 
-class Registry : public ::testing::Test {
+class RegistryStore : public ::testing::Test {
  protected:
   void SetUp() override { setenv("QUORVANTIX_REGISTRY_DIR", (dir_ / "reg").c_str(), 1); }
   void TearDown() override { unsetenv("QUORVANTIX_REGISTRY_DIR"); }
   qv::test::TempDir dir_;
 };
 
-TEST_F(Registry, ValuesOfEachTypeRoundTripThroughTheFile) {
+TEST_F(RegistryStore, ValuesOfEachTypeRoundTripThroughTheFile) {
   const std::vector<std::pair<std::string, Value>> cases = {
       {"TUID", Value::string("0A1B2C3D2612300BEEF1230455AABBCCDD")},
       {"Empty", Value::string("")},
@@ -47,13 +47,13 @@ TEST_F(Registry, ValuesOfEachTypeRoundTripThroughTheFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(Registry, ChangingTheTypeReplacesTheValue) {
+TEST_F(RegistryStore, ChangingTheTypeReplacesTheValue) {
   ASSERT_TRUE(reg::set_value("Software\\Tarvonet", "TUID", Value::dword(7)));
   ASSERT_TRUE(reg::set_value("Software\\Tarvonet", "TUID", Value::string("7")));
   EXPECT_EQ(reg::get_value("Software\\Tarvonet", "TUID").value(), Value::string("7"));
 }
 
-TEST_F(Registry, NamesMatchIgnoringCaseAndKeepTheirFirstSpelling) {
+TEST_F(RegistryStore, NamesMatchIgnoringCaseAndKeepTheirFirstSpelling) {
   ASSERT_TRUE(reg::set_value("Software\\Tarvonet\\Quorvantix", "Autostart", Value::dword(1)));
   ASSERT_TRUE(reg::set_value("SOFTWARE\\tarvonet\\\\QUORVANTIX\\", "AUTOSTART", Value::dword(0)));
   const auto hive = reg::read_hive().value();
@@ -65,7 +65,7 @@ TEST_F(Registry, NamesMatchIgnoringCaseAndKeepTheirFirstSpelling) {
   EXPECT_EQ(hive.subkeys("Software\\Tarvonet"), std::vector<std::string>{"Quorvantix"});
 }
 
-TEST_F(Registry, MissingFileReadsAsEmptyAndDeletesReportWhetherSomethingWent) {
+TEST_F(RegistryStore, MissingFileReadsAsEmptyAndDeletesReportWhetherSomethingWent) {
   EXPECT_EQ(reg::get_value("Software\\Tarvonet", "TUID").value(), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(reg::hive_file()));
   EXPECT_FALSE(reg::delete_value("Software\\Tarvonet", "TUID").value());
@@ -79,7 +79,7 @@ TEST_F(Registry, MissingFileReadsAsEmptyAndDeletesReportWhetherSomethingWent) {
   EXPECT_FALSE(reg::delete_key_tree("Software\\Classes\\CLSID").value());
 }
 
-TEST_F(Registry, InvalidNamesAreRefused) {
+TEST_F(RegistryStore, InvalidNamesAreRefused) {
   EXPECT_FALSE(reg::set_value("", "x", Value::dword(1)).has_value());
   EXPECT_FALSE(reg::set_value("\\\\", "x", Value::dword(1)).has_value());
   EXPECT_FALSE(reg::set_value("Software\nX", "x", Value::dword(1)).has_value());
@@ -87,7 +87,7 @@ TEST_F(Registry, InvalidNamesAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(reg::hive_file()));
 }
 
-TEST_F(Registry, DamagedFileIsReportedAndNeverOverwritten) {
+TEST_F(RegistryStore, DamagedFileIsReportedAndNeverOverwritten) {
   struct Case {
     std::string_view text;
   } cases[] = {
@@ -111,7 +111,7 @@ TEST_F(Registry, DamagedFileIsReportedAndNeverOverwritten) {
   }
 }
 
-TEST_F(Registry, AcceptsCrLfLinesAndComments) {
+TEST_F(RegistryStore, AcceptsCrLfLinesAndComments) {
   std::filesystem::create_directories(reg::registry_dir());
   qv::test::write_bytes(reg::hive_file(), std::string("TARVONET REGISTRY 1\r\n; written by hand\r\n"
                                                       "[HKEY_CURRENT_USER\\Software\\Tarvonet]\r\n"
@@ -119,7 +119,7 @@ TEST_F(Registry, AcceptsCrLfLinesAndComments) {
   EXPECT_EQ(reg::get_value("Software\\Tarvonet", "TUID").value(), Value::string("abc"));
 }
 
-TEST_F(Registry, UnwritableFolderGivesAnError) {
+TEST_F(RegistryStore, UnwritableFolderGivesAnError) {
   // A regular file where the folder should be: fails even for root.
   qv::test::write_bytes(dir_ / "file", std::string("x"));
   setenv("QUORVANTIX_REGISTRY_DIR", (dir_ / "file" / "reg").c_str(), 1);
@@ -129,7 +129,7 @@ TEST_F(Registry, UnwritableFolderGivesAnError) {
   EXPECT_FALSE(reg::get_value("Software", "a").has_value());
 }
 
-TEST(RegistryDir, FollowsXdgConfigHome) {
+TEST(RegistryStoreDir, FollowsXdgConfigHome) {
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   unsetenv("QUORVANTIX_REGISTRY_DIR");
   setenv("XDG_CONFIG_HOME", "/tmp/xdg-test-config", 1);

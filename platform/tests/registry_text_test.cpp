@@ -30,7 +30,7 @@ std::string random_text(std::mt19937& rng, std::size_t max_len, bool controls) {
   return s;
 }
 
-TEST(RegistryText, RandomHivesRoundTrip) {
+TEST(RegistryStoreText, RandomHivesRoundTrip) {
   std::mt19937 rng(42);
   for (int round = 0; round < 300; ++round) {
     reg::Hive hive;
@@ -54,7 +54,7 @@ TEST(RegistryText, RandomHivesRoundTrip) {
   }
 }
 
-TEST(RegistryText, DamagedTextIsRefusedOrStable) {
+TEST(RegistryStoreText, DamagedTextIsRefusedOrStable) {
   reg::Hive hive;
   hive.set("Software\\Tarvonet", "TUID", reg::Value::string("A\"B\\C\nD"));
   hive.set("Software\\Tarvonet\\Quorvantix", "Autostart", reg::Value::dword(1));

@@ -14,7 +14,7 @@ TEST(KindError, ConstructorsCopyAndTakeOver) {
   EXPECT_EQ(tlib::kind_error_from_strs("network", a.message), a);
 }
 
-TEST(Text, TrimRemovesUnicodeWhiteSpaceOnly) {
+TEST(TextHelpers, TrimRemovesUnicodeWhiteSpaceOnly) {
   struct Case {
     std::string_view in, out;
   } cases[] = {
@@ -30,13 +30,13 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceOnly) {
   EXPECT_FALSE(tlib::is_blank(" . "));
 }
 
-TEST(Text, NonBlankKeepsTextExactly) {
+TEST(TextHelpers, NonBlankKeepsTextExactly) {
   EXPECT_EQ(tlib::non_blank(std::nullopt), std::nullopt);
   EXPECT_EQ(tlib::non_blank(std::string("  ")), std::nullopt);
   EXPECT_EQ(tlib::non_blank(std::string(" a ")), std::optional<std::string>(" a "));
 }
 
-TEST(Text, Utf8LossyReplacesEachMaximalInvalidSubpart) {
+TEST(TextHelpers, Utf8LossyReplacesEachMaximalInvalidSubpart) {
   struct Case {
     std::string_view in, out;
   } cases[] = {
@@ -52,7 +52,7 @@ TEST(Text, Utf8LossyReplacesEachMaximalInvalidSubpart) {
   for (const auto& c : cases) EXPECT_EQ(tlib::utf8_lossy(c.in), c.out);
 }
 
-TEST(Text, AsciiCaseFoldingLeavesOtherBytes) {
+TEST(TextHelpers, AsciiCaseFoldingLeavesOtherBytes) {
   EXPECT_EQ(tlib::ascii_lower("StayOnTop \xC3\x84"), "stayontop \xC3\x84");
   EXPECT_TRUE(tlib::equals_ascii_ci("OK", "ok"));
   EXPECT_FALSE(tlib::equals_ascii_ci("ok ", "ok"));
