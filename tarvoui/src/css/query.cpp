@@ -1,0 +1,122 @@
+// query_selector and query_selector_all over a document's tree.
+#include <new>
+
+#include "api/error.hpp"
+#include "css/selector_match.hpp"
+#include "css/style_sheet.hpp"
+
+namespace tui {
+
+namespace {
+
+// The document's scratch sheet when it has one; else a sheet for this call only.
+struct ScratchSheet {
+  style_sheet local;
+  style_sheet* sheet;
+  explicit ScratchSheet(Document* d) {
+    if (d->selector_scratch) {
+      sheet = static_cast<style_sheet*>(d->selector_scratch);
+      style_sheet_reset(*sheet);
+    } else {
+      style_sheet_init(local, &d->atoms);
+      sheet = &local;
+    }
+  }
+  ~ScratchSheet() {
+    if (sheet == &local) style_sheet_free(local);
+  }
+};
+
+bool any_matches(const complex_selector* list, uint16_t count, const Node* e) {
+  for (uint16_t i = 0; i < count; ++i)
+    if (match_complex(list[i], e)) return true;
+  return false;
+}
+
+// Depth-first in document order over ordinary elements; stops when visit returns false.
+template <class Visit>
+void walk(Node* root, Visit&& visit) {
+  Node* n = root->first_child;
+  while (n) {
+    bool descend = false;
+    if (n->kind == NODE_ELEMENT && n->generated_kind == 0) {
+      if (!visit(n)) return;
+      descend = n->first_child != nullptr;
+    }
+    if (descend) {
+      n = n->first_child;
+      continue;
+    }
+    while (n && n != root && !n->next_sibling) n = n->parent;
+    if (!n || n == root) return;
+    n = n->next_sibling;
+  }
+}
+
+const complex_selector* parse_query(style_sheet& sheet, const char* text, size_t length, uint16_t& count) {
+  const complex_selector* list = parse_selector_list(sheet, text, length, count);
+  if (!list) set_error("query_selector: invalid selector '%.*s'", quoted_length(length), text);
+  return list;
+}
+
+}  // namespace
+
+Node* query_selector(Document* d, const char* text, size_t length) {
+  if (!d || !text || length == 0) {
+    set_error("query_selector: bad argument");
+    return nullptr;
+  }
+  ScratchSheet scratch(d);
+  uint16_t count = 0;
+  const complex_selector* list = parse_query(*scratch.sheet, text, length, count);
+  if (!list) return nullptr;
+  Node* found = nullptr;
+  walk(d->root, [&](Node* e) {
+    if (!any_matches(list, count, e)) return true;
+    found = e;
+    return false;
+  });
+  return found;
+}
+
+uint64_t query_selector_all(Document* d, const char* text, size_t length, Node** out, uint64_t capacity) {
+  if (!d || !text || length == 0 || (!out && capacity != 0)) {
+    set_error("query_selector_all: bad argument");
+    return 0;
+  }
+  ScratchSheet scratch(d);
+  uint16_t count = 0;
+  const complex_selector* list = parse_query(*scratch.sheet, text, length, count);
+  if (!list) return 0;
+  uint64_t total = 0;
+  walk(d->root, [&](Node* e) {
+    if (any_matches(list, count, e)) {
+      if (total < capacity) out[total] = e;
+      ++total;
+    }
+    return true;
+  });
+  return total;
+}
+
+bool author_has_compound_matches(const tui_document* d, const tui_node* e) {
+  const style_sheet* s = d->author_sheet;
+  if (!s) return false;
+  for (uint8_t i = 0; i < s->has_count; ++i)
+    if (s->has_compounds[i] && match_compound_without_not_has(*s->has_compounds[i], e)) return true;
+  return false;
+}
+
+style_sheet* style_sheet_create(AtomTable* atoms) {
+  auto* s = new (std::nothrow) style_sheet;
+  if (s) style_sheet_init(*s, atoms);
+  return s;
+}
+
+void style_sheet_destroy(style_sheet* s) {
+  if (!s) return;
+  style_sheet_free(*s);
+  delete s;
+}
+
+}  // namespace tui
