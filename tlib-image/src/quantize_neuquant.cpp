@@ -2,6 +2,7 @@
 // a one-dimensional self-organising map trained on sampled pixels, with integer arithmetic.
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 #include "quantize.hpp"
 
@@ -25,9 +26,8 @@ constexpr int INIT_ALPHA = 1 << ALPHA_BIAS_SHIFT;
 constexpr int RAD_BIAS_SHIFT = 8;
 constexpr int RAD_BIAS = 1 << RAD_BIAS_SHIFT;
 constexpr std::int64_t ALPHA_RAD_BIAS = std::int64_t{1} << (ALPHA_BIAS_SHIFT + RAD_BIAS_SHIFT);
-// Steps through the samples by a prime that does not divide the sample count, so every pixel is reachable.
-constexpr int PRIMES[4] = {499, 491, 487, 503};
-constexpr std::size_t MIN_PICTURE_BYTES = 3 * 503;
+constexpr double GOLDEN_SECTION = 0.6180339887498949;
+constexpr std::size_t MIN_PICTURE_BYTES = 3 * 503;  // smaller pictures are learnt from every pixel
 
 }  // namespace
 
@@ -104,16 +104,17 @@ void NeuQuant::learn(ByteView rgb, int sample_factor) {
   };
   set_radius();
 
-  std::size_t step = 3;
+  // Dekker steps by a prime near 500 pixels, which on a large picture is a slow raster sweep: the
+  // network, forgetful late in training, ends up knowing only the last rows it passed. A stride
+  // near the golden section of the pixel count, coprime with it, still reaches every pixel but
+  // spreads consecutive samples over the whole picture.
+  const std::size_t pixels = length / 3;
+  std::size_t stride = 1;
   if (length >= MIN_PICTURE_BYTES) {
-    step = 3 * PRIMES[3];
-    for (int p : PRIMES) {
-      if (length % p != 0) {
-        step = 3 * static_cast<std::size_t>(p);
-        break;
-      }
-    }
+    stride = static_cast<std::size_t>(static_cast<double>(pixels) * GOLDEN_SECTION);
+    while (std::gcd(stride, pixels) != 1) ++stride;
   }
+  const std::size_t step = 3 * stride;
   std::size_t pos = 0;
   for (std::size_t i = 0; i < samples;) {
     const int r = rgb[pos] << NET_BIAS_SHIFT;

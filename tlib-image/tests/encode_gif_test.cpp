@@ -6,6 +6,7 @@
 
 #include "encode_gif.hpp"
 #include "encode_writers_support.hpp"
+#include "quantize.hpp"
 
 namespace tlib::image::test {
 namespace {
@@ -155,6 +156,29 @@ TEST(EncodeGif, ManyColoursAreQuantised) {
     const GifRead r = read_with_giflib(file);
     EXPECT_EQ(r.palette_sizes, std::vector<int>{256});
   }
+}
+
+TEST(EncodeGif, QuantiserLearnsTheWholeOfALargePicture) {
+  // Large enough that sampling in a slow sweep over the rows would leave the palette knowing only
+  // the rows it saw last.
+  const std::uint32_t w = 2500, h = 2500;
+  Bytes rgb(std::size_t{w} * h * 3);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgb[(std::size_t{y} * w + x) * 3];
+      p[0] = std::uint8_t(255 * x / w);
+      p[1] = std::uint8_t(255 * y / h);
+      p[2] = std::uint8_t(127 + 127 * std::sin(20.0 * x / w));
+    }
+  }
+  const NeuQuant nq(rgb, 256, 30);  // the fastest setting keeps the test short
+  double se = 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < rgb.size(); i += 3 * 101) {
+    const Rgb c = nq.palette()[nq.index_of(rgb[i], rgb[i + 1], rgb[i + 2])];
+    for (int k = 0; k < 3; ++k, ++n) se += (double(c[k]) - rgb[i + k]) * (double(c[k]) - rgb[i + k]);
+  }
+  EXPECT_GT(10 * std::log10(255.0 * 255.0 / (se / double(n))), 26.0);
 }
 
 TEST(EncodeGif, SideLimitAndBufferErrors) {
