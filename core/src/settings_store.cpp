@@ -136,8 +136,13 @@ void set_setting(Settings& settings, std::string key, SettingValue value) {
     return;
   }
   std::error_code ec;
-  if (settings.path->has_parent_path()) fs::create_directories(settings.path->parent_path(), ec);
-  if (auto err = platform::write_file_atomic(*settings.path, settings_text(settings.entries), before_rename_hook()))
+  fs::path target = *settings.path;
+  // A settings file kept as a link (dotfile managers) is rewritten where it really lives; the
+  // rename would otherwise put a plain file in place of the link.
+  if (fs::is_symlink(target, ec))
+    if (fs::path real = fs::canonical(target, ec); !ec) target = std::move(real);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  if (auto err = platform::write_file_atomic(target, settings_text(settings.entries), before_rename_hook()))
     log_line("cannot write the settings file " + settings.path->string() + ": " + err.message());
 }
 

@@ -121,6 +121,16 @@ TEST_F(SettingsFile, MissingFileAndFolderAreCreatedOnFirstChange) {
   EXPECT_EQ(read_text(file()), "save = 3\n");
 }
 
+TEST_F(SettingsFile, LinkedFileIsRewrittenWhereItLives) {
+  fs::create_directories(file().parent_path());
+  write_bytes(dir / "real.toml", std::string("a = 1\n"));
+  fs::create_symlink(dir / "real.toml", file());
+  core::Settings s = core::load_settings_from(file());
+  core::set_setting(s, "b", I(2));
+  EXPECT_TRUE(fs::is_symlink(file()));
+  EXPECT_EQ(read_text(dir / "real.toml"), "a = 1\nb = 2\n");
+}
+
 TEST_F(SettingsFile, NoPathWritesNothing) {
   core::Settings s = core::load_settings_from(std::nullopt);
   core::set_setting(s, "a", I(1));
