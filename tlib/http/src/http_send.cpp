@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -86,6 +87,15 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
   t->uploaded += n;
   t->last_activity = Clock::now();
   return n;
+}
+
+// A 307 or 308 redirect sends the body again from the start.
+int on_seek(void* user, curl_off_t offset, int origin) {
+  auto* t = static_cast<Transfer*>(user);
+  if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > t->upload.size())
+    return CURL_SEEKFUNC_CANTSEEK;
+  t->uploaded = static_cast<std::size_t>(offset);
+  return CURL_SEEKFUNC_OK;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -255,6 +265,8 @@ std::expected<HttpResponse, HttpError> http_send(const HttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, on_read);
     curl_easy_setopt(c, CURLOPT_READDATA, &t);
+    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, on_seek);
+    curl_easy_setopt(c, CURLOPT_SEEKDATA, &t);
   } else {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   }

@@ -121,6 +121,11 @@ TEST_F(HttpClient, PostSendsTheBodyExactly) {
     EXPECT_EQ(echo["body_sha256"], sha.out.substr(0, 64));
     EXPECT_FALSE(has_header(echo, "Expect"));
   }
+  // A 307 redirect sends the body again.
+  const json again = send_json(HttpRequest::post(server_->https("/redirect?code=307&to=/echo"), body));
+  EXPECT_EQ(again["path"], "/echo");
+  EXPECT_EQ(again["method"], "POST");
+  EXPECT_EQ(again["body_length"], body.size());
   // Without a type of the caller's, none is made up.
   const json echo = send_json(HttpRequest::post(server_->https("/echo"), "a=b"));
   EXPECT_FALSE(has_header(echo, "Content-Type"));
