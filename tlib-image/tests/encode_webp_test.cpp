@@ -95,9 +95,18 @@ TEST(EncodeWebp, OnlyAnRgbProfileIsEmbedded) {
   }
 }
 
+// libwebp's simple lossless call treats the colour of fully transparent pixels as free.
+Bytes visible(Bytes px) {
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    if (px[i + 3] == 0) px[i] = px[i + 1] = px[i + 2] = 0;
+  }
+  return px;
+}
+
 TEST(EncodeWebp, LosslessDecodesToTheInputPixels) {
   auto translucent = colour_ramp(33, 17);
   for (std::size_t i = 3; i < translucent.pixels.size(); i += 12) translucent.pixels[i] = std::uint8_t(i);
+  for (std::size_t i = 3; i < translucent.pixels.size(); i += 28) translucent.pixels[i] = 0;
   TempDir dir;
   for (const auto& b : {colour_ramp(33, 17), translucent, grey_ramp(16, 16)}) {
     const auto file = save(dir, "l.webp", encode_ok(b, true, ByteView(system_profile("sRGB.icc"))));
@@ -107,7 +116,7 @@ TEST(EncodeWebp, LosslessDecodesToTheInputPixels) {
     const std::string header = "ENDHDR\n";
     const auto at = std::search(decoded.begin(), decoded.end(), header.begin(), header.end());
     ASSERT_NE(at, decoded.end());
-    EXPECT_TRUE(Bytes(at + header.size(), decoded.end()) == b.pixels);
+    EXPECT_TRUE(visible(Bytes(at + header.size(), decoded.end())) == visible(b.pixels));
   }
 }
 
