@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "api/error.hpp"
+#include "css/style_sheet.hpp"
+#include "text/font_registry.hpp"
 #include "host/host.hpp"
 #include "platform/headless.hpp"
 #include "tui_fixture.hpp"
@@ -85,11 +87,46 @@ TEST_F(HostTest, LoadArguments) {
   EXPECT_EQ(tui_load_css(host, nullptr, 5), 1);
   EXPECT_EQ(last_error(), "load_css: bad argument");
   EXPECT_EQ(tui_load_css(nullptr, "", 0), 1);
-  EXPECT_EQ(tui_load_css(host, "a{}", 3), 0);
-  EXPECT_EQ(tui_load_css(host, "b{}", 3), 0);
-  EXPECT_EQ(std::string(doc->author_css_text, doc->author_css_length), "b{}");  // replaced, not added
-  EXPECT_EQ(tui_load_css(host, nullptr, 0), 0);
-  EXPECT_EQ(doc->author_css_length, 0u);
+}
+
+TEST_F(HostTest, LoadCssReplacesTheAuthorSheet) {
+  ASSERT_EQ(load("<div id=a><p id=p>x</p></div>"), 0);
+  const std::string first = "a{color:red} i{color:blue}";
+  ASSERT_EQ(tui_load_css(host, first.data(), first.size()), 0);
+  ASSERT_NE(doc->author_sheet, nullptr);
+  EXPECT_EQ(doc->author_sheet->rule_count, 2u);
+  ASSERT_EQ(tui_load_css(host, "p{color:red}", 12), 0);
+  EXPECT_EQ(doc->author_sheet->rule_count, 1u);  // replaced, not added to
+  EXPECT_EQ(tui_query_selector(doc, "p", 1), by_id("p"));
+  ASSERT_EQ(tui_load_css(host, nullptr, 0), 0);
+  EXPECT_EQ(doc->author_sheet->rule_count, 0u);
+}
+
+TEST_F(HostTest, AuthorSheetFlagsDriveTreeInvalidation) {
+  ASSERT_EQ(load("<div id=a><p id=p>x</p></div><span id=s></span>"), 0);
+  const std::string sheet = "div:has(> .hit) { color: red } li:first-child { color: blue }";
+  ASSERT_EQ(tui_load_css(host, sheet.data(), sheet.size()), 0);
+  EXPECT_EQ(doc->sheet_hooks.has, 1);
+  EXPECT_EQ(doc->sheet_hooks.structural, 1);
+  auto clean = [&] {
+    for (tui::Node* n : {by_id("a"), by_id("p"), by_id("s"), body()}) n->dirty = 0;
+  };
+  clean();
+  ASSERT_EQ(tui_class_add(by_id("p"), "hit", 3), 0);
+  EXPECT_TRUE(by_id("a")->dirty & tui::DIRTY_STYLE);  // the :has() subject above the change
+  EXPECT_FALSE(body()->dirty & tui::DIRTY_STYLE);
+  clean();
+  // Structural pseudo-classes: an insertion restyles the parent.
+  ASSERT_EQ(tui_append_child(by_id("s"), el("i")), 0);
+  EXPECT_TRUE(by_id("s")->dirty & tui::DIRTY_STYLE);
+}
+
+TEST_F(HostTest, FontFacesAreRegistered) {
+  const std::string sheet = "@font-face { font-family: \"Brand Face\"; src: url(brand.woff2) }";
+  ASSERT_EQ(tui_load_css(host, sheet.data(), sheet.size()), 0);
+  tui::FontFamilyEntry* e = tui::font_family_find("brand face", 10, false);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->requested, 1);
 }
 
 TEST_F(HostTest, FramesAreFullAfterAttachThenPartial) {

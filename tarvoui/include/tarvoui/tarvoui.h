@@ -76,6 +76,12 @@ tui_node* tui_parent(tui_node* node);
 int tui_is_text(tui_node* node);
 tui_node* tui_document_root(tui_document* document);
 tui_node* tui_get_element_by_id(tui_document* document, const char* id, size_t length);
+/* First element in document order matching a selector list, or null. */
+tui_node* tui_query_selector(tui_document* document, const char* selector, size_t length);
+/* Writes the first `capacity` matches in document order to out; returns the number of all
+ * matches. out may be null only with capacity 0. */
+uint64_t tui_query_selector_all(tui_document* document, const char* selector, size_t length, tui_node** out,
+                                uint64_t capacity);
 
 const char* tui_get_attribute(tui_node* node, const char* name, size_t length, size_t* out_length);
 int tui_has_attribute(tui_node* node, const char* name, size_t length);

@@ -149,7 +149,6 @@ void document_destroy(Document* d) {
   for (Node* n = d->all_nodes; n; n = n->all_next) release_owned(n);
   if (d->root) release_owned(d->root);
   if (d->author_sheet && d->sheet_hooks.sheet_free) d->sheet_hooks.sheet_free(d->author_sheet);
-  std::free(d->author_css_text);
   std::free(d->scratch);
   std::free(d->animated);
   std::free(d->internal_clipboard);

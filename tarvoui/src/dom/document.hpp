@@ -75,8 +75,6 @@ struct tui_document {
   void* selector_scratch;
   void* cascade;
   tui::AuthorSheetHooks sheet_hooks;
-  char* author_css_text;  // the last text handed to load_css, kept until the cascade parses it
-  std::size_t author_css_length;
   std::uint8_t repaint_all;
   tui::Arena style_arena;
   float viewport_width;

@@ -52,21 +52,6 @@ bool has_computed_style(const Node* element) { return element && element->comput
 
 void request_missing_images(Document*) {}
 
-std::int32_t load_author_css(Document* d, const char* text, std::size_t length) {
-  // Kept until the cascade parses it into the author sheet.
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (!copy) {
-    set_error("css: out of memory");
-    return TUI_OUT_OF_MEMORY;
-  }
-  if (length) std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  std::free(d->author_css_text);
-  d->author_css_text = copy;
-  d->author_css_length = length;
-  return TUI_OK;
-}
-
 bool media_queries_changed(Document*, float, float, float, float) { return false; }
 
 }  // namespace tui

@@ -5,6 +5,7 @@
 #include "api/error.hpp"
 #include "dom/dom.hpp"
 #include "host/frame_steps.hpp"
+#include "host/author_sheet.hpp"
 #include "html/parser.hpp"
 
 namespace tui {

@@ -1,0 +1,37 @@
+#include "host/author_sheet.hpp"
+
+#include "api/error.hpp"
+#include "css/selector_match.hpp"
+#include "css/style_sheet.hpp"
+#include "text/font_registry.hpp"
+
+namespace tui {
+
+std::int32_t load_author_css(Document* d, const char* text, std::size_t length) {
+  if (d->author_sheet && d->sheet_hooks.sheet_free) d->sheet_hooks.sheet_free(d->author_sheet);
+  d->author_sheet = nullptr;
+  d->sheet_hooks = AuthorSheetHooks{};
+
+  style_sheet* sheet = style_sheet_create(&d->atoms);
+  if (!sheet) {
+    set_error("css: out of memory");
+    return TUI_OUT_OF_MEMORY;
+  }
+  const int status = css(*sheet, text, length);
+  d->author_sheet = sheet;
+  AuthorSheetHooks& h = d->sheet_hooks;
+  h.structural = (sheet->flags & SHEET_STRUCTURAL) ? 1 : 0;
+  h.has = (sheet->flags & SHEET_HAS) ? 1 : 0;
+  h.has_needs_full_restyle = (sheet->flags & SHEET_HAS_FULL_RESTYLE) ? 1 : 0;
+  h.has_compound_matches = author_has_compound_matches;
+  h.sheet_free = style_sheet_destroy;
+
+  for (std::uint32_t i = 0; i < sheet->face_count; ++i) {
+    const font_face& f = sheet->faces[i];
+    request_font(atom_text(&d->atoms, f.family), atom_length(&d->atoms, f.family), atom_text(&d->atoms, f.source),
+                 atom_length(&d->atoms, f.source));
+  }
+  return status == CSS_OK ? TUI_OK : TUI_OUT_OF_MEMORY;
+}
+
+}  // namespace tui
