@@ -158,6 +158,43 @@ TEST_F(ResizeAgainstMagick, MitchellForFewColoursAndForEnlarging) {
   }
 }
 
+// ImageMagick weights colour by alpha when resizing, which is what premultiplying does; compare
+// the premultiplied colours, since straight colour under alpha near 0 carries no information.
+TEST_F(ResizeAgainstMagick, PremultipliedMitchellOnSoftAlpha) {
+  // Blocks of varying alpha over a colour ramp, with loud green hidden under the clear parts:
+  // resampling without premultiplying would bleed that green into every edge.
+  constexpr std::uint32_t W = 240, H = 160;
+  std::vector<std::uint8_t> px(std::size_t{W} * H * 4);
+  for (std::uint32_t y = 0; y < H; ++y)
+    for (std::uint32_t x = 0; x < W; ++x) {
+      std::uint8_t* p = &px[(std::size_t{y} * W + x) * 4];
+      const std::uint32_t block = (x / 12 + y / 12) % 4;
+      const std::uint8_t alpha = static_cast<std::uint8_t>(block * 85);
+      p[0] = alpha ? static_cast<std::uint8_t>(x) : 0;
+      p[1] = alpha ? static_cast<std::uint8_t>(y) : 255;
+      p[2] = alpha ? 128 : 0;
+      p[3] = alpha;
+    }
+  const auto src_path = dir / "soft.rgba";
+  qv::test::write_bytes(src_path, px);
+  const auto ref = core_test::magick_rgba({"-size", "240x160", "-depth", "8", "rgba:" + src_path.string(), "-filter",
+                                           "Mitchell", "-resize", "100x67!"},
+                                          dir / "ref.rgba");
+  std::uint32_t w = W, h = H;
+  ASSERT_TRUE(core::choose_resize_plan(px, w, h, {100, 67}).premultiply);
+  ASSERT_TRUE(core::resize_pixels(px, w, h, 1, 100, 0));
+  ASSERT_EQ(h, 67u);
+  auto premultiplied = [](std::vector<std::uint8_t> v) {
+    for (std::size_t i = 0; i < v.size(); i += 4)
+      for (int c = 0; c < 3; ++c) v[i + c] = static_cast<std::uint8_t>((v[i + c] * v[i + 3] + 127) / 255);
+    return v;
+  };
+  EXPECT_GT(core_test::psnr_rgb(premultiplied(px), premultiplied(ref)), 40.0);
+  double alpha_se = 0;
+  for (std::size_t i = 3; i < px.size(); i += 4) alpha_se += (double(px[i]) - ref[i]) * (double(px[i]) - ref[i]);
+  EXPECT_LT(alpha_se / (px.size() / 4), 2.0);
+}
+
 TEST_F(ResizeAgainstMagick, TransparentDiscKeepsNoDarkFringe) {
   auto px = core_test::magick_rgba({"-size", "200x200", "xc:none", "-fill", "red", "-draw", "circle 100,100 100,25"},
                                    dir / "disc.rgba");
