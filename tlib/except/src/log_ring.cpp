@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "tlib/text.hpp"
+
 namespace tlib::except {
 
 namespace {
@@ -75,45 +77,6 @@ std::vector<std::string> log_ring_lines() {
   return lines;
 }
 
-std::string to_valid_utf8(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto c = static_cast<unsigned char>(in[i]);
-    std::size_t need = 0;
-    std::uint32_t min = 0;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      need = 1, min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2, min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3, min = 0x10000;
-    }
-    bool ok = need > 0;
-    std::uint32_t cp = need == 1 ? (c & 0x1F) : need == 2 ? (c & 0x0F) : (c & 0x07);
-    std::size_t j = 1;
-    for (; ok && j <= need; ++j) {
-      if (i + j >= in.size()) { ok = false; break; }
-      const auto cc = static_cast<unsigned char>(in[i + j]);
-      if ((cc & 0xC0) != 0x80) { ok = false; break; }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.append(in.substr(i, need + 1));
-      i += need + 1;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      // Skip the lead byte and the continuation bytes that were valid so far.
-      i += j > 1 ? j : 1;
-    }
-  }
-  return out;
-}
+std::string to_valid_utf8(std::string_view in) { return tlib::utf8_lossy(in); }
 
 }  // namespace tlib::except

@@ -2,8 +2,9 @@
 
 #include <time.h>
 
-#include <array>
 #include <charconv>
+
+#include "tlib/text.hpp"
 
 namespace tlib::except {
 
@@ -39,41 +40,6 @@ std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes) {
 
 namespace {
 
-// Length of the Unicode white-space character at `pos`, or 0.
-std::size_t white_space_at(std::string_view s, std::size_t pos) {
-  const auto c = static_cast<unsigned char>(s[pos]);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  auto rest = s.substr(pos);
-  static constexpr std::array<std::string_view, 19> kWide = {
-      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-      "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-      "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-      "\xE3\x80\x80"};
-  for (auto w : kWide) {
-    if (rest.starts_with(w)) return w.size();
-  }
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    const std::size_t w = white_space_at(s, start);
-    if (w == 0) break;
-    start += w;
-  }
-  s.remove_prefix(start);
-  // Trailing white space: walk back to the start of each trailing character.
-  while (!s.empty()) {
-    std::size_t begin = s.size() - 1;
-    while (begin > 0 && (static_cast<unsigned char>(s[begin]) & 0xC0) == 0x80) --begin;
-    const std::size_t w = white_space_at(s, begin);
-    if (w == 0 || begin + w != s.size()) break;
-    s.remove_suffix(w);
-  }
-  return s;
-}
-
 void append_padded(std::string& out, std::uint64_t value, int width) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
@@ -97,7 +63,7 @@ std::string one_line(std::string_view text) {
       joined.push_back(text[i]);
     }
   }
-  std::string_view t = trim(joined);
+  std::string_view t = tlib::trim_white_space(joined);
   return std::string(t.substr(0, utf8_prefix_length(t, 250)));
 }
 

@@ -75,6 +75,7 @@ std::expected<pthread_t, std::error_code> start_thread(std::string name, std::fu
       return std::unexpected(std::error_code(rc, std::generic_category()));
     }
   }
+  const std::string short_name = name.substr(0, 15);
   auto* start = new ThreadStart{std::move(name), std::move(body)};
   pthread_t thread;
   const int rc = pthread_create(&thread, &attr, thread_main, start);
@@ -83,6 +84,8 @@ std::expected<pthread_t, std::error_code> start_thread(std::string name, std::fu
     delete start;
     return std::unexpected(std::error_code(rc, std::generic_category()));
   }
+  // Named from both sides: the name is there when this returns, and before the body runs.
+  pthread_setname_np(thread, short_name.c_str());
   return thread;
 }
 

@@ -30,14 +30,14 @@ struct CrashRun {
   std::string box_output;
 };
 
-CrashRun crash(const char* mode, std::map<std::string, std::string> env = {}) {
+CrashRun crash(const char* mode, std::map<std::string, std::string> env = {}, const char* count = "1") {
   qv::test::TempDir tmp;
   const fs::path out = tmp / "box.txt";
   env["TMPDIR"] = tmp.path().string();
   env["QV_CRASH_BOX"] = QV_CRASH_BOX_HELPER;
   env["QV_CRASHBOX_OUT"] = out.string();
   CrashRun run;
-  run.result = run_child({QV_CRASH_CHILD, mode}, env);
+  run.result = run_child({QV_CRASH_CHILD, mode, count}, env);
   run.box_output = qv::test::read_text(out);
   run.reports = box_reports(run.box_output);
   return run;
@@ -190,4 +190,31 @@ TEST(ExceptNativeCrashDetails, FatalAbortIsReportedOnceAsPanic) {
   EXPECT_TRUE(found) << r;
   // The default hook still printed the abort.
   EXPECT_NE(run.result.err.find("fatal abort at "), std::string::npos);
+}
+
+TEST(ExceptNativeCrashDetails, FaultInAnUnloadedLibrary) {
+  const CrashRun run = crash("unloaded", {{"QV_FAKE_DRIVER", QV_FAKE_GPU_DRIVER}});
+  EXPECT_TRUE(run.result.signaled);
+  ASSERT_EQ(run.reports.size(), 1u) << run.result.err;
+  const std::string& r = run.reports[0];
+  EXPECT_TRUE(header_value(r, "exception message").starts_with("Segmentation Fault in (unknown module) (execute)"));
+  EXPECT_TRUE(std::regex_match(header_value(r, "fault unloaded"),
+                               std::regex("libnvidia-qvtest\\.so \\+[0-9A-F]{8} ts=[0-9A-F]{8} sum=[0-9A-F]{8}")))
+      << r;
+  EXPECT_TRUE(std::regex_search(r, std::regex("\r\nunloaded:\r\n[0-9A-F]{16}  [0-9A-F]{8}  #0  ts=[0-9A-F]{8} sum=[0-9A-F]{8}  "
+                                              "libnvidia-qvtest\\.so\r\n")))
+      << r;
+}
+
+TEST(ExceptNativeCrashDetails, StackSectionGivesWayToTheModuleList) {
+  // 880 names of 43 bytes: the list's reserve leaves too little room for the stack section,
+  // but enough for the notes.
+  const CrashRun run = crash("many-modules", {}, "880");
+  ASSERT_EQ(run.reports.size(), 1u) << run.result.err;
+  const std::string& r = run.reports[0];
+  EXPECT_LE(r.size(), 61440u);
+  EXPECT_EQ(r.find("\r\nstack:\r\n"), std::string::npos);
+  EXPECT_NE(r.find("tlib: stack section dropped (report size limit)\r\n"), std::string::npos);
+  EXPECT_NE(r.find("\r\nmodules:\r\n"), std::string::npos);
+  EXPECT_NE(header_value(r, "stack read"), "<missing>");
 }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tlib/except/crash_report.hpp"
 #include "tlib/except/fatal_abort.hpp"
@@ -127,6 +128,31 @@ int main(int argc, char** argv) {
     if (!fn) return 4;
     te::refresh_module_table();  // as the program does after work that loads libraries
     fn();
+  }
+  if (mode == "unloaded") {
+    // A call into a library that is gone by then.
+    void* lib = dlopen(env_text("QV_FAKE_DRIVER").c_str(), RTLD_NOW);
+    auto* fn = lib ? reinterpret_cast<void (*)()>(dlsym(lib, "qv_driver_crash")) : nullptr;
+    if (!fn) return 4;
+    te::refresh_module_table();
+    dlclose(lib);
+    te::refresh_module_table();
+    fn();
+  }
+  if (mode == "many-modules") {
+    // A module list that leaves no room for the stack section.
+    std::vector<te::ModuleEntry> fake = te::module_table_entries();
+    for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(count); ++i) {
+      te::ModuleEntry e{};
+      std::string name = std::to_string(i);
+      name.resize(43, 'm');
+      te::detail::set_module_name(e, name.c_str());
+      e.base = e.bias = 0x10000000000 + i * 0x1000;
+      e.size = 0x1000;
+      fake.push_back(e);
+    }
+    te::detail::apply_module_snapshot(fake);
+    crash_write();
   }
   if (mode == "stack-overflow") {
     auto t = te::start_thread("overflow", [] { crash_recurse(0); }, 256 * 1024);
