@@ -350,3 +350,26 @@ TEST_F(DomTest, HundredThousandDeepChainsAreWalkedWithoutRecursion) {
   ASSERT_EQ(load("<p>replaced</p>"), 0);  // the old content is freed by the parser's clear
   EXPECT_EQ(doc->live_nodes, live_before + 2);
 }
+
+TEST_F(DomTest, FreedElementsLeaveNoDocumentReferences) {
+  ASSERT_EQ(load("<div id=a><input id=i></div>"), 0);
+  doc->focused = by_id("i");
+  doc->hovered = by_id("a");
+  doc->selection_anchor = by_id("i");
+  doc->selecting = 1;
+  doc->context_menu = tui::ContextMenuRequest{1, by_id("a"), 1, 2};
+  tui_remove(by_id("a"));
+  EXPECT_EQ(doc->focused, nullptr);
+  EXPECT_EQ(doc->hovered, nullptr);
+  EXPECT_EQ(doc->selection_anchor, nullptr);
+  EXPECT_EQ(doc->selecting, 0);
+  EXPECT_EQ(doc->context_menu.kind, 0);
+  // Removing the body or the html element itself clears the document's pointers to them.
+  tui_remove(body());
+  EXPECT_EQ(doc->body, nullptr);
+  tui_remove(tui_document_root(doc));
+  EXPECT_EQ(tui_document_root(doc), nullptr);
+  EXPECT_EQ(text_of(doc->root), "");
+  ASSERT_EQ(load("<p>back</p>"), 0);
+  EXPECT_EQ(text_of(tui_document_root(doc)), "back");
+}

@@ -60,9 +60,9 @@ void release_owned(Node* node) {
 }
 
 void forget_references(Document* d, const Node* node) {
-  tui_node** refs[] = {&d->hovered, &d->focused,       &d->pressed,         &d->popup,
-                       &d->popup_select, &d->tooltip,  &d->tooltip_owner,   &d->scrollbar_drag,
-                       &d->resize_drag};
+  tui_node** refs[] = {&d->html,          &d->head,         &d->body,    &d->hovered,
+                       &d->focused,       &d->pressed,      &d->popup,   &d->popup_select,
+                       &d->tooltip,       &d->tooltip_owner, &d->scrollbar_drag, &d->resize_drag};
   for (tui_node** r : refs) {
     if (*r == node) *r = nullptr;
   }
