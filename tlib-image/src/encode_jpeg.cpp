@@ -149,7 +149,7 @@ bool run_libjpeg(JpegJob& job) {
     cinfo.X_density = density_of(job.dpi->x);
     cinfo.Y_density = density_of(job.dpi->y);
   }
-  // libjpeg-turbo stands in for mozjpeg; these two give the files mozjpeg's default profile would.
+  // libjpeg-turbo stands in for mozjpeg; these two keep close to mozjpeg's default profile.
   jpeg_simple_progression(&cinfo);
   cinfo.optimize_coding = TRUE;
   if (!sampling_ok(cinfo, job)) {
