@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <functional>
 
 #include "core/work_dir.hpp"
@@ -108,6 +109,28 @@ TEST_F(ConvertTest, JpegOutputFlattensOnWhite) {
   const auto px = core_test::magick_rgba({(dir / "clear.jpg").string()}, dir / "out.rgba");
   ASSERT_EQ(px.size(), 64u);
   for (std::size_t i = 0; i < px.size(); ++i) EXPECT_GE(px[i], 250) << i;
+}
+
+TEST_F(ConvertTest, ProfileAndResolutionArePassedOn) {
+  const fs::path profile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+  if (!fs::exists(profile) || !qv::test::have_tool("exiftool")) GTEST_SKIP() << "icc-profiles-free or exiftool missing";
+  const fs::path src = dir / "wide.jpg";
+  magick({"-size", "32x32", "xc:orange", "-profile", profile.string(), "-units", "PixelsPerInch", "-density", "300",
+          src.string()});
+  for (const char* format : {"PNG", "TIFF", "JPG"}) {
+    core::ConvOptions o = options(format);
+    o.subfolder = format;
+    ASSERT_TRUE(core::convert_file(src, "JPG", o)) << format;
+    std::string ext = format;
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const fs::path out = dir / format / ("wide." + ext);
+    auto r = qv::test::run({"exiftool", "-s3", "-ProfileDescription", out.string()});
+    EXPECT_NE(r.out.find("Adobe"), std::string::npos) << format << ": " << r.out << r.err;
+    auto dpi = qv::test::run({"identify", "-units", "PixelsPerInch", "-format", "%x", out.string()});
+    double x = 0;
+    std::from_chars(dpi.out.data(), dpi.out.data() + dpi.out.size(), x);
+    EXPECT_NEAR(x, 300.0, 0.1) << format << ": " << dpi.out;
+  }
 }
 
 TEST_F(ConvertTest, ExistingTargetIsNeverChanged) {
