@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/memory.hpp"
+
 namespace tui {
 namespace {
 
@@ -27,7 +29,7 @@ bool try_place(ArenaBlock* block, std::uint64_t size, std::uint64_t alignment, v
 
 ArenaBlock* new_block(std::uint64_t capacity) {
   if (capacity > SIZE_MAX - HEADER_SIZE) return nullptr;
-  auto* block = static_cast<ArenaBlock*>(std::malloc(static_cast<std::size_t>(HEADER_SIZE + capacity)));
+  auto* block = static_cast<ArenaBlock*>(mem_alloc(static_cast<std::size_t>(HEADER_SIZE + capacity)));
   if (!block) return nullptr;
   block->next = nullptr;
   block->capacity = capacity;
@@ -116,7 +118,7 @@ void arena_free(Arena* arena) {
   ArenaBlock* b = arena->first;
   while (b) {
     ArenaBlock* next = b->next;
-    std::free(b);
+    mem_free(b);
     b = next;
   }
   arena->first = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/hash.hpp"
+#include "core/memory.hpp"
 
 namespace tui {
 namespace {
@@ -28,7 +29,7 @@ std::uint32_t probe(const AtomTable* table, std::uint32_t hash, const char* text
 bool grow_slots(AtomTable* table) {
   if (table->slot_capacity > UINT32_MAX / 2) return false;
   const std::uint32_t capacity = table->slot_capacity * 2;
-  auto* slots = static_cast<std::uint32_t*>(std::calloc(capacity, sizeof(std::uint32_t)));
+  auto* slots = static_cast<std::uint32_t*>(mem_calloc(capacity, sizeof(std::uint32_t)));
   if (!slots) return false;
   const std::uint32_t mask = capacity - 1;
   for (std::uint32_t index = 1; index < table->count; ++index) {
@@ -36,7 +37,7 @@ bool grow_slots(AtomTable* table) {
     while (slots[i] != 0) i = (i + 1) & mask;
     slots[i] = index;
   }
-  std::free(table->slots);
+  mem_free(table->slots);
   table->slots = slots;
   table->slot_capacity = capacity;
   return true;
@@ -45,7 +46,7 @@ bool grow_slots(AtomTable* table) {
 bool grow_entries(AtomTable* table) {
   if (table->entry_capacity > UINT32_MAX / 2) return false;
   const std::uint32_t capacity = table->entry_capacity * 2;
-  void* grown = std::realloc(table->entries, static_cast<std::size_t>(capacity) * sizeof(AtomEntry));
+  void* grown = mem_realloc(table->entries, static_cast<std::size_t>(capacity) * sizeof(AtomEntry));
   if (!grown) return false;
   table->entries = static_cast<AtomEntry*>(grown);
   table->entry_capacity = capacity;
@@ -58,12 +59,12 @@ Atom with_folded(const char* text, std::size_t length, Fn fn) {
   char stack[FOLD_STACK_BYTES];
   char* buffer = stack;
   if (length > FOLD_STACK_BYTES) {
-    buffer = static_cast<char*>(std::malloc(length));
+    buffer = static_cast<char*>(mem_alloc(length));
     if (!buffer) return 0;
   }
   for (std::size_t i = 0; i < length; ++i) buffer[i] = ascii_lower(text[i]);
   const Atom id = fn(buffer, length);
-  if (buffer != stack) std::free(buffer);
+  if (buffer != stack) mem_free(buffer);
   return id;
 }
 
@@ -72,8 +73,8 @@ Atom with_folded(const char* text, std::size_t length, Fn fn) {
 bool atom_table_init(AtomTable* table) {
   std::memset(table, 0, sizeof(*table));
   arena_init(&table->text_arena, 0);
-  table->entries = static_cast<AtomEntry*>(std::calloc(ATOM_INITIAL_ENTRIES, sizeof(AtomEntry)));
-  table->slots = static_cast<std::uint32_t*>(std::calloc(ATOM_INITIAL_SLOTS, sizeof(std::uint32_t)));
+  table->entries = static_cast<AtomEntry*>(mem_calloc(ATOM_INITIAL_ENTRIES, sizeof(AtomEntry)));
+  table->slots = static_cast<std::uint32_t*>(mem_calloc(ATOM_INITIAL_SLOTS, sizeof(std::uint32_t)));
   if (!table->entries || !table->slots) {
     atom_table_free(table);
     return false;
@@ -86,8 +87,8 @@ bool atom_table_init(AtomTable* table) {
 }
 
 void atom_table_free(AtomTable* table) {
-  std::free(table->entries);
-  std::free(table->slots);
+  mem_free(table->entries);
+  mem_free(table->slots);
   arena_free(&table->text_arena);
   std::memset(table, 0, sizeof(*table));
 }

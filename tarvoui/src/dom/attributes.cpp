@@ -4,6 +4,7 @@
 
 #include "api/error.hpp"
 #include "core/hash.hpp"
+#include "core/memory.hpp"
 #include "core/tags.hpp"
 #include "dom/dom.hpp"
 
@@ -45,10 +46,10 @@ bool parse_classes(Document* d, const char* value, std::size_t length, ClassList
   }
   if (pieces == 0) return true;
   const std::size_t wanted = pieces < MAX_CLASSES_PER_NODE ? pieces : MAX_CLASSES_PER_NODE;
-  out->atoms = static_cast<Atom*>(std::malloc(wanted * sizeof(Atom)));
-  auto* seen = static_cast<std::uint8_t*>(std::calloc(atoms->count / 8 + 1, 1));
+  out->atoms = static_cast<Atom*>(mem_alloc(wanted * sizeof(Atom)));
+  auto* seen = static_cast<std::uint8_t*>(mem_calloc(atoms->count / 8 + 1, 1));
   if (!out->atoms || !seen) {
-    std::free(seen);
+    mem_free(seen);
     return false;
   }
   out->capacity = static_cast<std::uint32_t>(wanted);
@@ -60,7 +61,7 @@ bool parse_classes(Document* d, const char* value, std::size_t length, ClassList
     out->atoms[out->count++] = a;
     return true;
   });
-  std::free(seen);
+  mem_free(seen);
   return ok;
 }
 
@@ -118,21 +119,21 @@ std::int32_t set_attribute_internal(Node* element, const char* name, std::size_t
   std::uint32_t capacity = record ? record->value_capacity : 0;
   char* fresh_buffer = nullptr;
   if (!buffer || capacity < value_length + 1) {
-    fresh_buffer = static_cast<char*>(std::malloc(value_length + 1));
+    fresh_buffer = static_cast<char*>(mem_alloc(value_length + 1));
     if (!fresh_buffer) return out_of_memory();
     capacity = static_cast<std::uint32_t>(value_length + 1);
   }
   ClassList classes;
   Atom id_atom = 0;
   if (name_atom == d->names.class_ && !parse_classes(d, value, value_length, &classes)) {
-    std::free(classes.atoms);
-    std::free(fresh_buffer);
+    mem_free(classes.atoms);
+    mem_free(fresh_buffer);
     return out_of_memory();
   }
   if (name_atom == d->names.id && value_length) {
     id_atom = atom(&d->atoms, value, value_length);
     if (!id_atom) {
-      std::free(fresh_buffer);
+      mem_free(fresh_buffer);
       return out_of_memory();
     }
   }
@@ -144,8 +145,8 @@ std::int32_t set_attribute_internal(Node* element, const char* name, std::size_t
     } else {
       record = arena_new_zeroed<Attribute>(&d->node_arena);
       if (!record) {
-        std::free(classes.atoms);
-        std::free(fresh_buffer);
+        mem_free(classes.atoms);
+        mem_free(fresh_buffer);
         return out_of_memory();
       }
     }
@@ -157,7 +158,7 @@ std::int32_t set_attribute_internal(Node* element, const char* name, std::size_t
   if (fresh_buffer) buffer = fresh_buffer;
   if (value_length) std::memmove(buffer, value, value_length);
   buffer[value_length] = '\0';
-  if (fresh_buffer) std::free(record->value);  // null for a new record
+  if (fresh_buffer) mem_free(record->value);  // null for a new record
   record->name = name_atom;
   record->value = buffer;
   record->value_length = static_cast<std::uint32_t>(value_length);
@@ -171,7 +172,7 @@ std::int32_t set_attribute_internal(Node* element, const char* name, std::size_t
   if (name_atom == n.id) {
     element->id_atom = id_atom;
   } else if (name_atom == n.class_) {
-    std::free(element->class_atoms);
+    mem_free(element->class_atoms);
     element->class_atoms = classes.atoms;
     element->class_count = static_cast<std::uint16_t>(classes.count);
     element->class_capacity = classes.capacity;
@@ -231,7 +232,7 @@ int32_t tui_remove_attribute(tui_node* node, const char* name, size_t length) {
   Attribute** link = &node->attributes;
   while (*link != a) link = &(*link)->next;
   *link = a->next;
-  std::free(a->value);
+  mem_free(a->value);
   std::memset(a, 0, sizeof *a);
   a->next = d->free_attributes;
   d->free_attributes = a;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/error.hpp"
+#include "core/memory.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
 
@@ -33,7 +34,7 @@ void release_owned(Node* node) {
   Document* d = node->document;
   for (Attribute* a = node->attributes; a;) {
     Attribute* next = a->next;
-    std::free(a->value);
+    mem_free(a->value);
     if (d) {
       std::memset(a, 0, sizeof *a);
       a->next = d->free_attributes;
@@ -53,9 +54,9 @@ void release_owned(Node* node) {
   }
   node->listeners = nullptr;
   release_owned_parts(node);
-  std::free(node->class_atoms);
+  mem_free(node->class_atoms);
   node->class_atoms = nullptr;
-  std::free(node->text);
+  mem_free(node->text);
   node->text = nullptr;
 }
 
@@ -123,7 +124,7 @@ void for_each_post_order_detaching(Node* top, Fn visit) {
 }  // namespace
 
 Document* document_create() {
-  auto* d = static_cast<Document*>(std::calloc(1, sizeof(Document)));
+  auto* d = static_cast<Document*>(mem_calloc(1, sizeof(Document)));
   if (!d) return nullptr;
   arena_init(&d->node_arena, NODE_ARENA_BLOCK_SIZE);
   arena_init(&d->style_arena, 0);
@@ -149,13 +150,13 @@ void document_destroy(Document* d) {
   for (Node* n = d->all_nodes; n; n = n->all_next) release_owned(n);
   if (d->root) release_owned(d->root);
   if (d->author_sheet && d->sheet_hooks.sheet_free) d->sheet_hooks.sheet_free(d->author_sheet);
-  std::free(d->scratch);
-  std::free(d->animated);
-  std::free(d->internal_clipboard);
+  mem_free(d->scratch);
+  mem_free(d->animated);
+  mem_free(d->internal_clipboard);
   atom_table_free(&d->atoms);
   arena_free(&d->node_arena);
   arena_free(&d->style_arena);
-  std::free(d);
+  mem_free(d);
 }
 
 void document_clear(Document* d) {
@@ -204,7 +205,7 @@ char* scratch(Document* d, std::size_t size) {
     }
     capacity *= 2;
   }
-  char* grown = static_cast<char*>(std::realloc(d->scratch, capacity));
+  char* grown = static_cast<char*>(mem_realloc(d->scratch, capacity));
   if (!grown) {
     set_error("out of memory");
     return nullptr;

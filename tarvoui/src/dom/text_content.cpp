@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/error.hpp"
+#include "core/memory.hpp"
 #include "core/tags.hpp"
 #include "dom/dom.hpp"
 #include "text/utf8.hpp"
@@ -120,11 +121,11 @@ bool node_set_text(Node* node, const char* text, std::size_t length) {
     while (capacity < needed) capacity *= 2;
     if (capacity > UINT32_MAX) capacity = needed;
     // A fresh buffer, so that text aliasing the old one survives the copy.
-    char* fresh = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
+    char* fresh = static_cast<char*>(mem_alloc(static_cast<std::size_t>(capacity)));
     if (!fresh) return false;
     if (length) std::memcpy(fresh, text, length);
     fresh[length] = '\0';
-    std::free(node->text);
+    mem_free(node->text);
     node->text = fresh;
     node->text_capacity = static_cast<std::uint32_t>(capacity);
   } else {
@@ -218,12 +219,12 @@ int32_t tui_set_value(tui_node* node, const char* value, size_t length) {
     return TUI_BAD_ARGUMENT;
   }
   if (length >= UINT32_MAX) return out_of_memory();
-  char* copy = static_cast<char*>(std::malloc(length + 1));
+  char* copy = static_cast<char*>(mem_alloc(length + 1));
   if (!copy) return out_of_memory();
   if (length) std::memcpy(copy, value, length);
   const std::size_t normalized = normalize_newlines(copy, length);
   const bool stored = node_set_text(node, copy, normalized);
-  std::free(copy);
+  mem_free(copy);
   if (!stored) return out_of_memory();
   node->value_edited = 1;
   node_invalidate(node, DIRTY_LAYOUT | DIRTY_PAINT);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/error.hpp"
+#include "core/memory.hpp"
 #include "dom/dom.hpp"
 
 namespace tui {
@@ -36,7 +37,7 @@ int display_list_diff(const display_list* previous, const display_list* current,
   *item_bounds = nullptr;
   *damage = tui_rect{0, 0, 0, 0};
   if (current->count) {
-    *item_bounds = static_cast<tui_rect*>(std::malloc(sizeof(tui_rect) * current->count));
+    *item_bounds = static_cast<tui_rect*>(mem_alloc(sizeof(tui_rect) * current->count));
     if (!*item_bounds) return 0;
     for (std::uint32_t i = 0; i < current->count; ++i) (*item_bounds)[i] = current->items[i].bounds;
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "api/error.hpp"
+#include "core/memory.hpp"
 #include "dom/dom.hpp"
 #include "host/frame_steps.hpp"
 #include "host/author_sheet.hpp"
@@ -16,7 +17,7 @@ void teardown(Host* host) {
   display_list_free(&host->current);
   display_list_free(&host->previous);
   document_destroy(host->document);
-  std::free(host);
+  mem_free(host);
 }
 
 // Dispatch holds the host, so a listener that destroys it only marks it.
@@ -38,14 +39,14 @@ using namespace tui;
 extern "C" {
 
 tui_host* tui_host_create(void) {
-  auto* host = static_cast<Host*>(std::calloc(1, sizeof(Host)));
+  auto* host = static_cast<Host*>(mem_calloc(1, sizeof(Host)));
   if (!host) {
     set_error("out of memory");
     return nullptr;
   }
   host->document = document_create();
   if (!host->document) {
-    std::free(host);
+    mem_free(host);
     set_error("out of memory");
     return nullptr;
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/memory.hpp"
 #include "core/tags.hpp"
 #include "dom/dom.hpp"
 #include "host/frame_steps.hpp"
@@ -47,7 +48,7 @@ void keep_previous(Host* host) {
   display_list& prev = host->previous;
   const display_list& cur = host->current;
   if (prev.capacity < cur.count) {
-    void* grown = std::realloc(prev.items, sizeof(display_item) * cur.capacity);
+    void* grown = mem_realloc(prev.items, sizeof(display_item) * cur.capacity);
     if (grown) {
       prev.items = static_cast<display_item*>(grown);
       prev.capacity = cur.capacity;
@@ -152,7 +153,7 @@ extern "C" void tui_host_frame(tui_host* host) {
     g_previous_logged_frame = t_start;
   }
 
-  std::free(item_bounds);
+  mem_free(item_bounds);
   keep_previous(host);
   host->force_full = 0;
   host->in_frame = 0;

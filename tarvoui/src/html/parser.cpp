@@ -5,6 +5,7 @@
 
 #include "api/error.hpp"
 #include "core/hash.hpp"
+#include "core/memory.hpp"
 #include "core/tags.hpp"
 #include "dom/dom.hpp"
 #include "html/char_refs.hpp"
@@ -56,7 +57,7 @@ bool buffer_append(void* sink, const char* bytes, std::size_t n) {
       if (capacity > SIZE_MAX / 2) return false;
       capacity *= 2;
     }
-    char* grown = static_cast<char*>(std::realloc(b->data, capacity));
+    char* grown = static_cast<char*>(mem_realloc(b->data, capacity));
     if (!grown) return false;
     b->data = grown;
     b->capacity = capacity;
@@ -408,7 +409,7 @@ void tokenize(Parser& p) {
 std::int32_t html(Document* d, const char* text, std::size_t length) {
   char* copy = nullptr;
   if (length && std::memchr(text, '\r', length)) {
-    copy = static_cast<char*>(std::malloc(length));
+    copy = static_cast<char*>(mem_alloc(length));
     if (!copy) {
       set_error("html: out of memory");
       return TUI_OUT_OF_MEMORY;
@@ -419,9 +420,9 @@ std::int32_t html(Document* d, const char* text, std::size_t length) {
   }
   document_clear(d);
 
-  auto* p = static_cast<Parser*>(std::calloc(1, sizeof(Parser)));
+  auto* p = static_cast<Parser*>(mem_calloc(1, sizeof(Parser)));
   if (!p) {
-    std::free(copy);
+    mem_free(copy);
     set_error("html: out of memory");
     return TUI_OUT_OF_MEMORY;
   }
@@ -431,10 +432,10 @@ std::int32_t html(Document* d, const char* text, std::size_t length) {
   tokenize(*p);
   if (!p->out_of_memory) ensure_body(*p);
   const bool failed = p->out_of_memory;
-  std::free(p->pending.data);
-  std::free(p->scratch.data);
-  std::free(p);
-  std::free(copy);
+  mem_free(p->pending.data);
+  mem_free(p->scratch.data);
+  mem_free(p);
+  mem_free(copy);
   if (failed) {
     set_error("html: out of memory");
     return TUI_OUT_OF_MEMORY;

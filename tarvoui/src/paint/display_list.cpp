@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "core/memory.hpp"
+
 namespace tui {
 
 void display_list_free(display_list* list) {
-  std::free(list->items);
+  mem_free(list->items);
   *list = display_list{};
 }
 

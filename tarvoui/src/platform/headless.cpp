@@ -5,6 +5,7 @@
 #include <new>
 
 #include "api/error.hpp"
+#include "core/memory.hpp"
 #include "platform/size_probe.hpp"
 
 namespace tui {
@@ -89,7 +90,7 @@ double clock_now() { return g_now; }
 
 int clipboard_get(void*, char** out, std::size_t* length) {
   const std::string& text = headless_clipboard();
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  char* copy = static_cast<char*>(mem_alloc(text.size() + 1));
   if (!copy) return 0;
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/hash.hpp"
+#include "core/memory.hpp"
 
 namespace tui {
 namespace {
@@ -38,7 +39,7 @@ FontFamilyEntry* font_family_find(const char* name, std::size_t length, bool add
     if (same_name(r.entries[i], name, length)) return &r.entries[i];
   }
   if (!add || r.count >= FONT_REGISTRY_CAPACITY) return nullptr;
-  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  auto* copy = static_cast<char*>(mem_alloc(length + 1));
   if (!copy) return nullptr;
   if (length) std::memcpy(copy, name, length);
   copy[length] = '\0';
