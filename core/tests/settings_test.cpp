@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "core/log.hpp"
 #include "env_guard.hpp"
@@ -189,6 +190,29 @@ TEST(SettingsPath, FollowsXdgConfigHome) {
   core_test::EnvGuard bad("XDG_CONFIG_HOME", "relative/dir");
   core_test::EnvGuard home("HOME", dir.path().string());
   EXPECT_EQ(core::settings_file_path(), dir / ".config" / "Quorvantix" / "Quorvantix.toml");
+}
+
+// Portable mode is decided by the running executable's folder, so a copy of this test program
+// is run from a folder of our own and reports what it found.
+TEST(SettingsPath, PortableFileBesideExecutable) {
+  if (std::getenv("QV_REPORT_SETTINGS_PATH")) {
+    std::printf("[%s]\n", core::settings_file_path().value_or("none").c_str());
+    return;
+  }
+  qv::test::TempDir dir;
+  fs::create_directory(dir / "bin");
+  const fs::path copy = dir / "bin" / "settings_probe";
+  fs::copy_file("/proc/self/exe", copy);
+  fs::permissions(copy, fs::perms::owner_all);
+  core_test::EnvGuard report("QV_REPORT_SETTINGS_PATH", "1");
+  core_test::EnvGuard xdg("XDG_CONFIG_HOME", (dir / "config").string());
+  const std::vector<std::string> argv = {copy.string(), "--gtest_filter=SettingsPath.PortableFileBesideExecutable"};
+  auto r = qv::test::run(argv);
+  EXPECT_NE(r.out.find("[" + (dir / "config" / "Quorvantix" / "Quorvantix.toml").string() + "]"), std::string::npos)
+      << r.out << r.err;
+  write_bytes(dir / "bin" / "Quorvantix.toml", std::string("language = \"de\"\n"));
+  r = qv::test::run(argv);
+  EXPECT_NE(r.out.find("[" + (dir / "bin" / "Quorvantix.toml").string() + "]"), std::string::npos) << r.out << r.err;
 }
 
 }  // namespace
