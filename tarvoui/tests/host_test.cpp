@@ -167,6 +167,14 @@ TEST_F(HostTest, FramesAreFullAfterAttachThenPartial) {
   EXPECT_TRUE(view()->paints.back().full);
 }
 
+TEST_F(HostTest, StampClockUsesTheServiceClock) {
+  tui::headless_set_now(1234.5);
+  tui_host_stamp_clock(host);
+  EXPECT_EQ(doc->current_time, 1234.5);
+  tui_host_stamp_clock(nullptr);
+  tui::headless_set_now(0);
+}
+
 TEST_F(HostTest, CompositionClearsTransparent) {
   host->composition = 1;
   attach();

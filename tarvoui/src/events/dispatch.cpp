@@ -13,8 +13,8 @@ void begin_dispatch(Document* d) {
 }
 
 void end_dispatch(Document* d) {
+  if (d->dispatch_depth <= 0) return;  // unbalanced: there is no hold to give back
   if (--d->dispatch_depth > 0) return;
-  d->dispatch_depth = 0;
   free_deferred(d);
   // Last: releasing the owner may tear the document down.
   if (d->owner_release) d->owner_release(d->owner);
