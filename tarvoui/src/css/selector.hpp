@@ -40,24 +40,26 @@ inline constexpr int MAX_HAS = 4;
 inline constexpr int MAX_COMPOUNDS = 16;
 inline constexpr int MAX_SELECTORS = 32;
 
+// Plain data so that the parser's local arrays cost nothing; compiled compounds are made
+// from a value-initialised selector{}.
 struct selector {
-  Atom tag = 0;
-  Atom id = 0;
-  const Atom* classes = nullptr;
-  uint8_t class_count = 0;
-  uint16_t pseudo_classes = 0;
-  uint8_t combinator = COMB_NONE;
-  const attribute_test* attributes = nullptr;
-  uint8_t attribute_count = 0;
-  uint8_t nth = 0;
-  uint8_t nth_kind = 0;  // 0 nth-child, 1 nth-last-child, 2 nth-of-type, 3 nth-last-of-type
-  int16_t nth_a = 0, nth_b = 0;
-  const selector* not_list = nullptr;
-  uint8_t not_count = 0;
-  const selector* is_list = nullptr;
-  uint8_t is_count = 0;
-  const selector* has_list = nullptr;
-  uint8_t has_count = 0;
+  Atom tag;
+  Atom id;
+  const Atom* classes;
+  uint8_t class_count;
+  uint16_t pseudo_classes;
+  uint8_t combinator;
+  const attribute_test* attributes;
+  uint8_t attribute_count;
+  uint8_t nth;
+  uint8_t nth_kind;  // 0 nth-child, 1 nth-last-child, 2 nth-of-type, 3 nth-last-of-type
+  int16_t nth_a, nth_b;
+  const selector* not_list;
+  uint8_t not_count;
+  const selector* is_list;
+  uint8_t is_count;
+  const selector* has_list;
+  uint8_t has_count;
 };
 
 struct complex_selector {

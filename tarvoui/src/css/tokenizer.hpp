@@ -29,14 +29,16 @@ enum css_token_kind : uint32_t {
   TOK_DELIM = 19,
 };
 
+// Plain data on purpose: token lists are made per declaration and must cost nothing to
+// construct; next_token fills every field.
 struct css_token {
-  uint32_t kind = TOK_END;
-  const char* text = nullptr;  // ident/function/at-keyword/hash name, string inside, unit
-  uint32_t text_length = 0;
-  float number = 0;
-  char delim = 0;              // delim byte; '#' for a hash; 0 for a rejected number
-  const char* source = nullptr;
-  uint32_t source_length = 0;
+  uint32_t kind;
+  const char* text;  // ident/function/at-keyword/hash name, string inside, unit
+  uint32_t text_length;
+  float number;
+  char delim;  // delim byte; '#' for a hash; 0 for a rejected number
+  const char* source;
+  uint32_t source_length;
 };
 
 struct css_cursor {
