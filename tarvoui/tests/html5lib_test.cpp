@@ -66,6 +66,27 @@ bool has_tag(const std::string& data, const char* tag) {
   return false;
 }
 
+// Numeric references html5lib repairs and the dialect leaves as text: no ';', the C1 range
+// (remapped to Windows-1252), surrogates and values past U+10FFFF.
+bool has_repaired_numeric_reference(const std::string& data) {
+  for (std::size_t at = data.find("&#"); at != std::string::npos; at = data.find("&#", at + 1)) {
+    std::size_t i = at + 2;
+    const bool hex = i < data.size() && (data[i] == 'x' || data[i] == 'X');
+    if (hex) ++i;
+    const std::size_t start = i;
+    unsigned long long value = 0;
+    while (i < data.size() && (hex ? std::isxdigit(static_cast<unsigned char>(data[i]))
+                                   : std::isdigit(static_cast<unsigned char>(data[i])))) {
+      if (value < 0x110000) value = value * (hex ? 16 : 10) + std::stoul(std::string(1, data[i]), nullptr, 16);
+      ++i;
+    }
+    if (i == start) continue;
+    if (i >= data.size() || data[i] != ';') return true;
+    if ((value >= 0x80 && value <= 0x9F) || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return true;
+  }
+  return false;
+}
+
 bool has_other_reference(const std::string& data) {
   static const std::set<std::string> known = {"amp;", "apos;", "gt;", "lt;", "nbsp;", "quot;"};
   for (std::size_t at = data.find('&'); at != std::string::npos; at = data.find('&', at + 1)) {
@@ -75,6 +96,26 @@ bool has_other_reference(const std::string& data) {
     std::string name = data.substr(at + 1, end - at - 1);
     if (end < data.size() && data[end] == ';') name += ';';
     if (!known.count(name)) return true;
+  }
+  return false;
+}
+
+// Comments that html5lib ends elsewhere than at the next "-->", bogus comments and doctypes with
+// brackets or quotes.
+bool has_odd_markup_declaration(const std::string& data) {
+  for (const char* form : {"--!>", "<!-->", "<!--->", "<?", "</>"}) {
+    if (data.find(form) != std::string::npos) return true;
+  }
+  const std::string d = lower(data);
+  for (std::size_t at = d.find("<!"); at != std::string::npos; at = d.find("<!", at + 2)) {
+    if (d.compare(at, 4, "<!--") == 0) {
+      if (d.find("-->", at + 4) == std::string::npos) return true;
+      continue;
+    }
+    if (d.compare(at, 9, "<!doctype") != 0) return true;
+    const std::size_t end = d.find('>', at);
+    const std::string decl = d.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (end == std::string::npos || decl.find_first_of("[\"'") != std::string::npos) return true;
   }
   return false;
 }
@@ -98,10 +139,15 @@ std::string reason_outside(const html5lib::Case& c) {
     if (has_tag(c.data, t)) return "elements with special parsing rules";
   }
   if (has_other_reference(c.data)) return "named character references beyond the six, or without ';'";
+  if (has_repaired_numeric_reference(c.data)) return "numeric references that html5lib repairs";
+  if (c.data.find('\0') != std::string::npos) return "NUL replacement of the input stream";
+  if (has_odd_markup_declaration(c.data)) {
+    return "comment and doctype forms the dialect ends differently ('--!>', '<!-->', bogus comments)";
+  }
   for (const char* t : {"a", "b", "i", "em", "strong", "font", "nobr", "u", "s", "big", "small", "tt", "code"}) {
     if (has_tag(c.data, t)) return "formatting element reconstruction (adoption agency)";
   }
-  return "implied end tags and other tree repair";
+  return "implied end tags, other void elements, script-data states and other tree repair";
 }
 
 std::set<std::string> dialect_list() {

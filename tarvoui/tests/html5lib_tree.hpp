@@ -94,8 +94,11 @@ inline std::vector<Line> parse_tree(const std::string& document) {
   return nodes;
 }
 
+inline bool is_text_line(const Line& n) { return !n.text.empty() && n.text[0] == '"'; }
+
 // Drops what the dialect never builds: doctype and comment nodes (with their subtrees) and an
-// empty head.
+// empty head. Adjacent sibling texts then compare as one, as after DOM normalize(): the
+// dialect joins text across comments, where html5lib keeps the comment between two texts.
 inline std::vector<Line> normalise(const std::vector<Line>& nodes) {
   std::vector<Line> out;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -104,6 +107,11 @@ inline std::vector<Line> normalise(const std::vector<Line>& nodes) {
     const bool empty_head = n.text == "<head>" && (i + 1 >= nodes.size() || nodes[i + 1].depth <= n.depth);
     if (skip_kind || empty_head) {
       while (i + 1 < nodes.size() && nodes[i + 1].depth > n.depth) ++i;
+      continue;
+    }
+    if (!out.empty() && is_text_line(n) && is_text_line(out.back()) && out.back().depth == n.depth) {
+      Line& prev = out.back();
+      prev.text = prev.text.substr(0, prev.text.size() - 1) + n.text.substr(1);
       continue;
     }
     out.push_back(n);
