@@ -92,6 +92,7 @@ TEST(PdfRenderPlan, ResolutionScaleAndPixelSize) {
       {"Letter, width 1224", 612, 792, 1, 1224, {288, 50, 2448, 3168}},
       {"Letter, height 396", 612, 792, 2, 396, {72, 50, 612, 792}},
       {"poster 10000 pt", 10000, 10000, 0, 0, {57, 168, 7917, 7917}},
+      {"5000 pt page, capped below 2x", 5000, 5000, 0, 0, {115, 83, 7986, 7986}},
       {"tiny target keeps 1 dpi", 612, 792, 1, 1, {2, 50, 17, 22}},
       {"size 0 means no resize", 612, 792, 1, 0, {192, 50, 1632, 2112}},
   };
