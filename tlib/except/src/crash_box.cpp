@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "crash_state.hpp"
@@ -17,25 +19,35 @@ namespace tlib::except::detail {
 pid_t spawn_signal_safe(const char* path, char* const* argv, char* const* envp);
 
 namespace {
-std::string g_program;      // set once at install, never changed afterwards
-std::string g_report_path;
-std::string g_mode = CRASH_BOX_MODE;
+// Plain storage, set once at install: the crash path may run during static destruction.
+char g_program[PATH_MAX];
+char g_report_path[PATH_MAX];
+char g_mode[16];
 char* g_box_argv[4] = {};
+
+bool copy_text(char* to, std::size_t size, const std::string& from) {
+  if (from.size() + 1 > size) return false;
+  std::memcpy(to, from.c_str(), from.size() + 1);
+  return true;
+}
 }  // namespace
 
 void prepare_crash_box(const char* program) {
   if (!program || !*program) return;
   auto root = platform::user_temp_root();
   if (!root) return;
-  g_program = program;
-  g_report_path = (*root / ("crash-" + std::to_string(getpid()) + ".txt")).string();
-  g_box_argv[0] = g_program.data();
-  g_box_argv[1] = g_mode.data();
-  g_box_argv[2] = g_report_path.data();
+  const std::string path = (*root / ("crash-" + std::to_string(getpid()) + ".txt")).string();
+  if (!copy_text(g_program, sizeof g_program, program) || !copy_text(g_report_path, sizeof g_report_path, path) ||
+      !copy_text(g_mode, sizeof g_mode, CRASH_BOX_MODE)) {
+    return;
+  }
+  g_box_argv[0] = g_program;
+  g_box_argv[1] = g_mode;
+  g_box_argv[2] = g_report_path;
   g_box_argv[3] = nullptr;
 }
 
-const char* crash_box_report_path() { return g_box_argv[0] ? g_report_path.c_str() : nullptr; }
+const char* crash_box_report_path() { return g_box_argv[0] ? g_report_path : nullptr; }
 
 void show_crash_box_signal_safe() {
   if (!g_box_argv[0]) return;

@@ -1,5 +1,7 @@
 #include "tlib/except/install.hpp"
 
+#define UNW_LOCAL_ONLY
+#include <libunwind.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -51,6 +53,8 @@ void install_body(CrashConfig config) {
   const CrashConfig& kept = info.config;
   refresh_module_table();
   detail::refresh_utc_offset();
+  // A per-thread unwind cache takes no lock that another thread could hold at a crash.
+  unw_set_caching_policy(unw_local_addr_space, UNW_CACHE_PER_THREAD);
   if (kept.crash_message_box) detail::prepare_crash_box(kept.crash_box_program.c_str());
   (void)http::http_session();
   start_sender(kept);

@@ -46,6 +46,11 @@ void send_contained(const CrashConfig& config, std::string_view report) {
 
 }  // namespace
 
+std::string report_endpoint(std::string_view host) {
+  if (host.empty()) return {};
+  return "https://" + std::string(host) + "/except.php";
+}
+
 std::string make_boundary() {
   unsigned __int128 value = now_ns();
   {

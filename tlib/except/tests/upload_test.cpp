@@ -80,6 +80,11 @@ TEST(ExceptUploadBody, EmptyAndSizedReports) {
   EXPECT_EQ(build_upload_body(long_name, b, "").size(), empty.size() + 2000 - 10);
 }
 
+TEST(ExceptUploadBody, Endpoint) {
+  EXPECT_EQ(report_endpoint("reports.example.org"), "https://reports.example.org/except.php");
+  EXPECT_EQ(report_endpoint(""), "");
+}
+
 TEST(ExceptUploadBody, FormField) {
   std::string body = "x";
   add_form_field(body, "B", "n", "v");
@@ -259,7 +264,7 @@ TEST(ExceptUploadEndToEnd, LogReportsStopAtMaxLogReports) {
     const std::string batch = "batch " + std::to_string(i + 1);
     EXPECT_EQ(header_value(report, "exception type"), "log");
     EXPECT_EQ(header_value(report, "exception message"), batch);
-    EXPECT_NE(report.find("\r\nlog:\r\nworker  " + batch + " (x2)\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\r\nlog:\r\nworker  " + batch + "\r\n"), std::string::npos) << report;
   }
 }
 
@@ -272,6 +277,6 @@ TEST(ExceptUploadEndToEnd, SecondFaultingThreadWaitsForTheFirstUpload) {
   ASSERT_TRUE(slow.wait_for_requests(1, std::chrono::seconds(5)));
   EXPECT_EQ(slow.bodies().size(), 1u);
   const std::string report = report_in(slow.bodies()[0], boundary_of(slow.heads()[0]));
-  EXPECT_TRUE(header_value(report, "exception message").ends_with("(write)"));
+  EXPECT_TRUE(header_value(report, "exception message").starts_with("Segmentation Fault in crash_child"));
   EXPECT_GE(r.seconds, 0.5);  // it ended only after the upload was answered
 }

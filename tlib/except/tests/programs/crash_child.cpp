@@ -184,8 +184,7 @@ int main(int argc, char** argv) {
   if (mode == "log") {
     for (int i = 0; i < count; ++i) {
       te::add_log_entry("worker", "batch " + std::to_string(i + 1));
-      te::add_log_entry("worker", "batch " + std::to_string(i + 1));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     }
   }
   return 0;

@@ -24,8 +24,8 @@ struct CrashConfig {
   bool debug_build = false;
   bool scrub_user_names = true;
   bool crash_message_box = true;
-  // Where reports go, e.g. "https://reports.example/except.php". No default: with none
-  // configured nothing is uploaded.
+  // Where reports go: report_endpoint(host) of the report host setting. No default: with
+  // none configured nothing is uploaded and queued reports are dropped.
   std::string report_url;
   // The program started to show the crash message box: `crash_box_program CRASH_BOX_MODE
   // REPORT_PATH`. Empty: no box is shown.

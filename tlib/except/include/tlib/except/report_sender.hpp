@@ -12,6 +12,9 @@
 
 namespace tlib::except {
 
+// The report endpoint on `host`: "https://" host "/except.php"; empty when no host is set.
+std::string report_endpoint(std::string_view host);
+
 // "----TLibExcept" and 32 lower-case hexadecimal digits of the time in nanoseconds; each call
 // gives a new one.
 std::string make_boundary();
