@@ -82,6 +82,10 @@ TEST(CssFuzz, MutatedInputsParseAndMatchSafely) {
   }
   const std::string deep(5000, '(');
   fuzz::style_sheet_input(reinterpret_cast<const uint8_t*>(deep.data()), deep.size());
+  std::string nots;
+  for (int i = 0; i < 100000; ++i) nots += "not ";
+  const std::string deep_supports = "@supports " + nots + "(color: red) { a{color:red} }";
+  fuzz::style_sheet_input(reinterpret_cast<const uint8_t*>(deep_supports.data()), deep_supports.size());
   const std::string has = ":has(" + std::string(200, ' ') + ":has(:has(:has(:has(:has(:has(:has(a))))))))";
   fuzz::query_input(reinterpret_cast<const uint8_t*>(has.data()), has.size());
 }

@@ -165,6 +165,8 @@ TEST_F(CssMatch, DeepDescendantChainsStayFast) {
   for (int i = 0; i < 15; ++i) sel2 += "span ";
   sel2 += "div";
   EXPECT_TRUE(all(sel2.c_str()).empty());
+  n = element(n, "i");
+  EXPECT_EQ(all("html:has(i)"), (std::vector<Node*>{html_}));  // :has() walks a deep subtree
 }
 
 }  // namespace

@@ -176,7 +176,15 @@ struct Supports {
 
   bool term(size_t& p) {
     space(p);
-    if (keyword(p, "not")) return !term(p);
+    if (keyword(p, "not")) {
+      if (++depth > 32) {
+        p = n;
+        return false;
+      }
+      const bool v = !term(p);
+      --depth;
+      return v;
+    }
     if (p >= n || t[p] != '(') {
       // Skip to the next keyword boundary so the caller does not loop.
       while (p < n && t[p] != ' ' && t[p] != '\t' && t[p] != '\n') ++p;

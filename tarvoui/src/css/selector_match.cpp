@@ -94,10 +94,22 @@ bool is_empty(const Node* e) {
   return true;
 }
 
+// Depth-first over the anchor's subtree without recursion: trees can be deep.
 bool descendant_matches(const selector& c, const Node* anchor) {
-  for (const Node* k = anchor->first_child; k; k = k->next_sibling) {
-    if (!is_real_element(k)) continue;
-    if (match_compound(c, k) || descendant_matches(c, k)) return true;
+  const Node* n = anchor->first_child;
+  while (n) {
+    bool descend = false;
+    if (is_real_element(n)) {
+      if (match_compound(c, n)) return true;
+      descend = n->first_child != nullptr;
+    }
+    if (descend) {
+      n = n->first_child;
+      continue;
+    }
+    while (n && n != anchor && !n->next_sibling) n = n->parent;
+    if (!n || n == anchor) return false;
+    n = n->next_sibling;
   }
   return false;
 }

@@ -15,8 +15,8 @@ uint32_t sheet_atom_lower(style_sheet& sheet, const char* text, size_t length);
 
 template <class T>
 T* sheet_copy(style_sheet& sheet, const T* items, size_t count) {
-  if (count == 0) count = 1;  // an empty list still gets a valid pointer
-  void* p = sheet_calloc(sheet, sizeof(T) * count, alignof(T));
+  // An empty list still gets a valid (zeroed) pointer.
+  void* p = sheet_calloc(sheet, sizeof(T) * (count ? count : 1), alignof(T));
   if (!p) return nullptr;
   T* out = static_cast<T*>(p);
   for (size_t i = 0; i < count && items; ++i) out[i] = items[i];
