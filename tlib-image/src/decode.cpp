@@ -1,5 +1,6 @@
 // decode_bytes: picks the path by kind and finishes every general-path image the same way.
 #include "decode_internal.hpp"
+#include "decode_pcx_sun_viff.hpp"
 
 namespace tlib::image {
 
@@ -78,10 +79,13 @@ ImageResult<DecodedImage> decode_bytes(ByteView bytes, const DecodeOptions& opti
       return decode_general(bytes, kind, options);
     case ImageKind::JpegXl:
     case ImageKind::Jpeg2000:
-    case ImageKind::Pcx:
-    case ImageKind::SunRaster:
-    case ImageKind::Viff:
       return retry_with_wic(std::unexpected(unsupported_kind(kind)), bytes, kind, options);
+    case ImageKind::Pcx:
+      return retry_with_wic(decode_pcx(bytes, options), bytes, kind, options);
+    case ImageKind::SunRaster:
+      return retry_with_wic(decode_sun_raster(bytes, options), bytes, kind, options);
+    case ImageKind::Viff:
+      return retry_with_wic(decode_viff(bytes, options), bytes, kind, options);
     default:
       return retry_with_wic(decode_general(bytes, kind, options), bytes, kind, options);
   }
