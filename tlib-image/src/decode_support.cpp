@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "decode_internal.hpp"
 
 namespace tlib::image {
@@ -42,11 +44,32 @@ ImageResult<void> check_limits(std::uint64_t w, std::uint64_t h, const DecodeOpt
   return {};
 }
 
+namespace {
+
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+// Fresh pixel buffers are tens of megabytes; faulting them in 4 KiB pages costs as much as
+// decoding a JPEG, so ask for huge pages before the first touch.
+void advise_huge_pages(const Bytes& buffer) {
+  const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t end = (start + buffer.capacity()) & ~(HUGE_PAGE - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 ImageResult<void> allocate_pixels(Bytes& out, std::uint64_t bytes) {
   if (bytes > std::numeric_limits<std::size_t>::max() / 2) {
     return std::unexpected(ImageError::decoding("memory limit exceeded"));
   }
   try {
+    if (bytes >= 4 * HUGE_PAGE && out.capacity() < bytes) {
+      Bytes fresh;
+      fresh.reserve(static_cast<std::size_t>(bytes));
+      advise_huge_pages(fresh);
+      out = std::move(fresh);
+    }
     out.resize(static_cast<std::size_t>(bytes));
   } catch (const std::bad_alloc&) {
     return std::unexpected(ImageError::decoding("out of memory"));

@@ -55,7 +55,7 @@ class ColourIndex {
 std::optional<Palette> try_palette(ByteView rgba) {
   Palette p;
   const std::size_t n = rgba.size() / 4;
-  p.indices.resize(n);
+  p.indices.reserve(n);  // untouched pages cost nothing when a photograph gives up early
   auto index = std::make_unique<ColourIndex>();
   std::uint32_t last_key = 0;
   int last_index = -1;
@@ -67,7 +67,7 @@ std::optional<Palette> try_palette(ByteView rgba) {
       if (last_index < 0) return std::nullopt;
       last_key = key;
     }
-    p.indices[i] = static_cast<std::uint8_t>(last_index);
+    p.indices.push_back(static_cast<std::uint8_t>(last_index));
   }
   return p;
 }

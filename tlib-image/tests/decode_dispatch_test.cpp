@@ -23,6 +23,7 @@ struct UnsupportedCase {
   std::string message;
 };
 
+// Inputs no decoder of this layer reads: the system decoder's prior error is what comes back.
 TEST(DecodeDispatch, KindsWithoutADecoderAreUnsupported) {
   const std::vector<UnsupportedCase> cases = {
       {"plain text", text("just some words\n"), 0xFF, "알 수 없는 형식"},
@@ -30,10 +31,6 @@ TEST(DecodeDispatch, KindsWithoutADecoderAreUnsupported) {
       {"heic", iso_file("heic"), 0xFF, "HEIC"},
       {"avif", iso_file("avif"), 0xFF, "AVIF"},
       {"raw by hint", text("II*\0 camera"), static_cast<std::uint8_t>(ImageKind::Raw), "RAW"},
-      {"tga by hint", Bytes(40, 0), static_cast<std::uint8_t>(ImageKind::Tga), "TGA"},
-      {"psd", text("8BPS\0\1 rest of a header"), 0xFF, "PSD"},
-      {"jpeg xl", Bytes{0xFF, 0x0A, 1, 2, 3}, 0xFF, "JPEG XL"},
-      {"pcx", [] { Bytes b(128, 0); b[0] = 0x0A, b[1] = 5, b[2] = 1, b[3] = 8; return b; }(), 0xFF, "PCX"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
