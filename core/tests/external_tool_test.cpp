@@ -125,6 +125,20 @@ TEST(ExternalToolConvert, AwkwardFileNamesConvert) {
   }
 }
 
+TEST(ExternalToolConvert, ForcedSvgRendersUnderOurPolicy) {
+  if (!have_imagemagick()) GTEST_SKIP() << "ImageMagick missing";
+  qv::test::TempDir dir;
+  qv::test::write_bytes(dir / "shape.svg", std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="20" height="30" fill="red"/></svg>)"));
+  ConvOptions o = options_for("PNG");
+  o.force_magick = true;
+  o.resize_mode = core::RESIZE_TO_WIDTH;
+  o.resize_size = 80;
+  ASSERT_TRUE(core::convert_file(dir / "shape.svg", "SVG", o));
+  EXPECT_EQ(identify(dir / "shape.png", "%w"), "80");
+  // Transparent where nothing was drawn.
+  EXPECT_EQ(identify(dir / "shape.png", "%[fx:int(255*p{70,30}.a)]"), "0");
+}
+
 TEST(ExternalToolConvert, DecodeFallbackReadsWhatTheImageLayerCannot) {
   if (!have_imagemagick()) GTEST_SKIP() << "ImageMagick missing";
   qv::test::TempDir dir;
