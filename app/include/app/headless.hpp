@@ -1,0 +1,33 @@
+// The headless "/conv FORMAT" mode: paths on standard input, progress lines on standard output.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/std_streams.hpp"
+#include "core/conv_options.hpp"
+#include "core/input_list.hpp"
+#include "core/settings.hpp"
+
+namespace app {
+
+inline constexpr std::int32_t MAX_RESIZE_SIDE = 30000;
+inline constexpr std::int32_t DEFAULT_RESIZE_WIDTH = 640;
+inline constexpr std::int32_t DEFAULT_RESIZE_HEIGHT = 540;
+
+// The options of one headless run: results beside each source (or in its sub-folder), never
+// ImageMagick by force; a Sequence rename gets a fresh counter.
+core::ConvOptions headless_options(const core::Settings& settings, std::string format);
+
+// Reads paths until the empty line, the end of input, a read error or a line that is not UTF-8;
+// each path goes into the list as a top-level path.
+void read_input_list(LineReader& reader, core::InputList& list);
+
+// Reads and drops everything after the list; when the input ends or fails, sets
+// CANCEL_REQUESTED. The body of the watcher thread.
+void watch_stdin_close(LineReader& reader);
+
+// The whole mode; the result is the process's exit code.
+int run_headless(const std::optional<std::string>& format);
+
+}  // namespace app

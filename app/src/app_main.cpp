@@ -1,0 +1,70 @@
+#include "app/app_main.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/command_line.hpp"
+#include "app/headless.hpp"
+#include "app/identity.hpp"
+#include "app/std_streams.hpp"
+#include "tlib/except/install.hpp"
+#include "tlib/except/restart.hpp"
+#include "tlib/system_language.hpp"
+
+namespace app {
+
+namespace {
+
+std::string own_program_path() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+// Temporary roads until the extension and the window exist.
+int extension_not_built() {
+  write_stderr_line("Quorvantix: the file-manager extension is not built yet; nothing was installed or removed");
+  return 0;
+}
+
+int window_not_built() {
+  write_stderr_line("Quorvantix: the main window is not built yet; use \"/conv FORMAT\" with paths on standard input");
+  return 0;
+}
+
+int crash_box_not_built(const std::vector<std::string>& args) {
+  write_stderr_line("Quorvantix: the crash message box is not built yet; report: " +
+                    (args.size() > 2 ? args[2] : std::string("(none)")));
+  return 0;
+}
+
+}  // namespace
+
+int app_main(int argc, char** argv) {
+  // A reader that goes away must not kill us mid-run: a lost line is all it costs.
+  signal(SIGPIPE, SIG_IGN);
+
+  const CommandLine line = parse_command_line(argc, argv);
+  const std::string locale_name = tlib::lang::system_locale_name();
+  (void)tlib::except::wait_for_restart_predecessor();
+  // Start-up goes on whether or not the handler could be installed.
+  (void)tlib::except::install(make_crash_config(line.language_option.value_or(locale_name), own_program_path()));
+
+  switch (choose_road(line.args)) {
+    case Road::Install:
+    case Road::Uninstall:
+      return extension_not_built();
+    case Road::Headless:
+      return run_headless(headless_format(line.args));
+    case Road::CrashBox:
+      return crash_box_not_built(line.args);
+    case Road::Window:
+      break;
+  }
+  return window_not_built();
+}
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#include "app/headless.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <memory>
+#include <set>
+
+#include "app/conv_job.hpp"
+#include "app/guarded.hpp"
+#include "core/convert.hpp"
+#include "core/naming.hpp"
+#include "core/options_from_settings.hpp"
+#include "core/work_dir.hpp"
+#include "tlib/except/log_ring.hpp"
+#include "tlib/except/module_table.hpp"
+#include "tlib/except/thread_start.hpp"
+
+namespace app {
+
+namespace {
+
+std::int32_t resize_size_or(std::int32_t size, std::int32_t fallback) {
+  return size >= 1 && size <= MAX_RESIZE_SIDE ? size : fallback;
+}
+
+std::string decimal(std::uint64_t n) { return std::to_string(n); }
+
+void start_stdin_watcher(std::unique_ptr<LineReader> reader) {
+  auto thread = tlib::except::start_thread("conv-stdin", [r = std::shared_ptr<LineReader>(std::move(reader))] {
+    watch_stdin_close(*r);
+  });
+  // Without a watcher nobody can cancel, but the run itself still works.
+  if (thread) pthread_detach(*thread);
+}
+
+}  // namespace
+
+core::ConvOptions headless_options(const core::Settings& settings, std::string format) {
+  core::ConvOptions options;
+  options.quality = core::read_quality(settings, format);
+  options.format = std::move(format);
+  switch (core::setting_int(settings, "resize", 0)) {
+    case 1:
+      options.resize_mode = core::RESIZE_TO_WIDTH;
+      options.resize_size = resize_size_or(core::setting_int(settings, "resize_w", DEFAULT_RESIZE_WIDTH),
+                                           DEFAULT_RESIZE_WIDTH);
+      break;
+    case 2:
+      options.resize_mode = core::RESIZE_TO_HEIGHT;
+      options.resize_size = resize_size_or(core::setting_int(settings, "resize_h", DEFAULT_RESIZE_HEIGHT),
+                                           DEFAULT_RESIZE_HEIGHT);
+      break;
+    default:
+      break;
+  }
+  options.rename = core::read_rename_options(settings);
+  if (auto* sequence = std::get_if<core::Sequence>(&options.rename)) sequence->counter = core::new_sequence_counter();
+  options.subfolder = core::read_save_subfolder(settings);
+  options.out_folder.clear();
+  options.force_magick = false;
+  return options;
+}
+
+void read_input_list(LineReader& reader, core::InputList& list) {
+  for (;;) {
+    auto line = reader.next_line();
+    if (line.status != LineReader::Status::Line || line.text.empty()) return;
+    core::add_input_path(list, std::filesystem::path(line.text), false);
+  }
+}
+
+void watch_stdin_close(LineReader& reader) {
+  while (reader.next_line().status == LineReader::Status::Line) {
+  }
+  core::CANCEL_REQUESTED.exchange(1);
+}
+
+int run_headless(const std::optional<std::string>& format) {
+  if (!format || format->empty()) {
+    write_stdout_line("DONE 0 0 0");
+    return 1;
+  }
+
+  core::InputList list;
+  auto reader = std::make_unique<LineReader>(STDIN_FILENO);
+  read_input_list(*reader, list);
+  core::CANCEL_REQUESTED.exchange(0);
+  start_stdin_watcher(std::move(reader));
+
+  const core::Settings settings = core::load_settings();
+  const core::ConvOptions options = headless_options(settings, *format);
+
+  // Paths compare exactly on this system, so folders are told apart byte for byte.
+  std::set<std::string> folders;
+  for (const auto& entry : list.entries) {
+    const auto folder = core::output_folder_for(entry.path, options);
+    if (folders.insert(folder.native()).second) core::cleanup_stale_temp(folder);
+  }
+
+  const std::uint64_t total = list.entries.size();
+  tlib::except::log_line("conv " + *format + " " + decimal(total) + " files");
+  write_stdout_line("TOTAL " + decimal(total));
+
+  std::uint64_t ok = 0, fail = 0;
+  if (total != 0 && core::is_pdf_format(*format)) {
+    const auto entries = job_entries_from(list);
+    const bool committed = run_guarded([&] { return assemble_one_document(entries, options, {}); });
+    tlib::except::refresh_module_table();
+    for (std::uint64_t i = 0; i < total; ++i) write_stdout_line((committed ? "OK " : "FAIL ") + decimal(i));
+    (committed ? ok : fail) = total;
+  } else {
+    for (std::uint64_t i = 0; i < total; ++i) {
+      if (core::cancel_requested()) break;
+      const core::InputEntry& entry = list.entries[i];
+      const bool converted = run_guarded([&] { return core::convert_file(entry.path, entry.format, options); });
+      if (core::is_pdf_format(entry.format)) tlib::except::refresh_module_table();
+      ++(converted ? ok : fail);
+      write_stdout_line((converted ? "OK " : "FAIL ") + decimal(i));
+    }
+  }
+
+  const bool cancelled = core::cancel_requested();
+  write_stdout_line("DONE " + decimal(ok) + " " + decimal(fail) + " " + (cancelled ? "1" : "0"));
+  return cancelled || fail != 0 || ok != total ? 1 : 0;
+}
+
+}  // namespace app

@@ -1,0 +1,177 @@
+// The "/conv" pipe protocol as the tray program meets it: lines in, progress lines out, exit codes.
+#include <gtest/gtest.h>
+
+#include "child_program.hpp"
+#include "fixtures.hpp"
+
+namespace app_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ConvProtocol : public ::testing::Test {
+ protected:
+  ConvSandbox box;
+  fs::path src() const { return box.src_dir(); }
+};
+
+TEST_F(ConvProtocol, CrLfLinesThenEmptyLineConvertBoth) {
+  const auto a = make_photo(src() / "a.jpg");
+  const auto b = make_photo(src() / "b.png");
+  const auto r = run_conv({"/conv", "PNG"}, a.string() + "\r\n" + b.string() + "\r\n\r\n", box.options());
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 2", "OK 0", "OK 1", "DONE 2 0 0"})) << r.err;
+  EXPECT_EQ(r.exit.exit_code, 0);
+  const auto made = new_files(src(), {a, b});
+  ASSERT_EQ(made.size(), 2u);
+  for (const auto& f : made) EXPECT_EQ(identify(f).format, "PNG") << f;
+  EXPECT_TRUE(fs::exists(src() / "a.png"));
+  EXPECT_TRUE(box.leftovers().empty());
+}
+
+TEST_F(ConvProtocol, ListClosedWithoutEmptyLineIsCancelled) {
+  const auto a = make_photo(src() / "a.jpg");
+  const auto b = make_photo(src() / "b.jpg");
+  ChildProgram child({"/conv", "PNG"}, box.options());
+  child.write_input(a.string() + "\n" + b.string() + "\n");
+  child.close_stdin();
+  child.read_until_done();
+  const auto exit = child.wait();
+  const Lines& lines = child.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), "TOTAL 2");
+  EXPECT_TRUE(lines.back().starts_with("DONE ") && lines.back().ends_with(" 1")) << lines.back();
+  EXPECT_LE(lines.size(), 4u);  // at most the file that had already started
+  EXPECT_EQ(exit.exit_code, 1);
+  EXPECT_TRUE(box.leftovers().empty());
+}
+
+TEST_F(ConvProtocol, LastLineWithoutLineEndStillCounts) {
+  const auto a = make_photo(src() / "a.jpg");
+  ChildProgram child({"/conv", "PNG"}, box.options());
+  child.write_input(a.string());
+  child.close_stdin();
+  child.read_until_done();
+  EXPECT_EQ(child.wait().exit_code, 1);
+  ASSERT_FALSE(child.lines().empty());
+  EXPECT_EQ(child.lines().front(), "TOTAL 1");
+}
+
+TEST_F(ConvProtocol, EmptyFirstLineIsAnEmptyRun) {
+  const auto r = run_conv({"/conv", "PNG"}, "\n", box.options());
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 0", "DONE 0 0 0"}));
+  EXPECT_EQ(r.exit.exit_code, 0);
+}
+
+TEST_F(ConvProtocol, MissingOrEmptyFormatWritesOnlyDone) {
+  for (const Lines& args : {Lines{"/conv"}, Lines{"/conv", ""}}) {
+    const auto r = run_conv(args, "/nowhere/a.jpg\n\n", box.options());
+    EXPECT_EQ(r.lines, (Lines{"DONE 0 0 0"}));
+    EXPECT_EQ(r.exit.exit_code, 1);
+  }
+}
+
+TEST_F(ConvProtocol, FolderExpandsAndIndicesCountEntries) {
+  fs::create_directories(src() / "set" / "inner");
+  make_photo(src() / "set" / "one.png");
+  make_photo(src() / "set" / "inner" / "two.gif");
+  qv::test::write_bytes(src() / "set" / "notes.txt", std::string("not a picture"));
+  const auto last = make_photo(src() / "last.bmp");
+  const std::string input = (src() / "set").string() + "\n" + last.string() + "\n" + last.string() + "\n\n";
+  const auto r = run_conv({"/conv", "JPG"}, input, box.options());
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 3", "OK 0", "OK 1", "OK 2", "DONE 3 0 0"})) << r.err;
+  EXPECT_EQ(r.exit.exit_code, 0);
+  EXPECT_EQ(identify(src() / "set" / "inner" / "two.jpg").format, "JPEG");
+  EXPECT_EQ(identify(src() / "last.jpg").format, "JPEG");
+}
+
+TEST_F(ConvProtocol, FailedFileGetsFailAndTheRunGoesOn) {
+  const auto good = make_photo(src() / "good.png");
+  const auto fake = src() / "fake.jpg";  // listed by its extension, not a picture
+  qv::test::write_bytes(fake, std::string("plain text, no picture here\n"));
+  const auto r = run_conv({"/conv", "JPG"}, fake.string() + "\n" + good.string() + "\n\n", box.options());
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 2", "FAIL 0", "OK 1", "DONE 1 1 0"}));
+  EXPECT_EQ(r.exit.exit_code, 1);
+  EXPECT_EQ(new_files(src(), {good, fake}).size(), 1u);
+}
+
+TEST_F(ConvProtocol, LineThatIsNotUtf8EndsTheList) {
+  const auto a = make_photo(src() / "a.png");
+  const auto b = make_photo(src() / "b.png");
+  const auto r = run_conv({"/conv", "JPG"}, a.string() + "\n\xff\xfe\n" + b.string() + "\n\n", box.options());
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 1", "OK 0", "DONE 1 0 0"}));
+  EXPECT_EQ(r.exit.exit_code, 0);
+}
+
+TEST_F(ConvProtocol, PdfTargetAssemblesOneDocument) {
+  if (!have_pdfium()) GTEST_SKIP() << "vendor/libpdfium.so is not beside the program";
+  const auto a = make_photo(src() / "a.jpg");
+  const auto b = make_photo(src() / "b.png", "40x30");
+  const auto c = make_photo(src() / "c.gif");
+  const auto r =
+      run_conv({"/conv", "pdf"}, a.string() + "\n" + b.string() + "\n" + c.string() + "\n\n", box.options());
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 3", "OK 0", "OK 1", "OK 2", "DONE 3 0 0"})) << r.err;
+  EXPECT_EQ(r.exit.exit_code, 0);
+  EXPECT_EQ(pdf_pages(src() / "a.pdf"), 3);
+  EXPECT_EQ(new_files(src(), {a, b, c}).size(), 1u);
+  EXPECT_TRUE(box.leftovers().empty());
+}
+
+// Runs the program without root's right to write anywhere, into a folder it may not write.
+TEST_F(ConvProtocol, PdfThatCannotBeCommittedFailsEveryEntry) {
+  if (!have_pdfium()) GTEST_SKIP() << "vendor/libpdfium.so is not beside the program";
+  const auto a = make_photo(src() / "a.jpg");
+  const auto b = make_photo(src() / "b.jpg");
+  const auto c = make_photo(src() / "c.jpg");
+  auto options = box.options();
+  options.as_nobody = true;
+  for (const auto& d : {box.root(), box.config_dir(), box.tmp_dir()})
+    fs::permissions(d, fs::perms::all, fs::perm_options::replace);
+  fs::permissions(src(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  if (geteuid() != 0) fs::permissions(src(), fs::perms::owner_write, fs::perm_options::remove);
+  const auto r = run_conv({"/conv", "PDF"}, a.string() + "\n" + b.string() + "\n" + c.string() + "\n\n", options);
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 3", "FAIL 0", "FAIL 1", "FAIL 2", "DONE 0 3 0"})) << r.err;
+  EXPECT_EQ(r.exit.exit_code, 1);
+  EXPECT_TRUE(new_files(src(), {a, b, c}).empty());
+  fs::permissions(src(), fs::perms::owner_all, fs::perm_options::add);
+  fs::permissions(box.root(), fs::perms::owner_all, fs::perm_options::replace);
+}
+
+TEST_F(ConvProtocol, ClosedStandardOutputLosesLinesButNotTheRun) {
+  std::vector<fs::path> inputs;
+  for (int i = 0; i < 3; ++i) inputs.push_back(make_photo(src() / ("p" + std::to_string(i) + ".png")));
+  ChildProgram child({"/conv", "JPG"}, box.options());
+  child.close_stdout();
+  child.write_input(path_lines(inputs) + "\n");
+  // Without output there is nothing to wait on but the files themselves.
+  for (int tries = 0; tries < 1200 && new_files(src(), inputs).size() < 3; ++tries) usleep(100 * 1000);
+  const auto exit = child.wait();
+  EXPECT_EQ(exit.signal, 0);
+  EXPECT_EQ(exit.exit_code, 0);
+  EXPECT_EQ(new_files(src(), inputs).size(), 3u);
+}
+
+TEST(AppRoads, RoadsNotBuiltYetSaySoAndExitZero) {
+  ConvSandbox box;
+  const std::vector<Lines> cases = {{}, {"/inst"}, {"/UNINST"}, {"/auto", "PNG", "a.jpg"}, {"--lang", "de"}};
+  for (const auto& args : cases) {
+    const auto r = run_conv(args, "", box.options());
+    EXPECT_EQ(r.exit.exit_code, 0) << testing::PrintToString(args);
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_NE(r.err.find("not built yet"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST(AppRoads, LanguagePairIsRemovedBeforeTheDispatch) {
+  ConvSandbox box;
+  for (const Lines& args : {Lines{"--LANG", "de", "/conv", "PNG"}, Lines{"/CONV", "PNG", "--lang", "ko"}}) {
+    const auto r = run_conv(args, "\n", box.options());
+    EXPECT_EQ(r.lines, (Lines{"TOTAL 0", "DONE 0 0 0"})) << testing::PrintToString(args) << r.err;
+    EXPECT_EQ(r.exit.exit_code, 0);
+  }
+}
+
+}  // namespace
+}  // namespace app_test
