@@ -278,3 +278,21 @@ TEST(LastError, CutAt255AndPerThread) {
   EXPECT_EQ(other_thread, "");
   EXPECT_EQ(std::string(tui_last_error()), got);
 }
+
+TEST_F(HostTest, ViewportRestylesHtmlOnlyWhenAMediaConditionFlips) {
+  ASSERT_EQ(load("<p>x</p>"), 0);
+  const std::string sheet = "@media (max-width: 400px) { p { color: red } }";
+  ASSERT_EQ(tui_load_css(host, sheet.data(), sheet.size()), 0);
+  tui::Node* html = tui_document_root(doc);
+  struct Case {
+    float width;
+    bool restyle;
+  };
+  // Starts at 320 wide (matching); 380 still matches, 500 does not, 600 still does not.
+  for (Case c : {Case{380, false}, {500, true}, {600, false}, {320, true}}) {
+    html->dirty = 0;
+    tui_host_set_viewport(host, c.width, 240);
+    EXPECT_EQ((html->dirty & tui::DIRTY_STYLE) != 0, c.restyle) << c.width;
+    EXPECT_TRUE(doc->root->dirty & tui::DIRTY_LAYOUT);
+  }
+}

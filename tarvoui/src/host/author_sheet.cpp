@@ -34,4 +34,22 @@ std::int32_t load_author_css(Document* d, const char* text, std::size_t length) 
   return status == CSS_OK ? TUI_OK : TUI_OUT_OF_MEMORY;
 }
 
+bool media_queries_changed(const Document* d, float old_width, float old_height, float width, float height) {
+  const style_sheet* sheet = d->author_sheet;
+  if (!sheet || !(sheet->flags & SHEET_MEDIA)) return false;
+  media_env before;
+  before.width = old_width;
+  before.height = old_height;
+  before.dark = d->prefers_dark;
+  before.coarse_pointer = d->coarse_pointer;
+  media_env after = before;
+  after.width = width;
+  after.height = height;
+  for (std::uint32_t i = 0; i < sheet->rule_count; ++i) {
+    const media_condition* m = sheet->rules[i].media;
+    if (m && media_matches(m, before) != media_matches(m, after)) return true;
+  }
+  return false;
+}
+
 }  // namespace tui

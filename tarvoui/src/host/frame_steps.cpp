@@ -53,6 +53,5 @@ bool has_computed_style(const Node* element) { return element && element->comput
 
 void request_missing_images(Document*) {}
 
-bool media_queries_changed(Document*, float, float, float, float) { return false; }
 
 }  // namespace tui

@@ -26,7 +26,5 @@ std::uint32_t computed_background(const Node* element);
 bool has_computed_style(const Node* element);
 // Reports newly referenced, unregistered image names to the application.
 void request_missing_images(Document* document);
-// Whether a media condition of the author sheet answers differently at the two sizes.
-bool media_queries_changed(Document* document, float old_width, float old_height, float width, float height);
 
 }  // namespace tui
