@@ -18,12 +18,19 @@ const fs::path GREY = "/usr/share/color/icc/ghostscript/sgray.icc";
 struct Fixture {
   qv::test::TempDir dir;
   fs::path plain, tagged;
-  Fixture(const fs::path& profile) {
-    plain = dir / "plain.jpg";
-    must_run({"convert", "-size", "64x48", "xc:", "-sparse-color", "bilinear",
-              "0,0 red 63,0 yellow 0,47 blue 63,47 lime", "-sampling-factor", "1x1", "-quality", "95",
-              plain.string()});
-    tagged = dir / "tagged.jpg";
+  explicit Fixture(const fs::path& profile, const std::string& ext = ".jpg") {
+    plain = dir / ("plain" + ext);
+    if (ext == ".webp") {
+      const fs::path png = dir / "src.png";
+      must_run({"convert", "-size", "64x48", "xc:", "-sparse-color", "bilinear",
+                "0,0 red 63,0 yellow 0,47 blue 63,47 lime", png.string()});
+      must_run({"cwebp", "-quiet", "-lossless", png.string(), "-o", plain.string()});
+    } else {
+      must_run({"convert", "-size", "64x48", "xc:", "-sparse-color", "bilinear",
+                "0,0 red 63,0 yellow 0,47 blue 63,47 lime", "-depth", "8", "-sampling-factor", "1x1", "-quality",
+                "95", plain.string()});
+    }
+    tagged = dir / ("tagged" + ext);
     fs::copy_file(plain, tagged);
     // Attaches the profile without touching the pixels.
     must_run({"exiftool", "-q", "-overwrite_original", "-ICC_Profile<=" + profile.string(), tagged.string()});
@@ -56,6 +63,25 @@ TEST(IccProfiles, KeptWhenAsked) {
   EXPECT_EQ(*img->icc, qv::test::read_bytes(A98));
   EXPECT_EQ(img->pixels, plain->pixels);
   EXPECT_FALSE(plain->icc.has_value());
+}
+
+TEST(IccProfiles, EveryFormatCarriesItsProfile) {
+  for (const std::string ext : {".png", ".tif", ".webp"}) {
+    SCOPED_TRACE(ext);
+    Fixture f(A98, ext);
+    DecodeOptions keep;
+    keep.keep_icc = true;
+    auto kept = load_image(f.tagged, keep);
+    auto plain = load_image(f.plain, keep);
+    ASSERT_TRUE(kept.has_value() && plain.has_value()) << testing::describe(kept);
+    ASSERT_TRUE(kept->icc.has_value());
+    EXPECT_EQ(*kept->icc, qv::test::read_bytes(A98));
+    EXPECT_EQ(kept->pixels, plain->pixels);
+    auto converted = load_image(f.tagged, DecodeOptions{});
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_FALSE(converted->icc.has_value());
+    EXPECT_LT(testing::psnr(converted->pixels, plain->pixels), 40.0);
+  }
 }
 
 TEST(IccProfiles, CmykAndGreyProfilesOnRgbPixels) {
