@@ -127,6 +127,23 @@ TEST_F(CssMatch, NotIsWhereHas) {
   style_sheet_free(sheet);
 }
 
+TEST_F(CssMatch, AuthorHasHookIgnoresNotAndHas) {
+  Node* card = element(html_, "div", {{"class", "card"}});
+  Node* other = element(html_, "div", {{"class", "other"}});
+  style_sheet* sheet = style_sheet_create(&doc_->atoms);
+  ASSERT_TRUE(sheet);
+  const char* css_text = ".card:has(img):not(.x) { color: red } .other { color: blue }";
+  ASSERT_EQ(css(*sheet, css_text, std::strlen(css_text)), CSS_OK);
+  ASSERT_EQ(sheet->has_count, 1);
+  doc_->author_sheet = sheet;
+  // The card has no img yet: the hook still says it may be affected by one.
+  EXPECT_TRUE(author_has_compound_matches(doc_, card));
+  EXPECT_FALSE(author_has_compound_matches(doc_, other));
+  doc_->author_sheet = nullptr;
+  EXPECT_FALSE(author_has_compound_matches(doc_, card));
+  style_sheet_destroy(sheet);
+}
+
 TEST_F(CssMatch, QueriesAndErrors) {
   Node* d1 = element(html_, "div", {{"id", "One"}, {"class", "k k2"}});
   Node* d2 = element(d1, "div", {{"class", "k"}});

@@ -1,7 +1,7 @@
 // "@keyframes", "@font-face" and "@supports".
-#include <cstdlib>
 #include <cstring>
 
+#include "core/memory.hpp"
 #include "css/ascii.hpp"
 #include "css/sheet_alloc.hpp"
 #include "css/style_sheet.hpp"
@@ -17,7 +17,7 @@ constexpr uint32_t kInitialKeyframeSets = 8;
 bool append_set(style_sheet& s, const keyframes_set& set) {
   if (s.keyframes_count == s.keyframes_capacity) {
     const uint32_t cap = s.keyframes_capacity ? s.keyframes_capacity * 2 : kInitialKeyframeSets;
-    void* grown = std::realloc(s.keyframes, sizeof(keyframes_set) * cap);
+    void* grown = mem_realloc(s.keyframes, sizeof(keyframes_set) * cap);
     if (!grown) return false;
     s.keyframes = static_cast<keyframes_set*>(grown);
     s.keyframes_capacity = cap;

@@ -1,9 +1,9 @@
 // Splitting declaration blocks and single declarations.
 #include "css/declarations.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "core/memory.hpp"
 #include "css/ascii.hpp"
 #include "css/sheet_alloc.hpp"
 #include "css/style_sheet.hpp"
@@ -18,7 +18,7 @@ constexpr size_t kImportantMinValue = 10;
 
 }  // namespace
 
-declaration_list::~declaration_list() { std::free(items); }
+declaration_list::~declaration_list() { mem_free(items); }
 
 bool declaration_push(declaration_list& list, int property, uint32_t name, const css_value& value) {
   if (list.count == list.capacity) {
@@ -27,7 +27,7 @@ bool declaration_push(declaration_list& list, int property, uint32_t name, const
       return false;
     }
     const uint32_t cap = list.capacity == 0 ? 16u : list.capacity * 2u;
-    void* grown = std::realloc(list.items, sizeof(declaration) * cap);
+    void* grown = mem_realloc(list.items, sizeof(declaration) * cap);
     if (!grown) {
       list.failed = true;
       return false;

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "api/error.hpp"
+#include "core/memory.hpp"
 #include "css/selector_match.hpp"
 #include "css/style_sheet.hpp"
 
@@ -55,8 +56,10 @@ void walk(Node* root, Visit&& visit) {
 
 const complex_selector* parse_query(style_sheet& sheet, const char* text, size_t length, uint16_t& count) {
   const complex_selector* list = parse_selector_list(sheet, text, length, count);
-  if (!list) set_error("query_selector: invalid selector '%.*s'", quoted_length(length), text);
-  return list;
+  if (list) return list;
+  if (sheet.out_of_memory) set_error("out of memory");
+  else set_error("query_selector: invalid selector '%.*s'", quoted_length(length), text);
+  return nullptr;
 }
 
 }  // namespace
@@ -108,15 +111,18 @@ bool author_has_compound_matches(const tui_document* d, const tui_node* e) {
 }
 
 style_sheet* style_sheet_create(AtomTable* atoms) {
-  auto* s = new (std::nothrow) style_sheet;
-  if (s) style_sheet_init(*s, atoms);
+  void* memory = mem_alloc(sizeof(style_sheet));
+  if (!memory) return nullptr;
+  auto* s = new (memory) style_sheet;
+  style_sheet_init(*s, atoms);
   return s;
 }
 
 void style_sheet_destroy(style_sheet* s) {
   if (!s) return;
   style_sheet_free(*s);
-  delete s;
+  s->~style_sheet();
+  mem_free(s);
 }
 
 }  // namespace tui

@@ -1,9 +1,9 @@
 // Style-sheet lifetime and the top-level rule scanner.
 #include "css/style_sheet.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "core/memory.hpp"
 #include "api/error.hpp"
 #include "css/ascii.hpp"
 #include "css/sheet_alloc.hpp"
@@ -38,7 +38,7 @@ size_t skip_space_and_comments(const char* t, size_t n, size_t p) {
 bool append_rule(style_sheet& s, const css_rule& rule) {
   if (s.rule_count == s.rule_capacity) {
     const uint32_t cap = s.rule_capacity ? s.rule_capacity * 2 : kInitialRules;
-    void* grown = std::realloc(s.rules, sizeof(css_rule) * cap);
+    void* grown = mem_realloc(s.rules, sizeof(css_rule) * cap);
     if (!grown) return false;
     s.rules = static_cast<css_rule*>(grown);
     s.rule_capacity = cap;
@@ -105,8 +105,8 @@ void style_sheet_init(style_sheet& sheet, AtomTable* atoms) {
 
 void style_sheet_free(style_sheet& sheet) {
   drop_rule_index(sheet);
-  std::free(sheet.rules);
-  std::free(sheet.keyframes);
+  mem_free(sheet.rules);
+  mem_free(sheet.keyframes);
   arena_free(&sheet.arena);
   AtomTable* atoms = sheet.atoms;
   sheet = style_sheet{};
