@@ -47,6 +47,25 @@ TEST(DecodeJpeg, ExifOrientationsMatchAutoOrient) {
   }
 }
 
+// PNG eXIf and WebP EXIF chunks turn the image as a JPEG's APP1 does.
+TEST(DecodeJpeg, OrientationInPngAndWebp) {
+  qv::test::TempDir dir;
+  const fs::path png = dir / "o.png", webp = dir / "o.webp";
+  must_run({"convert", "-size", "12x7", "xc:", "-sparse-color", "bilinear", "0,0 red 11,0 yellow 0,6 blue 11,6 lime",
+            "-depth", "8", png.string()});
+  must_run({"cwebp", "-quiet", "-lossless", "-exact", png.string(), "-o", webp.string()});
+  const Bytes rotated = testing::magick_rgba(png, {"-rotate", "90"});
+  for (const fs::path& file : {png, webp}) {
+    SCOPED_TRACE(file.filename().string());
+    must_run({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", file.string()});
+    auto img = load_image(file, DecodeOptions{});
+    ASSERT_TRUE(img.has_value()) << testing::describe(img);
+    EXPECT_EQ(img->width, 7u);
+    EXPECT_EQ(img->height, 12u);
+    EXPECT_EQ(img->pixels, rotated);
+  }
+}
+
 TEST(DecodeJpeg, GreyAndCmyk) {
   qv::test::TempDir dir;
   const fs::path grey = make_jpeg(dir, "grey.jpg", {"-colorspace", "Gray"});
