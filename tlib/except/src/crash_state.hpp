@@ -52,6 +52,9 @@ bool run_native_report(const NativeFault& fault);
 // The report text of the last run_native_report (tests read it through the sender).
 const char* native_report_text(std::uint64_t& length);
 
+// A stack word shown as "(text)": five printable bytes, or UTF-16 with three printable units.
+bool looks_like_text(std::uint64_t value);
+
 // Driver-module check, by name.
 bool is_gpu_driver_module(const char* name);
 

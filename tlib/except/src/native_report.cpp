@@ -215,6 +215,8 @@ __attribute__((no_sanitize_address, noinline)) std::uint64_t read_word(std::uint
 
 bool printable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
+}  // namespace
+
 bool looks_like_text(std::uint64_t v) {
   unsigned char b[8];
   std::memcpy(b, &v, 8);
@@ -226,6 +228,8 @@ bool looks_like_text(std::uint64_t v) {
   }
   return false;
 }
+
+namespace {
 
 struct Notes {
   bool frame = false, stack_skipped = false, stack_dropped = false, trace_full = false;

@@ -148,9 +148,8 @@ const SystemInfo* system_info() { return g_info.load(std::memory_order_acquire);
 
 const SystemInfo& system_info(CrashConfig config) {
   std::call_once(g_info_once, [&] {
-    // Lives for the rest of the process: the crash paths read it at any time.
-    static SystemInfo info = make_system_info(std::move(config));
-    g_info.store(&info, std::memory_order_release);
+    // Never freed: the crash paths read it at any time, also during static destruction.
+    g_info.store(new SystemInfo(make_system_info(std::move(config))), std::memory_order_release);
   });
   return *g_info.load(std::memory_order_acquire);
 }

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <cstring>
 #include <regex>
 
 #include "crash_state.hpp"
@@ -141,4 +142,20 @@ TEST(ExceptGpuDriver, Names) {
   EXPECT_FALSE(is_gpu_driver_module("libfoo-libnvidia-.so"));
   EXPECT_FALSE(is_gpu_driver_module("\xC3\xA9libnvidia-x.so"));
   EXPECT_FALSE(is_gpu_driver_module("libc.so.6"));
+}
+
+TEST(ExceptStackWords, TextHeuristic) {
+  auto word = [](const char (&bytes)[9]) {
+    std::uint64_t v;
+    std::memcpy(&v, bytes, 8);
+    return v;
+  };
+  using tlib::except::detail::looks_like_text;
+  EXPECT_TRUE(looks_like_text(word("abcdefgh")));
+  EXPECT_TRUE(looks_like_text(word("abcde\x01\x02\x03")));
+  EXPECT_FALSE(looks_like_text(word("abcd\x01\x02\x03\x04")));
+  EXPECT_TRUE(looks_like_text(word("A\0B\0C\0D\0")));      // UTF-16
+  EXPECT_TRUE(looks_like_text(word("A\0B\0C\0\x01\0")));  // three of four printable
+  EXPECT_FALSE(looks_like_text(0x00007FFE12345678ull));
+  EXPECT_FALSE(looks_like_text(0));
 }

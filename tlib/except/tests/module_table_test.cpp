@@ -5,7 +5,9 @@
 
 #include <gnu/libc-version.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -124,4 +126,35 @@ TEST(ExceptModuleTable, RefreshSeesLoadAndUnload) {
     ASSERT_EQ(u.status, UnloadedEntry::Status::found);
     EXPECT_STREQ(u.name, "libz.so.1");
   }
+}
+
+TEST(ExceptModuleTable, ReadersNeverSeeAHalfWrittenTable) {
+  // Each snapshot names every module after its own base; a reader that found a module whose
+  // name does not match its base would have read a buffer that was being written.
+  auto snapshot = [](std::size_t n, std::uint64_t salt) {
+    std::vector<ModuleEntry> mods;
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const std::uint64_t base = 0x1000000 + (i + salt) * 0x1000;
+      mods.push_back(module(std::to_string(base).c_str(), base, 0x1000));
+    }
+    return mods;
+  };
+  const auto small = snapshot(100, 0), large = snapshot(900, 7);
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 4; ++r) {
+    readers.emplace_back([&, r] {
+      std::uint64_t i = static_cast<std::uint64_t>(r);
+      while (!stop.load()) {
+        const std::uint64_t address = 0x1000000 + (i++ % 1000) * 0x1000 + 8;
+        ModuleEntry e;
+        if (find_module(address, e) && std::to_string(e.base) != e.name) ++bad;
+      }
+    });
+  }
+  for (int round = 0; round < 300; ++round) detail::apply_module_snapshot(round % 2 ? large : small);
+  stop = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(bad.load(), 0);
 }
