@@ -5,17 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/hash.hpp"
+
 namespace tui::css_ascii {
 
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char lower(char c) { return ascii_lower(c); }
 
-// Counted text against a NUL-terminated lower-case keyword.
+// Counted text against a NUL-terminated keyword, ASCII case-insensitively.
 inline bool ieq(const char* text, size_t length, const char* keyword) {
-  size_t i = 0;
-  for (; i < length; ++i) {
-    if (keyword[i] == 0 || lower(text[i]) != keyword[i]) return false;
-  }
-  return keyword[i] == 0;
+  return keyword_eq(text, length, keyword) != 0;
 }
 
 inline bool starts_with_i(const char* text, size_t length, const char* prefix) {
