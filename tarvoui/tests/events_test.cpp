@@ -265,3 +265,23 @@ TEST_F(EventsTest, HostDestroyInNestedDispatchWaitsForTheOutermost) {
   tui::end_dispatch(doc);  // the host goes here
   host = nullptr;
 }
+
+TEST_F(EventsTest, KeyAndTextPayloads) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  auto record = [](tui_event* e, void*) {
+    if (e->type == tui::EVENT_KEYDOWN || e->type == tui::EVENT_KEYUP) {
+      seen.push_back(std::to_string(tui_event_key_code(e)) + "/" + std::to_string(tui_event_modifiers(e)) + "/" +
+                     std::to_string(e->payload.key.character) + "/" + std::to_string(e->payload.key.repeat));
+    } else {
+      seen.push_back(std::string(e->payload.text.text, e->payload.text.length));
+    }
+  };
+  tui_node* btn = by_id("btn");
+  for (const char* type : {"keydown", "keyup", "compositionupdate"}) tui_on(body(), type, strlen(type), record, nullptr);
+  tui::fire_key_event(tui::EVENT_KEYDOWN, btn, 'A', tui::MOD_SHIFT, 'A', 1);
+  tui::fire_key_event(tui::EVENT_KEYUP, btn, 'A', 0, 0, 0);
+  tui::fire_text_event(tui::EVENT_COMPOSITIONUPDATE, btn, "\xE3\x81\x8B", 3);
+  tui::fire_text_event(tui::EVENT_COMPOSITIONUPDATE, btn, nullptr, 5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"65/1/65/1", "65/0/0/0", "\xE3\x81\x8B", ""}));
+}

@@ -64,6 +64,25 @@ std::uint8_t fire_pointer_event(std::int32_t code, Node* target, float x, float 
   return dispatch_event(&e);
 }
 
+std::uint8_t fire_key_event(std::int32_t code, Node* target, std::int32_t key_code, std::int32_t modifiers,
+                            std::int32_t character, std::int32_t repeat) {
+  Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = code;
+  e.target = target;
+  e.payload.key = KeyPayload{key_code, modifiers, character, repeat};
+  return dispatch_event(&e);
+}
+
+std::uint8_t fire_text_event(std::int32_t code, Node* target, const char* text, std::size_t length) {
+  Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = code;
+  e.target = target;
+  e.payload.text = TextPayload{text ? text : "", text ? length : 0};
+  return dispatch_event(&e);
+}
+
 std::uint8_t fire_simple_event(std::int32_t code, Node* target) {
   Event e;
   std::memset(&e, 0, sizeof e);

@@ -66,6 +66,11 @@ using Event = ::tui_event;
 std::uint8_t dispatch_event(Event* event);
 std::uint8_t fire_pointer_event(std::int32_t code, Node* target, float x, float y, std::int32_t button,
                                 std::int32_t modifiers);
+// Key events carry the key fields of the input; key up passes 0 for character and repeat.
+std::uint8_t fire_key_event(std::int32_t code, Node* target, std::int32_t key_code, std::int32_t modifiers,
+                            std::int32_t character, std::int32_t repeat);
+// Composition events carry the text; a null text is sent as the empty text.
+std::uint8_t fire_text_event(std::int32_t code, Node* target, const char* text, std::size_t length);
 // Fires an event without payload at the target.
 std::uint8_t fire_simple_event(std::int32_t code, Node* target);
 // Brackets an input step: nodes removed by any listener inside outlive the whole step. When the
