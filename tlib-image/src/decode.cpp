@@ -19,6 +19,11 @@ FormatDecoder general_decoder(GeneralFormat f) {
     case GeneralFormat::Bmp: return decode_bmp;
     case GeneralFormat::WebP: return decode_webp;
     case GeneralFormat::Tiff: return decode_tiff;
+    case GeneralFormat::Tga: return decode_tga;
+    case GeneralFormat::Ico: return decode_ico;
+    case GeneralFormat::Dds: return decode_dds;
+    case GeneralFormat::Pnm: return decode_pnm;
+    case GeneralFormat::Qoi: return decode_qoi;
     default: return nullptr;
   }
 }

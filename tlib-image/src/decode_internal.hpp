@@ -49,6 +49,13 @@ ImageResult<NativeImage> decode_gif(ByteView bytes, const DecodeOptions& options
 ImageResult<NativeImage> decode_bmp(ByteView bytes, const DecodeOptions& options);
 ImageResult<NativeImage> decode_webp(ByteView bytes, const DecodeOptions& options);
 ImageResult<NativeImage> decode_tiff(ByteView bytes, const DecodeOptions& options);
+ImageResult<NativeImage> decode_tga(ByteView bytes, const DecodeOptions& options);
+ImageResult<NativeImage> decode_ico(ByteView bytes, const DecodeOptions& options);
+ImageResult<NativeImage> decode_hdr(ByteView bytes, const DecodeOptions& options);
+ImageResult<NativeImage> decode_exr(ByteView bytes, const DecodeOptions& options);
+ImageResult<NativeImage> decode_dds(ByteView bytes, const DecodeOptions& options);
+ImageResult<NativeImage> decode_pnm(ByteView bytes, const DecodeOptions& options);
+ImageResult<NativeImage> decode_qoi(ByteView bytes, const DecodeOptions& options);
 
 // Copies the fourth byte of 32-bit BI_RGB pixels into alpha when any of them is non-zero.
 bool restore_bmp_alpha(ByteView file, std::uint32_t width, std::uint32_t height, std::span<std::uint8_t> rgba);
