@@ -131,6 +131,16 @@ TEST(EncodePng, ResolutionInPixelsPerMetre) {
   }
 }
 
+// libpng vets profiles; one that only looks like RGB by its class bytes is left out, not fatal.
+TEST(EncodePng, MalformedProfileIsLeftOut) {
+  Bytes fake(200, 0x5A);
+  const char rgb[4] = {'R', 'G', 'B', ' '};
+  std::copy(rgb, rgb + 4, fake.begin() + 16);
+  auto png = to_png(n_colours(3), ByteView(fake));
+  ASSERT_TRUE(png.has_value()) << testing::describe(png);
+  EXPECT_FALSE(pngcheck(*png).iccp);
+}
+
 TEST(EncodePng, BadBufferIsAnEncodingError) {
   RgbaBuffer b;
   b.width = 2, b.height = 2, b.pixels.resize(15);
