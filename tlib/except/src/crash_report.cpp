@@ -50,6 +50,7 @@ LogBatch& log_batch() {
 }
 
 std::atomic<bool> g_log_thread_started{false};
+thread_local bool t_is_sender = false;
 
 std::string hex(std::uint64_t value, int digits, bool lower = false) {
   static const char* upper_digits = "0123456789ABCDEF";
@@ -178,6 +179,8 @@ void queue_report(CrashReport report) {
     ticket = ++q.queued_total;
   }
   detail::wake_sender();
+  // The sender itself (a fatal abort inside an upload) cannot wait for its own queue.
+  if (t_is_sender) return;
   const auto deadline = std::chrono::steady_clock::now() + QUEUE_WAIT;
   while (q.processed_total.load() < ticket && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -253,7 +256,11 @@ void log_report_thread(CrashConfig config) {
       std::string text = build_log_report(entries, dropped);
       if (config.scrub_user_names) text = scrub_user_name(text);
       truncate_report(text);
-      (void)send_report(config, text);
+      try {
+        (void)send_report(config, text);
+      } catch (...) {
+        // An upload failure never ends the thread.
+      }
     }
     if (++sent >= config.max_log_reports) {
       std::lock_guard lock(b.lock);
@@ -280,6 +287,8 @@ bool take_queued_report(CrashReport& out) {
 void mark_report_processed() { report_queue().processed_total.fetch_add(1); }
 
 void mark_log_thread_started() { g_log_thread_started.store(true); }
+
+void mark_sender_thread() { t_is_sender = true; }
 
 }  // namespace detail
 

@@ -114,6 +114,7 @@ std::expected<void, tlib::KindError> send_report(const CrashConfig& config, std:
 }
 
 void report_sender(CrashConfig config, std::promise<int> handle) {
+  detail::mark_sender_thread();
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   handle.set_value(wake);
   detail::CrashState& state = detail::crash_state();

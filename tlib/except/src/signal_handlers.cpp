@@ -88,8 +88,10 @@ void on_fatal_signal(int sig, siginfo_t* info, void* uc_void) {
     f.code = info->si_code;
     f.context = uc;
     f.fault_address = static_cast<std::uint64_t>(uc->uc_mcontext.gregs[REG_RIP]);
-    f.operand = reinterpret_cast<std::uint64_t>(info->si_addr);
-    f.access = access_kind(sig, uc);
+    // Only the kernel's own signals carry a fault address; a kill() from elsewhere does not.
+    const bool from_kernel = info->si_code > 0;
+    f.operand = from_kernel ? reinterpret_cast<std::uint64_t>(info->si_addr) : 0;
+    f.access = from_kernel ? access_kind(sig, uc) : -1;
     const bool restarted = run_native_report(f);
     crash_state().native_finished.store(true, std::memory_order_release);
     if (restarted) {

@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"fpe", SIGFPE, "Integer Divide by Zero in crash_child + ", "SIGFPE (8) FPE_INTDIV", "crash_fpe", 0},
         CrashCase{"ill", SIGILL, "Illegal Instruction in crash_child + ", "SIGILL (4)", "crash_ill", 0},
         CrashCase{"abort", SIGABRT, "Abort in libc.so.6 + ", "SIGABRT (6)", "crash_abort", -1},
+        CrashCase{"trap", SIGTRAP, "Trace Trap in crash_child + ", "SIGTRAP (5) SI_KERNEL", "crash_trap", 0},
+        CrashCase{"sys", SIGSYS, "Bad System Call in libc.so.6 + ", "SIGSYS (31) SI_TKILL", "crash_sys", -1},
         CrashCase{"stack-overflow", SIGSEGV, "Stack Overflow in crash_child + ", "SIGSEGV (11)", "crash_recurse", 0},
         CrashCase{"throw", SIGABRT, "C++ Exception in ", "std::terminate", "crash_throw", -1}),
     [](const auto& info) {

@@ -56,6 +56,14 @@ CRASH_FN void crash_exec() {
 CRASH_FN void crash_fpe() { g_sink = 10 / g_zero; }
 CRASH_FN void crash_ill() { __builtin_trap(); }
 CRASH_FN void crash_abort() { std::abort(); }
+CRASH_FN void crash_trap() {
+  asm volatile("int3");
+  g_sink = 1;
+}
+CRASH_FN void crash_sys() {
+  raise(SIGSYS);
+  g_sink = 1;
+}
 CRASH_FN void crash_bus() {
   char path[] = "/tmp/qv-bus-XXXXXX";
   const int fd = mkstemp(path);
@@ -119,6 +127,8 @@ int main(int argc, char** argv) {
   if (mode == "fpe") crash_fpe();
   if (mode == "ill") crash_ill();
   if (mode == "abort") crash_abort();
+  if (mode == "trap") crash_trap();
+  if (mode == "sys") crash_sys();
   if (mode == "bus") crash_bus();
   if (mode == "throw") crash_throw();
   if (mode == "panic") crash_panic();

@@ -53,6 +53,8 @@ bool take_queued_report(CrashReport& out);
 void mark_report_processed();
 // Set by install() once the log thread's handle is stored.
 void mark_log_thread_started();
+// Called by the sender on its own thread.
+void mark_sender_thread();
 }  // namespace detail
 
 }  // namespace tlib::except
