@@ -54,6 +54,8 @@ fs::path make_input(const fs::path& folder, const InputKind& kind) {
   return make_image(out, args);
 }
 
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
 class ConvFormats : public ::testing::TestWithParam<Target> {};
 
 TEST_P(ConvFormats, EveryBuiltInKindConverts) {

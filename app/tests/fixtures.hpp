@@ -28,7 +28,7 @@ inline fs::path make_image(const fs::path& out, std::vector<std::string> args) {
 inline fs::path make_photo(const fs::path& out, const std::string& size = "64x48") {
   return make_image(out, {"-size", size, "gradient:#d04020-#2050c0", "(", "-size", size, "gradient:#ffffff-#000000",
                           "-rotate", "90", ")", "-compose", "multiply", "-composite", "-fill", "#30a050", "-draw",
-                          "rectangle 8,8 20,20"});
+                          "rectangle 8,8 20,20", "-depth", "8"});
 }
 
 struct Identity {
