@@ -10,9 +10,6 @@
 
 namespace tlib::image {
 
-// Formats of the general decoders; a kind maps to one of these or to none.
-enum class GeneralFormat : std::uint8_t { Jpeg, Png, Gif, Bmp, Tga, WebP, Tiff, Ico, Hdr, OpenExr, Dds, Pnm, Qoi };
-std::optional<GeneralFormat> to_image_format(std::uint8_t kind);
 std::string_view kind_display_name(std::uint8_t kind);
 
 // The general decoders' own allocation ceiling; exceeding it is a decoding error, not Limits.

@@ -102,8 +102,12 @@ struct EncodeOptions {
   std::optional<ByteView> icc;  // borrowed for the duration of the call
 };
 
+// Formats of the general decoders; a kind maps to one of these or to none.
+enum class GeneralFormat : std::uint8_t { Jpeg, Png, Gif, Bmp, Tga, WebP, Tiff, Ico, Hdr, OpenExr, Dds, Pnm, Qoi };
+
 // Kinds and detection.
 ImageKind detect_format(ByteView bytes);
+std::optional<GeneralFormat> to_image_format(std::uint8_t kind);
 bool is_svg(ByteView bytes);
 std::string_view kind_display_name(ImageKind kind);
 SourceCompression source_compression(std::uint8_t kind, ByteView bytes);
