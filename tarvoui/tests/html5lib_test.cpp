@@ -177,6 +177,8 @@ TEST(Html5lib, DialectCasesAllPass) {
 TEST(Html5lib, ReportWholeDocumentCases) {
   const std::set<std::string> listed = dialect_list();
   std::map<std::string, int> outside;
+  // Every case outside the dialect, with its reason, beside the test binary.
+  std::ofstream outside_list("html5lib_outside_dialect.txt");
   int total = 0;
   int passed = 0;
   int passed_unlisted = 0;
@@ -185,6 +187,7 @@ TEST(Html5lib, ReportWholeDocumentCases) {
   for (const auto& c : all_cases()) {
     if (c.fragment) {
       ++outside[reason_outside(c)];
+      outside_list << c.id() << "\t" << reason_outside(c) << "\n";
       continue;
     }
     ++total;
@@ -196,6 +199,7 @@ TEST(Html5lib, ReportWholeDocumentCases) {
     } else if (!listed.count(c.id())) {
       const std::string reason = reason_outside(c);
       ++outside[reason];
+      outside_list << c.id() << "\t" << reason << "\n";
       if (show && reason == show) {
         std::cout << "== " << c.id() << "\n" << c.data << "\n-- want\n" << o.want << "-- got\n" << o.got;
       }
@@ -204,6 +208,7 @@ TEST(Html5lib, ReportWholeDocumentCases) {
   std::cout << "html5lib whole-document cases: " << passed << " of " << total << " pass (" << listed.size()
             << " listed as in the dialect, " << passed_unlisted << " more pass unlisted)\n";
   for (const auto& [reason, count] : outside) std::cout << "  outside the dialect: " << count << " " << reason << "\n";
+  std::cout << "  each case outside the dialect: " << fs::absolute("html5lib_outside_dialect.txt").string() << "\n";
   RecordProperty("passed", passed);
   RecordProperty("total", total);
   if (const char* out = std::getenv("TARVOUI_HTML5LIB_WRITE_LIST")) {
