@@ -11,9 +11,6 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Recycle, SourceGoesToTheTrashOrStays) {
-#if !__has_include("platform/trash.hpp")
-  GTEST_SKIP() << "qv_core does not link qv_trash (platform/trash) yet";
-#endif
   qv::test::TempDir home;
   // GLib reads these once per process; this test program makes no other GIO call.
   setenv("HOME", home.path().c_str(), 1);
