@@ -40,7 +40,7 @@ TEST(DecodeJpeg, ExifOrientationsMatchAutoOrient) {
     const bool swapped = o >= 5;
     EXPECT_EQ(img->width, swapped ? 32u : 48u);
     EXPECT_EQ(img->height, swapped ? 48u : 32u);
-    EXPECT_LE(max_difference(img->pixels, testing::magick_rgba(file, {"-auto-orient"})), 2);
+    EXPECT_EQ(max_difference(img->pixels, testing::magick_rgba(file, {"-auto-orient"})), 0);
     EXPECT_EQ(img->pixel_format, "RGB24");
     EXPECT_EQ(img->compression, SourceCompression::Lossy);
     EXPECT_EQ(img->kind, 0);
