@@ -109,14 +109,14 @@ bool parse_transitions(style_sheet& sheet, const token_list& list, css_value& ou
   int i = 0;
   while (true) {
     transition_entry e;
-    bool have_duration = false, have_delay = false, have_name = false;
+    bool have_duration = false, have_name = false;
     const shorthand_entry* shorthand = nullptr;
     while (i < s.end && s.tokens[i].kind != TOK_COMMA) {
       const css_token& t = s.tokens[i];
       float ms;
       if (parse_time(t, ms)) {
         if (!have_duration) e.duration = ms, have_duration = true;
-        else e.delay = ms, have_delay = true;
+        else e.delay = ms;
         ++i;
       } else if (is_timing_start(t)) {
         if (!parse_timing_function(s, i, e.timing)) return false;
@@ -139,7 +139,6 @@ bool parse_transitions(style_sheet& sheet, const token_list& list, css_value& ou
         return false;
       }
     }
-    (void)have_delay;
     if (!have_name || !have_duration) return false;
     if (shorthand) {
       for (int k = 0; k < shorthand->count; ++k) {

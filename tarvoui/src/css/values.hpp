@@ -12,9 +12,10 @@ enum css_unit : uint32_t {
   UNIT_MAX_CONTENT = 11, UNIT_FIT_CONTENT_PX = 12, UNIT_FIT_CONTENT_PERCENT = 13,
 };
 
+// Plain data so that it can sit in unions; css_length{} is the zeroed "no length".
 struct css_length {
-  float value = 0;
-  uint32_t unit = UNIT_NONE;  // low 16 bits: css_unit; for UNIT_PX_PERCENT bits 16..31 hold percent*64
+  float value;
+  uint32_t unit;  // low 16 bits: css_unit; for UNIT_PX_PERCENT bits 16..31 hold percent*64
 };
 
 inline css_length px_percent(float px, float percent) {
