@@ -2,12 +2,27 @@
 // (run under ASan/UBSan) and never claim more pixels than their size.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "image_test_support.hpp"
 
 namespace tlib::image {
 namespace {
 
 namespace fs = std::filesystem;
+
+// libpng stops at the first bad CRC; refreshing them lets the damage reach the chunk parsers.
+void refresh_png_crcs(Bytes& b) {
+  if (b.size() < 8 || b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return;
+  std::size_t off = 8;
+  while (off + 12 <= b.size()) {
+    const std::size_t len = std::size_t(b[off]) << 24 | std::size_t(b[off + 1]) << 16 | b[off + 2] << 8 | b[off + 3];
+    if (len > b.size() - off - 12) break;
+    const uLong crc = crc32(0, b.data() + off + 4, static_cast<uInt>(len + 4));
+    for (int i = 0; i < 4; ++i) b[off + 8 + len + i] = std::uint8_t(crc >> (24 - 8 * i));
+    off += 12 + len;
+  }
+}
 
 void decode_checked(const Bytes& b) {
   auto r = decode_bytes(b, DecodeOptions{});
@@ -55,6 +70,7 @@ TEST(DecodeDamage, TruncatedAndFlippedFilesAreHandled) {
         seed = seed * 1664525u + 1013904223u;
         bad[(seed >> 8) % bad.size()] ^= std::uint8_t(1u << (seed % 8));
       }
+      refresh_png_crcs(bad);
       decode_checked(bad);
     }
   }
