@@ -34,6 +34,15 @@ struct Stream {
   }
 };
 
+// What one compound collects before it is copied into the arena.
+struct CompoundParts {
+  Atom classes[MAX_CLASSES];
+  attribute_test attrs[MAX_ATTRIBUTE_TESTS];
+  selector nots[MAX_NOT], is_items[MAX_IS], has_items[MAX_HAS];
+  uint8_t not_count = 0, is_count = 0, has_count = 0;
+  bool had_is = false, had_has = false, had_nth = false;
+};
+
 struct Parser {
   style_sheet& sheet;
   Stream in;
@@ -41,9 +50,7 @@ struct Parser {
 
   bool compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo, int depth);
   bool attribute(attribute_test& test);
-  bool pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, uint8_t& not_count,
-              selector* nots, bool& had_is, bool& had_has, bool& had_nth, int depth,
-              selector* is_items, uint8_t& is_count, selector* has_items, uint8_t& has_count);
+  bool pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, CompoundParts& parts, int depth);
   bool complex(complex_selector& out);
 };
 
@@ -132,11 +139,7 @@ bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el
   if (depth > kMaxNesting) return false;
   out = selector{};
   spec = Spec{};
-  Atom classes[MAX_CLASSES];
-  attribute_test attrs[MAX_ATTRIBUTE_TESTS];
-  selector nots[MAX_NOT], is_items[MAX_IS], has_items[MAX_HAS];
-  uint8_t not_count = 0, is_count = 0, has_count = 0;
-  bool had_is = false, had_has = false, had_nth = false;
+  CompoundParts parts;
   bool first = true;
   const bool inner = ctx != CTX_TOP && ctx != CTX_HAS;
   for (;; first = false) {
@@ -155,7 +158,7 @@ bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el
       if (in.tok.kind != TOK_IDENT || out.class_count == MAX_CLASSES) return false;
       const Atom a = sheet_atom(sheet, in.tok.text, in.tok.text_length);
       if (!a) return false;
-      classes[out.class_count++] = a;
+      parts.classes[out.class_count++] = a;
       spec.classes += 1;
       in.advance();
     } else if (t.kind == TOK_HASH) {
@@ -164,13 +167,11 @@ bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el
       in.advance();
     } else if (t.kind == TOK_OPEN_BRACKET) {
       if (out.attribute_count == MAX_ATTRIBUTE_TESTS) return false;
-      if (!attribute(attrs[out.attribute_count])) return false;
+      if (!attribute(parts.attrs[out.attribute_count])) return false;
       ++out.attribute_count;
       spec.classes += 1;
     } else if (t.kind == TOK_COLON) {
-      if (!pseudo(ctx, out, spec, pseudo_el, not_count, nots, had_is, had_has, had_nth, depth, is_items,
-                  is_count, has_items, has_count))
-        return false;
+      if (!pseudo(ctx, out, spec, pseudo_el, parts, depth)) return false;
     } else {
       if (first) return false;
       break;
@@ -179,20 +180,27 @@ bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el
   if (out.id) spec.ids += 1;
   spec.classes += popcount16(out.pseudo_classes) + (out.nth ? 1 : 0);
   bool ok = true;
-  out.classes = copy_or_null(sheet, classes, out.class_count, ok);
-  out.attributes = copy_or_null(sheet, attrs, out.attribute_count, ok);
-  out.not_list = copy_or_null(sheet, nots, not_count, ok);
-  out.not_count = not_count;
-  out.is_list = copy_or_null(sheet, is_items, is_count, ok);
-  out.is_count = is_count;
-  out.has_list = copy_or_null(sheet, has_items, has_count, ok);
-  out.has_count = has_count;
+  out.classes = copy_or_null(sheet, parts.classes, out.class_count, ok);
+  out.attributes = copy_or_null(sheet, parts.attrs, out.attribute_count, ok);
+  out.not_list = copy_or_null(sheet, parts.nots, parts.not_count, ok);
+  out.not_count = parts.not_count;
+  out.is_list = copy_or_null(sheet, parts.is_items, parts.is_count, ok);
+  out.is_count = parts.is_count;
+  out.has_list = copy_or_null(sheet, parts.has_items, parts.has_count, ok);
+  out.has_count = parts.has_count;
   return ok;
 }
 
-bool Parser::pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, uint8_t& not_count,
-                    selector* nots, bool& had_is, bool& had_has, bool& had_nth, int depth,
-                    selector* is_items, uint8_t& is_count, selector* has_items, uint8_t& has_count) {
+bool Parser::pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, CompoundParts& parts, int depth) {
+  bool& had_nth = parts.had_nth;
+  bool& had_is = parts.had_is;
+  bool& had_has = parts.had_has;
+  uint8_t& not_count = parts.not_count;
+  uint8_t& is_count = parts.is_count;
+  uint8_t& has_count = parts.has_count;
+  selector* nots = parts.nots;
+  selector* is_items = parts.is_items;
+  selector* has_items = parts.has_items;
   in.advance();  // past ":"
   bool two = false;
   if (in.tok.kind == TOK_COLON) {

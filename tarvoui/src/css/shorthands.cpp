@@ -299,7 +299,10 @@ struct Expander {
     css_value layers;
     uint32_t color;
     if (!parse_background(sheet, tl, layers, color)) return false;
-    return push(P_BACKGROUND_COLOR, make_color(color)) && push(P_BACKGROUND_IMAGE, layers);
+    // The name marks whole layers (size, position and repeat included) for the cascade.
+    const uint32_t whole = sheet_atom(sheet, "background", 10);
+    return whole && push(P_BACKGROUND_COLOR, make_color(color)) &&
+           declaration_push(list, P_BACKGROUND_IMAGE, whole, layers);
   }
 
   // One token alone for each of two longhands.
