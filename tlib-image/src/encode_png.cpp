@@ -153,6 +153,7 @@ bool run_png_write(PngSink& sink, PngPlan& plan) {
 ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> icc, std::optional<Dpi> dpi) {
   if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
   const ByteView rgba = buffer.pixels;
+  if (icc && !icc_is_rgb_or_gray(*icc)) icc.reset();
   const bool rgb_profile = icc && icc_is_rgb(*icc);
   const bool grey = !rgb_profile && all_grey(rgba);
   const bool opaque = all_opaque(rgba);
