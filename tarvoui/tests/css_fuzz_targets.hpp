@@ -1,6 +1,6 @@
 #pragma once
-// Entry points shared by the libFuzzer harnesses and the mutation smoke test: the whole
-// style-sheet parser (with inline styles) and selector queries over a fixed document.
+// Entry points shared by the libFuzzer harness and the mutation smoke test: the whole
+// style-sheet parser (with inline styles) and tui_query_selector(_all) over a fixed document.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "css/selector_match.hpp"
 #include "css/style_sheet.hpp"
 #include "dom/dom.hpp"
+#include "tarvoui/tarvoui.h"
 
 namespace tui::fuzz {
 
@@ -59,8 +60,8 @@ inline void query_input(const uint8_t* data, size_t size) {
   Document* d = query_document();
   Node* out[8];
   const char* text = reinterpret_cast<const char*>(data);
-  query_selector_all(d, text, size, out, 8);
-  query_selector(d, text, size);
+  tui_query_selector_all(d, text, size, out, 8);
+  tui_query_selector(d, text, size);
 }
 
 }  // namespace tui::fuzz
