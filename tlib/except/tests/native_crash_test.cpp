@@ -209,9 +209,9 @@ TEST(ExceptNativeCrashDetails, FaultInAnUnloadedLibrary) {
 }
 
 TEST(ExceptNativeCrashDetails, StackSectionGivesWayToTheModuleList) {
-  // 880 names of 43 bytes: the list's reserve leaves too little room for the stack section,
-  // but enough for the notes.
-  const CrashRun run = crash("many-modules", {}, "880");
+  // 700 names of 43 bytes: the list's reserve leaves too little room for a full stack section
+  // (about 25 KB), but enough for the notes.
+  const CrashRun run = crash("many-modules", {}, "700");
   ASSERT_EQ(run.reports.size(), 1u) << run.result.err;
   const std::string& r = run.reports[0];
   EXPECT_LE(r.size(), 61440u);

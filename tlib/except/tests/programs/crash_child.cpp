@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,9 +46,18 @@ std::string env_text(const char* name) {
 
 volatile int g_zero = 0;
 volatile int g_sink = 0;
+volatile std::uintptr_t g_low_address = 0x10;  // hidden from the compiler's bounds checks
 
-CRASH_FN void crash_read() { g_sink = *reinterpret_cast<volatile int*>(0x10); }
-CRASH_FN void crash_write() { *reinterpret_cast<volatile int*>(0x10) = 1; }
+CRASH_FN void crash_read() { g_sink = *reinterpret_cast<volatile int*>(g_low_address); }
+CRASH_FN void crash_write() { *reinterpret_cast<volatile int*>(g_low_address) = 1; }
+// A stack whose every word points into the program, so that the report's stack section is
+// as long as it gets.
+CRASH_FN void crash_write_under_full_stack() {
+  volatile std::uint64_t words[600];
+  for (auto& w : words) w = reinterpret_cast<std::uint64_t>(&crash_write);
+  crash_write();
+  g_sink = static_cast<int>(words[0]);
+}
 CRASH_FN void crash_exec() {
   void (*volatile fn)() = nullptr;
   fn();
@@ -162,7 +172,7 @@ int main(int argc, char** argv) {
       fake.push_back(e);
     }
     te::detail::apply_module_snapshot(fake);
-    crash_write();
+    crash_write_under_full_stack();
   }
   if (mode == "stack-overflow") {
     auto t = te::start_thread("overflow", [] { crash_recurse(0); }, 256 * 1024);
