@@ -7,6 +7,7 @@
 #include "core/memory.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
+#include "style/cascade.hpp"
 
 namespace tui {
 namespace {
@@ -150,6 +151,7 @@ void document_destroy(Document* d) {
   for (Node* n = d->all_nodes; n; n = n->all_next) release_owned(n);
   if (d->root) release_owned(d->root);
   if (d->author_sheet && d->sheet_hooks.sheet_free) d->sheet_hooks.sheet_free(d->author_sheet);
+  document_styles_free(d);
   mem_free(d->scratch);
   mem_free(d->animated);
   mem_free(d->internal_clipboard);

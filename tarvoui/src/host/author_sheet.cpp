@@ -3,6 +3,7 @@
 #include "api/error.hpp"
 #include "css/selector_match.hpp"
 #include "css/style_sheet.hpp"
+#include "style/cascade.hpp"
 #include "text/font_registry.hpp"
 
 namespace tui {
@@ -25,6 +26,7 @@ std::int32_t load_author_css(Document* d, const char* text, std::size_t length) 
   h.has_needs_full_restyle = (sheet->flags & SHEET_HAS_FULL_RESTYLE) ? 1 : 0;
   h.has_compound_matches = author_has_compound_matches;
   h.sheet_free = style_sheet_destroy;
+  h.attribute_affects_style = attribute_affects_style;
 
   for (std::uint32_t i = 0; i < sheet->face_count; ++i) {
     const font_face& f = sheet->faces[i];
@@ -35,6 +37,7 @@ std::int32_t load_author_css(Document* d, const char* text, std::size_t length) 
 }
 
 bool media_queries_changed(const Document* d, float old_width, float old_height, float width, float height) {
+  if (viewport_units_resolved(d)) return true;
   const style_sheet* sheet = d->author_sheet;
   if (!sheet || !(sheet->flags & SHEET_MEDIA)) return false;
   media_env before;

@@ -9,8 +9,6 @@
 
 namespace tui {
 
-int animations_tick(Document*, double) { return 0; }
-
 void host_layout(Document* d, float, float) {
   // Nothing is laid out yet; what layout would consume is marked clean.
   Node* top = d->root;
@@ -46,8 +44,6 @@ int display_list_diff(const display_list* previous, const display_list* current,
                      std::memcmp(previous->items, current->items, sizeof(display_item) * current->count) == 0);
   return same ? 1 : 0;
 }
-
-std::uint32_t computed_background(const Node*) { return 0; }
 
 bool has_computed_style(const Node* element) { return element && element->computed_style; }
 

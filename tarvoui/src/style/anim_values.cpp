@@ -1,0 +1,226 @@
+// The animatable properties: where they live in the record, equality, interpolation, easing.
+#include <cmath>
+#include <cstring>
+
+#include "css/vocabulary.hpp"
+#include "style/animations.hpp"
+
+namespace tui {
+namespace {
+
+constexpr animatable_property ROWS[ANIMATABLE_COUNT] = {
+    {P_WIDTH, ANIM_LENGTH, 1, 0},          {P_HEIGHT, ANIM_LENGTH, 1, 0},
+    {P_MIN_WIDTH, ANIM_LENGTH, 1, 0},      {P_MIN_HEIGHT, ANIM_LENGTH, 1, 0},
+    {P_MAX_WIDTH, ANIM_LENGTH, 1, 0},      {P_MAX_HEIGHT, ANIM_LENGTH, 1, 0},
+    {P_MARGIN_TOP, ANIM_LENGTH, 1, 0},     {P_MARGIN_RIGHT, ANIM_LENGTH, 1, 0},
+    {P_MARGIN_BOTTOM, ANIM_LENGTH, 1, 0},  {P_MARGIN_LEFT, ANIM_LENGTH, 1, 0},
+    {P_PADDING_TOP, ANIM_LENGTH, 1, 0},    {P_PADDING_RIGHT, ANIM_LENGTH, 1, 0},
+    {P_PADDING_BOTTOM, ANIM_LENGTH, 1, 0}, {P_PADDING_LEFT, ANIM_LENGTH, 1, 0},
+    {P_TOP, ANIM_LENGTH, 1, 0},            {P_RIGHT, ANIM_LENGTH, 1, 0},
+    {P_BOTTOM, ANIM_LENGTH, 1, 0},         {P_LEFT, ANIM_LENGTH, 1, 0},
+    {P_FLEX_GROW, ANIM_FLOAT, 1, 0},       {P_FLEX_SHRINK, ANIM_FLOAT, 1, 0},
+    {P_FLEX_BASIS, ANIM_LENGTH, 1, 0},     {P_ROW_GAP, ANIM_LENGTH, 1, 0},
+    {P_COLUMN_GAP, ANIM_LENGTH, 1, 0},     {P_BORDER_TOP_WIDTH, ANIM_FLOAT, 1, 0},
+    {P_BORDER_RIGHT_WIDTH, ANIM_FLOAT, 1, 0}, {P_BORDER_BOTTOM_WIDTH, ANIM_FLOAT, 1, 0},
+    {P_BORDER_LEFT_WIDTH, ANIM_FLOAT, 1, 0},  {P_FONT_SIZE, ANIM_FLOAT, 1, 1},
+    {P_FONT_WEIGHT, ANIM_FLOAT, 1, 1},     {P_LINE_HEIGHT, ANIM_LENGTH, 1, 1},
+    {P_COLOR, ANIM_COLOR, 0, 1},           {P_BACKGROUND_COLOR, ANIM_COLOR, 0, 0},
+    {P_BORDER_TOP_COLOR, ANIM_COLOR, 0, 0}, {P_BORDER_RIGHT_COLOR, ANIM_COLOR, 0, 0},
+    {P_BORDER_BOTTOM_COLOR, ANIM_COLOR, 0, 0}, {P_BORDER_LEFT_COLOR, ANIM_COLOR, 0, 0},
+    {P_BORDER_TOP_LEFT_RADIUS, ANIM_LENGTH, 0, 0}, {P_BORDER_TOP_RIGHT_RADIUS, ANIM_LENGTH, 0, 0},
+    {P_BORDER_BOTTOM_RIGHT_RADIUS, ANIM_LENGTH, 0, 0}, {P_BORDER_BOTTOM_LEFT_RADIUS, ANIM_LENGTH, 0, 0},
+    {P_OPACITY, ANIM_FLOAT, 0, 0},         {P_TRANSFORM, ANIM_TRANSFORM, 0, 0},
+};
+
+void* field_of(computed_style& s, int index) {
+  style_layout& l = s.layout;
+  style_paint& p = s.paint;
+  if (index <= 5) {
+    css_length* sizes[6] = {&l.width, &l.height, &l.min_width, &l.min_height, &l.max_width, &l.max_height};
+    return sizes[index];
+  }
+  if (index <= 9) return &l.margin[index - 6];
+  if (index <= 13) return &l.padding[index - 10];
+  if (index <= 17) return &l.inset[index - 14];
+  switch (index) {
+    case 18: return &l.flex_grow;
+    case 19: return &l.flex_shrink;
+    case 20: return &l.flex_basis;
+    case 21: return &l.row_gap;
+    case 22: return &l.column_gap;
+    case 27: return &l.font_size;
+    case 28: return &l.font_weight;
+    case 29: return &l.line_height;
+    case 30: return &p.color;
+    case 31: return &p.background_color;
+    case 40: return &p.opacity;
+    default: break;
+  }
+  if (index >= 23 && index <= 26) return &l.border_width[index - 23];
+  if (index >= 32 && index <= 35) return &p.border_color[index - 32];
+  if (index >= 36 && index <= 39) return &p.radius[index - 36];
+  return nullptr;
+}
+
+bool same_op(const transform_op& a, const transform_op& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+transform_op identity_of(std::uint32_t op) {
+  transform_op t{};
+  t.op = op;
+  if (op == TF_SCALE) {
+    t.first.value = 1;
+    t.second.value = 1;
+  } else if (op == TF_MATRIX) {
+    t.matrix[0] = 1;
+    t.matrix[3] = 1;
+  }
+  return t;
+}
+
+float lerp(float a, float b, double p) { return static_cast<float>(a + (static_cast<double>(b) - a) * p); }
+
+std::uint32_t channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+
+std::uint32_t clamp_byte(double v) {
+  const double r = std::round(v);
+  return r < 0 ? 0 : r > 255 ? 255 : static_cast<std::uint32_t>(r);
+}
+
+std::uint32_t mix_colors(std::uint32_t from, std::uint32_t to, double p) {
+  const double fa = channel(from, 24) / 255.0, ta = channel(to, 24) / 255.0;
+  const double a = fa + (ta - fa) * p;
+  std::uint32_t out = clamp_byte(a * 255) << 24;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const double fc = channel(from, shift), tc = channel(to, shift);
+    const double c = a <= 0 ? 0 : (fc * fa + (tc * ta - fc * fa) * p) / a;
+    out |= (a <= 0 ? 0u : clamp_byte(c)) << shift;
+  }
+  return out;
+}
+
+double bezier(double f, double p1, double p2) {
+  const double g = 1 - f;
+  return 3 * g * g * f * p1 + 3 * g * f * f * p2 + f * f * f;
+}
+
+}  // namespace
+
+int animatable_index(int property) {
+  for (int i = 0; i < ANIMATABLE_COUNT; ++i) {
+    if (ROWS[i].property == property) return i;
+  }
+  return -1;
+}
+
+const animatable_property& animatable_row(int index) { return ROWS[index]; }
+
+anim_value read_anim_value(const computed_style& style, int index) {
+  anim_value v;
+  std::memset(static_cast<void*>(&v), 0, sizeof v);
+  v.kind = ROWS[index].kind;
+  auto& s = const_cast<computed_style&>(style);
+  if (v.kind == ANIM_TRANSFORM) {
+    v.count = style.other.transform_count < MAX_ANIM_TRANSFORMS ? style.other.transform_count : MAX_ANIM_TRANSFORMS;
+    if (v.count) std::memcpy(static_cast<void*>(v.ops), style.other.transforms, sizeof(transform_op) * v.count);
+    return v;
+  }
+  const void* f = field_of(s, index);
+  if (v.kind == ANIM_LENGTH) std::memcpy(&v.length, f, sizeof v.length);
+  else if (v.kind == ANIM_COLOR) std::memcpy(&v.color, f, sizeof v.color);
+  else std::memcpy(&v.number, f, sizeof v.number);
+  return v;
+}
+
+void write_anim_value(computed_style& style, int index, const anim_value& v) {
+  if (v.kind == ANIM_TRANSFORM) return;  // transforms need storage: see write_transform_value
+  void* f = field_of(style, index);
+  if (v.kind == ANIM_LENGTH) std::memcpy(f, &v.length, sizeof v.length);
+  else if (v.kind == ANIM_COLOR) std::memcpy(f, &v.color, sizeof v.color);
+  else std::memcpy(f, &v.number, sizeof v.number);
+}
+
+bool anim_equal(const anim_value& a, const anim_value& b) {
+  switch (a.kind) {
+    case ANIM_LENGTH: return a.length.value == b.length.value && a.length.unit == b.length.unit;
+    case ANIM_COLOR: return a.color == b.color;
+    case ANIM_TRANSFORM:
+      if (a.count != b.count) return false;
+      for (std::uint16_t i = 0; i < a.count; ++i) {
+        if (!same_op(a.ops[i], b.ops[i])) return false;
+      }
+      return true;
+    default: return a.number == b.number;
+  }
+}
+
+bool anim_interpolable(const anim_value& a, const anim_value& b) {
+  switch (a.kind) {
+    case ANIM_LENGTH: return a.length.unit == b.length.unit && a.length.unit < 3;
+    case ANIM_TRANSFORM:
+      if (a.count == 0 || b.count == 0) return true;
+      if (a.count != b.count) return false;
+      for (std::uint16_t i = 0; i < a.count; ++i) {
+        if (a.ops[i].op != b.ops[i].op) return false;
+      }
+      return true;
+    default: return true;
+  }
+}
+
+anim_value anim_interpolate(const anim_value& from, const anim_value& to, double p) {
+  anim_value r = from;
+  switch (from.kind) {
+    case ANIM_LENGTH: r.length.value = lerp(from.length.value, to.length.value, p); break;
+    case ANIM_COLOR: r.color = mix_colors(from.color, to.color, p); break;
+    case ANIM_TRANSFORM: {
+      r.count = from.count ? from.count : to.count;
+      for (std::uint16_t i = 0; i < r.count; ++i) {
+        const transform_op a = from.count ? from.ops[i] : identity_of(to.ops[i].op);
+        const transform_op b = to.count ? to.ops[i] : identity_of(from.ops[i].op);
+        transform_op& o = r.ops[i];
+        o = a;
+        o.first.value = lerp(a.first.value, b.first.value, p);
+        o.second.value = lerp(a.second.value, b.second.value, p);
+        for (int k = 0; k < 6; ++k) o.matrix[k] = lerp(a.matrix[k], b.matrix[k], p);
+      }
+      break;
+    }
+    default: r.number = lerp(from.number, to.number, p); break;
+  }
+  return r;
+}
+
+double evaluate_timing(const timing_function& t, double x) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  double x1 = 0.25, y1 = 0.1, x2 = 0.25, y2 = 1;
+  switch (t.kind) {
+    case 0: return x;
+    case 1: break;
+    case 2: x1 = 0.42; y1 = 0; x2 = 1; y2 = 1; break;
+    case 3: x1 = 0; y1 = 0; x2 = 0.58; y2 = 1; break;
+    case 4: x1 = 0.42; y1 = 0; x2 = 0.58; y2 = 1; break;
+    case 5: x1 = t.p[0]; y1 = t.p[1]; x2 = t.p[2]; y2 = t.p[3]; break;
+    case 6: {
+      const double n = t.p[0];
+      if (n <= 0) return x;
+      const double c = std::floor(n * x);
+      switch (static_cast<int>(t.p[1])) {
+        case 1: return (c + 1) / n;
+        case 2: return n > 1 ? std::fmin(1.0, c / (n - 1)) : 1.0;
+        case 3: return (c + 1) / (n + 1);
+        default: return c / n;
+      }
+    }
+    default: return x;
+  }
+  double lo = 0, hi = 1, f = x;
+  for (int i = 0; i < 24 && std::fabs(bezier(f, x1, x2) - x) >= 0.0001; ++i) {
+    if (bezier(f, x1, x2) < x) lo = f;
+    else hi = f;
+    f = (lo + hi) / 2;
+  }
+  return bezier(f, y1, y2);
+}
+
+}  // namespace tui

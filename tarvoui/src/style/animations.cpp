@@ -1,0 +1,441 @@
+// Transition records and keyframe instances of the animated nodes, and the per-frame tick.
+#include "style/animations.hpp"
+
+#include <cmath>
+#include <new>
+
+#include "core/memory.hpp"
+#include "css/style_sheet.hpp"
+#include "dom/dom.hpp"
+#include "dom/owned_parts.hpp"
+#include "style/cascade.hpp"
+
+namespace tui {
+namespace {
+
+constexpr double NO_FRAME = 1e300;
+
+void free_instance(animation_instance* a) {
+  if (!a) return;
+  mem_free(a->values);
+  mem_free(a->declared);
+  mem_free(a);
+}
+
+void free_state_memory(animation_state* s) {
+  if (!s) return;
+  for (std::uint16_t i = 0; i < s->instance_count; ++i) free_instance(s->instances[i]);
+  mem_free(s->transitions);
+  mem_free(s);
+}
+
+void leave_list(Document* d, const Node* node) {
+  for (std::uint32_t i = 0; i < d->animated_count; ++i) {
+    if (d->animated[i] == node) {
+      d->animated[i] = d->animated[--d->animated_count];
+      return;
+    }
+  }
+}
+
+bool join_list(Document* d, Node* node) {
+  const std::uint32_t n = d->animated_count;
+  if (n == 0 || (n >= 16 && (n & (n - 1)) == 0)) {
+    const std::uint32_t capacity = n < 16 ? 16 : n * 2;
+    void* grown = mem_realloc(d->animated, sizeof(Node*) * capacity);
+    if (!grown) return false;
+    d->animated = static_cast<Node**>(grown);
+  }
+  d->animated[d->animated_count++] = node;
+  return true;
+}
+
+animation_state* ensure_state(Document* d, Node* node) {
+  if (node->animation) return node->animation;
+  owned_part_releasers().animation = free_state_memory;
+  auto* s = static_cast<animation_state*>(mem_calloc(1, sizeof(animation_state)));
+  if (!s) return nullptr;
+  if (!join_list(d, node)) {
+    mem_free(s);
+    return nullptr;
+  }
+  s->list_index = d->animated_count - 1;
+  node->animation = s;
+  return s;
+}
+
+// Values go straight into the style; a transform list needs arena storage of its own.
+void write_value(Document* d, computed_style& style, int index, const anim_value& v) {
+  if (v.kind != ANIM_TRANSFORM) {
+    write_anim_value(style, index, v);
+    return;
+  }
+  if (v.count == 0) {
+    style.other.transforms = nullptr;
+    style.other.transform_count = 0;
+    return;
+  }
+  auto* ops = static_cast<transform_op*>(arena_alloc(&d->style_arena, sizeof(transform_op) * v.count, alignof(transform_op)));
+  if (!ops) return;
+  std::memcpy(static_cast<void*>(ops), v.ops, sizeof(transform_op) * v.count);
+  style.other.transforms = ops;
+  style.other.transform_count = v.count;
+}
+
+bool may_animate(const Node* node, const computed_style* fresh) {
+  if (fresh->layout.display == DISPLAY_NONE) return false;
+  for (const Node* a = node->parent; a && a->kind == NODE_ELEMENT; a = a->parent) {
+    if (a->computed_style && a->computed_style->layout.display == DISPLAY_NONE) return false;
+  }
+  return true;
+}
+
+const transition_entry* entry_for(const computed_style& s, int property) {
+  for (std::uint16_t i = s.other.transition_count; i > 0; --i) {
+    const transition_entry& e = s.other.transitions[i - 1];
+    if (e.property == property || e.property == -1) return &e;
+  }
+  return nullptr;
+}
+
+bool add_transition(Document* d, Node* node, const transition_record& r) {
+  animation_state* s = ensure_state(d, node);
+  if (!s) return false;
+  if (s->transition_count == s->transition_capacity) {
+    const std::uint32_t capacity = s->transition_capacity ? s->transition_capacity * 2u : 4u;
+    if (capacity > 0xFFFF) return false;
+    void* grown = mem_realloc(s->transitions, sizeof(transition_record) * capacity);
+    if (!grown) return false;
+    s->transitions = static_cast<transition_record*>(grown);
+    s->transition_capacity = static_cast<std::uint16_t>(capacity);
+  }
+  std::memcpy(static_cast<void*>(&s->transitions[s->transition_count++]), &r, sizeof r);
+  return true;
+}
+
+void remove_transition(animation_state* s, std::uint16_t i) {
+  s->transitions[i] = s->transitions[--s->transition_count];
+}
+
+// --- keyframe instances ---
+
+int instance_state(const animation_instance& a, double t, double& progress) {
+  const double elapsed = (t - a.start) - a.delay;
+  if (elapsed < 0) {
+    progress = 0;
+    return 0;
+  }
+  if (a.duration <= 0) {
+    progress = 1;
+    return 2;
+  }
+  const double q = elapsed / a.duration;
+  const double d = std::floor(q);
+  if (a.iterations >= 0 && a.iterations <= d) {
+    const double last = std::floor(std::fmax(a.iterations - 1.0, 0.0));
+    progress = a.alternate && std::fmod(last, 2.0) == 1.0 ? 0 : 1;
+    return 2;
+  }
+  progress = q - d;
+  if (a.alternate && std::fmod(d, 2.0) == 1.0) progress = 1 - progress;
+  return 1;
+}
+
+void apply_instance(Document* d, animation_instance& a, computed_style& style, double x, bool restore) {
+  for (std::uint8_t k = 0; k < a.property_count; ++k) {
+    anim_value out = a.base[k];
+    if (!restore) {
+      double lo_offset = 0, hi_offset = 1;
+      const anim_value* lo = &a.base[k];
+      const anim_value* hi = &a.base[k];
+      for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
+        if (!a.declared[f * a.property_count + k]) continue;
+        const double o = a.offsets[f];
+        const anim_value* v = &a.values[f * a.property_count + k];
+        if (o <= x && o >= lo_offset) {
+          lo_offset = o;
+          lo = v;
+        }
+      }
+      bool have_hi = false;
+      for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
+        if (!a.declared[f * a.property_count + k]) continue;
+        const double o = a.offsets[f];
+        if (o >= x && (!have_hi || o <= hi_offset)) {
+          hi_offset = o;
+          hi = &a.values[f * a.property_count + k];
+          have_hi = true;
+        }
+      }
+      const double local = hi_offset == lo_offset ? 1 : (x - lo_offset) / (hi_offset - lo_offset);
+      const double eased = evaluate_timing(a.timing, local);
+      if (anim_interpolable(*lo, *hi)) out = anim_interpolate(*lo, *hi, eased);
+      else out = eased < 0.5 ? *lo : *hi;
+    }
+    a.output[k] = out;
+    write_value(d, style, a.properties[k], out);
+  }
+}
+
+animation_instance* build_instance(Document* d, Node* node, const computed_style& style, const animation_entry& e) {
+  if (!d->author_sheet) return nullptr;
+  const keyframes_set* set = find_keyframes(*d->author_sheet, e.name);
+  if (!set || set->count == 0 || set->count > 32) return nullptr;
+  auto* a = static_cast<animation_instance*>(mem_calloc(1, sizeof(animation_instance)));
+  if (!a) return nullptr;
+  for (std::uint32_t f = 0; f < set->count; ++f) {
+    for (std::uint16_t i = 0; i < set->frames[f].declaration_count; ++i) {
+      const int index = animatable_index(set->frames[f].declarations[i].property);
+      if (index < 0) continue;
+      bool seen = false;
+      for (std::uint8_t k = 0; k < a->property_count; ++k) seen |= a->properties[k] == index;
+      if (!seen && a->property_count < MAX_ANIMATED_PROPERTIES) a->properties[a->property_count++] = static_cast<std::int16_t>(index);
+    }
+  }
+  const std::size_t cells = static_cast<std::size_t>(set->count) * a->property_count;
+  if (a->property_count == 0 ||
+      !(a->values = static_cast<anim_value*>(mem_calloc(cells, sizeof(anim_value)))) ||
+      !(a->declared = static_cast<std::uint8_t*>(mem_calloc(cells, 1)))) {
+    free_instance(a);
+    return nullptr;
+  }
+  a->name = e.name;
+  a->keyframe_count = static_cast<std::uint8_t>(set->count);
+  for (std::uint8_t k = 0; k < a->property_count; ++k) a->base[k] = a->output[k] = read_anim_value(style, a->properties[k]);
+  computed_style copy;
+  for (std::uint32_t f = 0; f < set->count; ++f) {
+    const keyframe& frame = set->frames[f];
+    a->offsets[f] = frame.offset;
+    copy_style(&copy, &style);
+    apply_keyframe_declarations(d, node, &copy, frame.declarations, frame.declaration_count);
+    for (std::uint8_t k = 0; k < a->property_count; ++k) {
+      bool declared = false;
+      for (std::uint16_t i = 0; i < frame.declaration_count; ++i) {
+        declared |= animatable_index(frame.declarations[i].property) == a->properties[k];
+      }
+      if (!declared) continue;
+      a->declared[f * a->property_count + k] = 1;
+      a->values[f * a->property_count + k] = read_anim_value(copy, a->properties[k]);
+    }
+  }
+  a->duration = e.duration;
+  a->delay = e.delay;
+  a->timing = e.timing;
+  a->iterations = e.iterations;
+  a->alternate = e.alternate;
+  a->forwards = e.forwards;
+  a->start = d->current_time;
+  return a;
+}
+
+void update_animations(Document* d, Node* node, computed_style& fresh) {
+  animation_state* s = node->animation;
+  if (fresh.other.animation_count == 0) {
+    if (s) {
+      for (std::uint16_t i = 0; i < s->instance_count; ++i) free_instance(s->instances[i]);
+      s->instance_count = 0;
+    }
+    return;
+  }
+  animation_instance* made[MAX_INSTANCES] = {};
+  int count = 0;
+  for (std::uint16_t i = 0; i < fresh.other.animation_count && count < MAX_INSTANCES; ++i) {
+    const animation_entry& e = fresh.other.animations[i];
+    if (e.name == atom_find(&d->atoms, "none", 4) && e.name) continue;
+    animation_instance* a = build_instance(d, node, fresh, e);
+    if (!a) continue;
+    for (std::uint16_t k = 0; s && k < s->instance_count; ++k) {
+      animation_instance* old = s->instances[k];
+      if (old && old->name == a->name && old->duration == a->duration && old->delay == a->delay &&
+          old->iterations == a->iterations && old->alternate == a->alternate) {
+        a->start = old->start;
+        a->finished = old->finished;
+        free_instance(old);
+        s->instances[k] = nullptr;
+        break;
+      }
+    }
+    made[count++] = a;
+  }
+  if (s) {
+    for (std::uint16_t k = 0; k < s->instance_count; ++k) free_instance(s->instances[k]);
+    s->instance_count = 0;
+  }
+  if (count && !(s = ensure_state(d, node))) {
+    for (int i = 0; i < count; ++i) free_instance(made[i]);
+    return;
+  }
+  for (int i = 0; i < count; ++i) s->instances[i] = made[i];
+  if (s) s->instance_count = static_cast<std::uint16_t>(count);
+  for (int i = 0; i < count; ++i) {
+    double progress = 0;
+    const int state = instance_state(*made[i], d->current_time, progress);
+    if (state == 1 || (state == 2 && made[i]->forwards)) apply_instance(d, *made[i], fresh, progress, false);
+  }
+}
+
+void drop_state_if_empty(Node* node) {
+  animation_state* s = node->animation;
+  if (s && s->transition_count == 0 && s->instance_count == 0) anim_state_free(node);
+}
+
+void invalidate_for(Node* node, int index) {
+  const animatable_property& row = animatable_row(index);
+  std::uint8_t bits = DIRTY_PAINT;
+  if (row.layout) bits |= DIRTY_LAYOUT;
+  if (row.inherited) bits |= DIRTY_STYLE;
+  node_invalidate(node, bits);
+}
+
+double smallest_offset_step(const animation_instance& a) {
+  double g = 1;
+  for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
+    if (a.offsets[f] > 0 && a.offsets[f] < 1 && a.offsets[f] < g) g = a.offsets[f];
+  }
+  if (g >= 1) return 1;
+  for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
+    const double m = a.offsets[f] / g;
+    if (std::fabs(m - std::round(m)) > 0.001) return -1;
+  }
+  return g;
+}
+
+double next_frame_time(double now, double start, double delay, double duration, const timing_function& t,
+                       double step_fraction) {
+  if (t.kind != 6 || t.p[0] <= 0) return now;
+  if (now < start + delay) return start + delay;
+  if (step_fraction < 0) return now;
+  const double period = duration * step_fraction / t.p[0];
+  if (period < 1) return now;
+  const double elapsed = now - start - delay;
+  return start + delay + (std::floor(elapsed / period) + 1) * period;
+}
+
+}  // namespace
+
+void anim_state_free(Node* node) {
+  if (!node->animation) return;
+  leave_list(node->document, node);
+  free_state_memory(node->animation);
+  node->animation = nullptr;
+}
+
+void start_transitions(Document* d, Node* node, const computed_style* old_style, computed_style* fresh) {
+  const double now = d->current_time;
+  if (!may_animate(node, fresh)) {
+    anim_state_free(node);
+    return;
+  }
+  if (animation_state* s = node->animation) {
+    for (std::uint16_t i = 0; i < s->transition_count;) {
+      transition_record& r = s->transitions[i];
+      const anim_value target = read_anim_value(*fresh, r.property);
+      if (!anim_equal(target, r.to)) {
+        r.from = r.current;
+        r.to = target;
+        r.start = now;
+        if (!anim_interpolable(r.from, r.to)) {
+          remove_transition(s, i);
+          continue;
+        }
+      }
+      write_value(d, *fresh, r.property, r.current);
+      ++i;
+    }
+  }
+  if (old_style && fresh->other.transition_count) {
+    for (int index = 0; index < ANIMATABLE_COUNT; ++index) {
+      animation_state* s = node->animation;
+      bool has_record = false;
+      for (std::uint16_t i = 0; s && i < s->transition_count; ++i) has_record |= s->transitions[i].property == index;
+      if (has_record) continue;
+      const anim_value from = read_anim_value(*old_style, index);
+      const anim_value to = read_anim_value(*fresh, index);
+      if (anim_equal(from, to) || !anim_interpolable(from, to)) continue;
+      const transition_entry* e = entry_for(*fresh, animatable_row(index).property);
+      if (!e || (e->duration <= 0 && e->delay <= 0)) continue;
+      transition_record r;
+      std::memset(static_cast<void*>(&r), 0, sizeof r);
+      r.property = static_cast<std::int16_t>(index);
+      r.start = now;
+      r.duration = e->duration;
+      r.delay = e->delay;
+      r.timing = e->timing;
+      r.from = from;
+      r.to = to;
+      r.current = from;
+      if (add_transition(d, node, r)) write_value(d, *fresh, index, from);
+    }
+  }
+  update_animations(d, node, *fresh);
+  drop_state_if_empty(node);
+}
+
+int animations_tick(Document* d, double now) {
+  d->current_time = now;
+  restyle(d);
+  int running = 0;
+  double earliest = NO_FRAME;
+  for (std::uint32_t i = 0; i < d->animated_count;) {
+    Node* node = d->animated[i];
+    animation_state* s = node->animation;
+    computed_style* style = node->computed_style;
+    if (!style || !s) {
+      if (s) {
+        free_state_memory(s);
+        node->animation = nullptr;
+      }
+      d->animated[i] = d->animated[--d->animated_count];
+      continue;
+    }
+    for (std::uint16_t k = 0; k < s->transition_count;) {
+      transition_record& r = s->transitions[k];
+      const double duration = r.duration > 0 ? r.duration : 1;
+      const double p = (now - r.start - r.delay) / duration;
+      if (p >= 1 || r.duration <= 0) {
+        r.current = r.to;
+        write_value(d, *style, r.property, r.current);
+        invalidate_for(node, r.property);
+        remove_transition(s, k);
+        continue;
+      }
+      if (p > 0) {
+        r.current = anim_interpolate(r.from, r.to, evaluate_timing(r.timing, p));
+        write_value(d, *style, r.property, r.current);
+        invalidate_for(node, r.property);
+      }
+      ++running;
+      earliest = std::fmin(earliest, next_frame_time(now, r.start, r.delay, r.duration, r.timing, 1));
+      ++k;
+    }
+    for (std::uint16_t k = 0; k < s->instance_count; ++k) {
+      animation_instance& a = *s->instances[k];
+      double progress = 0;
+      const int state = instance_state(a, now, progress);
+      if (state == 1) {
+        apply_instance(d, a, *style, progress, false);
+        for (std::uint8_t p = 0; p < a.property_count; ++p) invalidate_for(node, a.properties[p]);
+      }
+      if (state <= 1) {
+        ++running;
+        earliest = std::fmin(earliest, next_frame_time(now, a.start, a.delay, a.duration, a.timing, smallest_offset_step(a)));
+      } else if (!a.finished) {
+        a.finished = 1;
+        apply_instance(d, a, *style, progress, !a.forwards);
+        for (std::uint8_t p = 0; p < a.property_count; ++p) invalidate_for(node, a.properties[p]);
+      }
+    }
+    if (s->transition_count == 0 && s->instance_count == 0) {
+      free_state_memory(s);
+      node->animation = nullptr;
+      d->animated[i] = d->animated[--d->animated_count];
+      continue;
+    }
+    ++i;
+  }
+  d->next_animation_delay = 0;
+  if (running && earliest < 1e299 && earliest > now) d->next_animation_delay = static_cast<float>(earliest - now);
+  return running;
+}
+
+}  // namespace tui

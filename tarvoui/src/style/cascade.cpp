@@ -1,0 +1,449 @@
+// Style computation of one node: matching, the three passes, var() and the fix-ups.
+#include "style/cascade.hpp"
+
+#include <new>
+
+#include "core/hash.hpp"
+#include "core/memory.hpp"
+#include "core/tags.hpp"
+#include "css/vocabulary.hpp"
+#include "dom/dom.hpp"
+#include "style/cascade_context.hpp"
+#include "style/rule_index.hpp"
+#include "style/var_substitution.hpp"
+
+namespace tui {
+namespace {
+
+enum pass_kind { PASS_VALUES = 0, PASS_FONT = 1, PASS_CUSTOM = 2 };
+
+struct applied_sources {
+  const matched_rule* rules;
+  std::uint32_t rule_count;
+  const declaration* inline_declarations;
+  std::uint16_t inline_count;
+};
+
+void apply_declaration(cascade_context& cx, const declaration& d);
+
+void append_custom(cascade_context& cx, const declaration& d) {
+  if (d.value.kind != VK_RAW || !d.value.pointer) return;
+  Arena* arena = style_arena(cx);
+  style_other& o = cx.style->other;
+  if (o.custom_count == 0xFFFF) return;
+  const auto n = static_cast<std::uint16_t>(d.value.aux > 0 ? d.value.aux : 0);
+  const char* text = static_cast<const char*>(d.value.pointer);
+  if (cx.style_attribute) {
+    text = arena_strdup(arena, text, n);
+    if (!text) return;
+  }
+  auto* list = static_cast<custom_property*>(
+      arena_alloc(arena, sizeof(custom_property) * (o.custom_count + 1u), alignof(custom_property)));
+  if (!list) return;
+  if (o.custom_count) std::memcpy(static_cast<void*>(list), o.custom, sizeof(custom_property) * o.custom_count);
+  list[o.custom_count] = custom_property{d.name, n, text};
+  o.custom = list;
+  ++o.custom_count;
+}
+
+void apply_substituted(cascade_context& cx, const declaration& d) {
+  cascade_state* state = cascade_of(cx.document);
+  std::size_t n = 0;
+  const char* text = substitute_var(cx.document, cx.style, static_cast<const char*>(d.value.pointer),
+                                    d.value.aux > 0 ? static_cast<std::size_t>(d.value.aux) : 0, n);
+  if (!text) return;
+  if (d.property == P_PENDING_SHORTHAND) {
+    const AtomTable* atoms = &cx.document->atoms;
+    const declaration* expanded = nullptr;
+    std::uint16_t count = 0;
+    if (!expand_pending_shorthand(state->scratch, atom_text(atoms, d.name), atom_length(atoms, d.name), text, n,
+                                  expanded, count)) {
+      return;
+    }
+    for (std::uint16_t i = 0; i < count; ++i) {
+      declaration copy = expanded[i];
+      if (copy.value.kind == VK_RAW || copy.property == P_PENDING_SHORTHAND) continue;
+      if (!copy_value_arrays(style_arena(cx), copy.value)) continue;
+      apply_declaration(cx, copy);
+    }
+    return;
+  }
+  css_value v;
+  if (!reparse_property_value(state->scratch, d.property, text, n, v) || v.kind == VK_RAW) return;
+  if (!copy_value_arrays(style_arena(cx), v)) return;
+  apply_property_value(cx, d.property, v);
+}
+
+void apply_declaration(cascade_context& cx, const declaration& d) {
+  const bool raw = d.value.kind == VK_RAW || d.property == P_PENDING_SHORTHAND;
+  switch (cx.pass) {
+    case PASS_CUSTOM:
+      if (d.property == P_CUSTOM) append_custom(cx, d);
+      return;
+    case PASS_FONT:
+      if (d.property != P_FONT_SIZE && d.property != P_DIRECTION) return;
+      break;
+    default:
+      if (d.property == P_CUSTOM || d.property == P_FONT_SIZE) return;
+      break;
+  }
+  if (raw) {
+    if (d.value.kind == VK_RAW && d.value.pointer) apply_substituted(cx, d);
+    return;
+  }
+  cx.whole_layers = d.property == P_BACKGROUND_IMAGE && d.name != 0;
+  apply_property_value(cx, d.property, d.value);
+  cx.whole_layers = false;
+}
+
+void run_passes(cascade_context& cx, const applied_sources& src) {
+  for (int pass = PASS_CUSTOM; pass >= PASS_VALUES; --pass) {
+    cx.pass = pass;
+    for (std::uint8_t important = 0; important < 2; ++important) {
+      for (std::uint32_t r = 0; r < src.rule_count; ++r) {
+        const css_rule& rule = *src.rules[r].rule;
+        for (std::uint16_t i = 0; i < rule.declaration_count; ++i) {
+          if (rule.declarations[i].important == important) apply_declaration(cx, rule.declarations[i]);
+        }
+      }
+      cx.style_attribute = true;
+      for (std::uint16_t i = 0; i < src.inline_count; ++i) {
+        if (src.inline_declarations[i].important == important) apply_declaration(cx, src.inline_declarations[i]);
+      }
+      cx.style_attribute = false;
+    }
+  }
+}
+
+bool strong_rtl(std::uint32_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+bool strong_ltr(std::uint32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c < 0x0590 && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x0900 && c < 0xFB1D) || c >= 0x10000;
+}
+
+// 1 ltr, 2 rtl, 0 when no strong character decides.
+int text_strong_direction(const char* t, std::size_t n) {
+  for (std::size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    std::uint32_t c = b;
+    std::size_t len = 1;
+    if (b >= 0xF0 && i + 3 < n) {
+      c = ((b & 7u) << 18) | ((t[i + 1] & 0x3Fu) << 12) | ((t[i + 2] & 0x3Fu) << 6) | (t[i + 3] & 0x3Fu);
+      len = 4;
+    } else if (b >= 0xE0 && i + 2 < n) {
+      c = ((b & 0xFu) << 12) | ((t[i + 1] & 0x3Fu) << 6) | (t[i + 2] & 0x3Fu);
+      len = 3;
+    } else if (b >= 0xC0 && i + 1 < n) {
+      c = ((b & 0x1Fu) << 6) | (t[i + 1] & 0x3Fu);
+      len = 2;
+    }
+    if (strong_rtl(c)) return 2;
+    if (strong_ltr(c)) return 1;
+    i += len;
+  }
+  return 0;
+}
+
+int content_direction(const Document* d, const Node* element) {
+  const Node* n = element->first_child;
+  while (n) {
+    bool descend = false;
+    if (n->kind == NODE_TEXT) {
+      if (int dir = text_strong_direction(n->text, n->text_length)) return dir;
+    } else if (n->kind == NODE_ELEMENT && n->generated_kind == 0) {
+      descend = n->tag_id != TAG_SCRIPT && n->tag_id != TAG_STYLE && n->tag_id != TAG_TEXTAREA &&
+                !find_attribute(n, d->names.dir);
+    }
+    if (descend && n->first_child) {
+      n = n->first_child;
+      continue;
+    }
+    while (n != element && !n->next_sibling) n = n->parent;
+    n = n == element ? nullptr : n->next_sibling;
+  }
+  return 0;
+}
+
+void apply_dir_attribute(Document* d, const Node* node, computed_style* s) {
+  if (node->generated_kind) return;
+  const Attribute* a = find_attribute(node, d->names.dir);
+  if (!a || !a->value) return;
+  if (keyword_eq(a->value, a->value_length, "ltr")) {
+    s->layout.direction = KW_LTR;
+  } else if (keyword_eq(a->value, a->value_length, "rtl")) {
+    s->layout.direction = KW_RTL;
+  } else if (keyword_eq(a->value, a->value_length, "auto")) {
+    int dir = 0;
+    if (node->tag_id == TAG_INPUT || node->tag_id == TAG_TEXTAREA) {
+      const Attribute* value = find_attribute(node, d->names.value);
+      if (node->text) dir = text_strong_direction(node->text, node->text_length);
+      else if (value && value->value) dir = text_strong_direction(value->value, value->value_length);
+    } else {
+      dir = content_direction(d, node);
+    }
+    if (dir) s->layout.direction = dir == 2 ? KW_RTL : KW_LTR;
+  } else {
+    return;
+  }
+  s->layout.unicode_bidi = KW_ISOLATE;
+}
+
+void apply_lang_attribute(Document* d, const Node* node, computed_style* s) {
+  if (node->generated_kind) return;
+  const Atom lang = atom_find(&d->atoms, "lang", 4);
+  if (!lang) return;
+  const Attribute* a = find_attribute(node, lang);
+  if (!a) return;
+  s->layout.language = a->value_length ? atom(&d->atoms, a->value, a->value_length) : 0;
+}
+
+// A colour from a pseudo-element declaration, or false when it gives none.
+bool declared_color(cascade_context& cx, const declaration& d, std::uint32_t& out) {
+  css_value v = d.value;
+  if (v.kind == VK_RAW && v.pointer) {
+    std::size_t n = 0;
+    const char* text = substitute_var(cx.document, cx.style, static_cast<const char*>(v.pointer),
+                                      v.aux > 0 ? static_cast<std::size_t>(v.aux) : 0, n);
+    if (!text || !reparse_property_value(cascade_of(cx.document)->scratch, d.property, text, n, v)) return false;
+  }
+  if (v.kind != VK_COLOR) return false;
+  out = v.color == COLOR_CURRENT ? cx.style->paint.color : v.color;
+  return true;
+}
+
+void pseudo_colors(cascade_context& cx, Document* d, Node* element) {
+  style_sheet* author = d->author_sheet;
+  if (!author || !(author->flags & SHEET_PSEUDO_ELEMENTS)) return;
+  cascade_state* state = cascade_of(d);
+  auto run = [&](std::uint8_t kind, auto&& take) {
+    Node pseudo;
+    std::memset(static_cast<void*>(&pseudo), 0, sizeof pseudo);
+    pseudo.document = d;
+    pseudo.parent = element;
+    pseudo.kind = NODE_ELEMENT;
+    pseudo.tag_id = -1;
+    pseudo.generated_kind = kind;
+    // Matches land after the element's own, which are no longer needed.
+    std::uint32_t count = 0;
+    matched_rule* m = state->matches;
+    collect_matches(d, *author, 1, &pseudo, element, m, count);
+    sort_matches(m, count);
+    for (std::uint32_t r = 0; r < count; ++r) {
+      const css_rule& rule = *m[r].rule;
+      for (std::uint16_t i = 0; i < rule.declaration_count; ++i) {
+        std::uint32_t c = 0;
+        const declaration& decl = rule.declarations[i];
+        if ((decl.property == P_COLOR || decl.property == P_BACKGROUND_COLOR) && declared_color(cx, decl, c)) {
+          take(decl.property, c);
+        }
+      }
+    }
+  };
+  style_paint& p = cx.style->paint;
+  if (element->tag_id == TAG_INPUT || element->tag_id == TAG_TEXTAREA) {
+    run(PE_PLACEHOLDER, [&](int prop, std::uint32_t c) {
+      if (prop == P_COLOR) p.placeholder_color = c;
+    });
+  }
+  if (author->flags & SHEET_SELECTION) {
+    run(PE_SELECTION, [&](int prop, std::uint32_t c) {
+      if (prop == P_BACKGROUND_COLOR) p.selection_background = c;
+      else p.selection_color = c;
+    });
+    run(PE_INACTIVE_SELECTION, [&](int prop, std::uint32_t c) {
+      if (prop == P_BACKGROUND_COLOR) p.inactive_selection_background = c;
+    });
+  }
+}
+
+bool copy_drop_shadow_colors(cascade_context& cx) {
+  style_paint& p = cx.style->paint;
+  bool needs = false;
+  for (std::uint8_t i = 0; i < p.filter_count; ++i) {
+    needs |= p.filters[i].kind == 10 && p.filters[i].color == COLOR_CURRENT;
+  }
+  if (!needs) return true;
+  auto* copy = static_cast<filter_op*>(arena_alloc(style_arena(cx), sizeof(filter_op) * p.filter_count, alignof(filter_op)));
+  if (!copy) return false;
+  std::memcpy(static_cast<void*>(copy), p.filters, sizeof(filter_op) * p.filter_count);
+  for (std::uint8_t i = 0; i < p.filter_count; ++i) {
+    if (copy[i].kind == 10 && copy[i].color == COLOR_CURRENT) copy[i].color = p.color;
+  }
+  p.filters = copy;
+  return true;
+}
+
+template <class T, class C>
+void own_array(Arena* arena, const T*& pointer, C count) {
+  if (!pointer || count == 0) return;
+  auto* copy = static_cast<T*>(arena_alloc(arena, sizeof(T) * count, alignof(T)));
+  if (!copy) return;  // the field keeps pointing into the scratch sheet until the next restyle
+  std::memcpy(static_cast<void*>(copy), pointer, sizeof(T) * count);
+  pointer = copy;
+}
+
+// Style-attribute values live in the scratch sheet, which the next computation reuses.
+void own_attribute_arrays(cascade_context& cx) {
+  Arena* a = style_arena(cx);
+  style_layout& l = cx.style->layout;
+  style_paint& p = cx.style->paint;
+  style_other& o = cx.style->other;
+  own_array(a, o.transforms, o.transform_count);
+  own_array(a, l.template_columns, l.template_columns_count);
+  own_array(a, l.template_rows, l.template_rows_count);
+  own_array(a, l.template_areas, static_cast<std::uint32_t>(l.template_area_rows) * l.template_area_columns);
+  own_array(a, p.text_shadows, p.text_shadow_count);
+  own_array(a, p.box_shadows, p.box_shadow_count);
+  own_array(a, p.filters, p.filter_count);
+  own_array(a, p.backdrop_filters, p.backdrop_filter_count);
+  own_array(a, o.transitions, o.transition_count);
+  own_array(a, o.animations, o.animation_count);
+  if (p.background_layers && p.background_layer_count) {
+    auto* layers = static_cast<bg_layer*>(arena_alloc(a, sizeof(bg_layer) * p.background_layer_count, alignof(bg_layer)));
+    if (!layers) return;
+    std::memcpy(static_cast<void*>(layers), p.background_layers, sizeof(bg_layer) * p.background_layer_count);
+    for (std::uint8_t i = 0; i < p.background_layer_count; ++i) own_array(a, layers[i].grad, 1);
+    p.background_layers = layers;
+  }
+}
+
+void fix_up(cascade_context& cx, bool had_style_attribute) {
+  style_layout& l = cx.style->layout;
+  style_paint& p = cx.style->paint;
+  const bool floats = l.float_ == KW_LEFT || l.float_ == KW_RIGHT;
+  const bool out_of_flow = l.position == KW_ABSOLUTE || l.position == KW_FIXED;
+  if (floats || out_of_flow) {
+    if (l.display == DISPLAY_INLINE || l.display == DISPLAY_INLINE_BLOCK) l.display = DISPLAY_BLOCK;
+    if (floats && l.display == DISPLAY_INLINE_FLEX) l.display = DISPLAY_FLEX;
+    if (floats && l.display == DISPLAY_INLINE_GRID) l.display = DISPLAY_GRID;
+    if (l.display == DISPLAY_INLINE_TABLE) l.display = DISPLAY_TABLE;
+    if (l.display >= DISPLAY_TABLE_ROW_GROUP && l.display <= DISPLAY_TABLE_COLUMN) l.display = DISPLAY_BLOCK;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (!cx.border_color_set[i]) p.border_color[i] = p.color;
+  }
+  copy_drop_shadow_colors(cx);
+  if (p.border_style == KW_NONE) {
+    for (float& w : l.border_width) w = 0;
+  }
+  if (had_style_attribute) own_attribute_arrays(cx);
+}
+
+cascade_context make_context(Document* d, Node* node, computed_style* style, const computed_style* parent) {
+  cascade_context cx;
+  cx.document = d;
+  cx.node = node;
+  cx.style = style;
+  cx.parent = parent;
+  cx.initial = &cascade_of(d)->initial;
+  cx.parent_font_size = parent ? parent->layout.font_size : 16;
+  cx.is_root_element = node == root_element(d);
+  return cx;
+}
+
+}  // namespace
+
+cascade_state* cascade_of(const Document* d) { return static_cast<cascade_state*>(d->cascade); }
+
+Node* root_element(const Document* d) {
+  for (Node* n = d->root ? d->root->first_child : nullptr; n; n = n->next_sibling) {
+    if (n->kind == NODE_ELEMENT) return n;
+  }
+  return nullptr;
+}
+
+int document_styles_init(Document* d) {
+  if (d->cascade) return 0;
+  auto* state = static_cast<cascade_state*>(mem_calloc(1, sizeof(cascade_state)));
+  if (!state) return 5;
+  new (state) cascade_state();
+  style_sheet_init(state->user_agent, &d->atoms);
+  style_sheet_init(state->scratch, &d->atoms);
+  arena_init(&state->spare, 0);
+  d->cascade = state;
+  initial_style(&d->atoms, &state->initial);
+  if (load_user_agent_sheet(state->user_agent) != CSS_OK || !state->initial.layout.font_family) {
+    document_styles_free(d);
+    return 5;
+  }
+  return 0;
+}
+
+void document_styles_free(Document* d) {
+  cascade_state* state = cascade_of(d);
+  if (!state) return;
+  style_sheet_free(state->user_agent);
+  style_sheet_free(state->scratch);
+  arena_free(&state->spare);
+  mem_free(state->var_buffer);
+  state->~cascade_state();
+  mem_free(state);
+  d->cascade = nullptr;
+}
+
+computed_style* compute_style(Document* d, Node* node, const computed_style* parent) {
+  cascade_state* state = cascade_of(d);
+  if (!state) return nullptr;
+  auto* style = static_cast<computed_style*>(arena_alloc(&d->style_arena, sizeof(computed_style), alignof(computed_style)));
+  if (!style) return nullptr;
+  copy_style(style, &state->initial);
+  inherit_properties(style, parent);
+  if (d->dir_seen) apply_dir_attribute(d, node, style);
+  if (d->lang_seen) apply_lang_attribute(d, node, style);
+
+  cascade_context cx = make_context(d, node, style, parent);
+  const Node* keys_of = node->generated_kind ? node->parent : node;
+  std::uint32_t count = 0;
+  collect_matches(d, state->user_agent, 0, node, keys_of, state->matches, count);
+  if (d->author_sheet) collect_matches(d, *d->author_sheet, 1, node, keys_of, state->matches, count);
+  sort_matches(state->matches, count);
+
+  style_sheet_reset(state->scratch);
+  applied_sources src{state->matches, count, nullptr, 0};
+  const Attribute* style_attr = node->generated_kind ? nullptr : find_attribute(node, d->names.style);
+  if (style_attr && style_attr->value && style_attr->value_length) {
+    if (parse_inline_style(state->scratch, style_attr->value, style_attr->value_length, src.inline_declarations,
+                           src.inline_count) != CSS_OK) {
+      src.inline_declarations = nullptr;
+      src.inline_count = 0;
+    }
+  }
+  run_passes(cx, src);
+  if (!node->generated_kind && d->author_sheet) pseudo_colors(cx, d, node);
+  fix_up(cx, src.inline_count > 0);
+  return style;
+}
+
+void apply_keyframe_declarations(Document* d, Node* node, computed_style* style, const declaration* declarations,
+                                 std::uint16_t count) {
+  cascade_state* state = cascade_of(d);
+  if (!state) return;
+  Node* parent = node->parent && node->parent->kind == NODE_ELEMENT ? node->parent : nullptr;
+  const computed_style* parent_style = parent ? parent->computed_style : nullptr;
+  computed_style initial;
+  initial_style(&d->atoms, &initial);
+  cascade_context cx = make_context(d, node, style, parent_style);
+  cx.initial = &initial;
+  cx.pass = PASS_VALUES;
+  for (std::uint16_t i = 0; i < count; ++i) apply_declaration(cx, declarations[i]);
+}
+
+bool attribute_affects_style(const Document* d, Atom name) {
+  const char* text = atom_text(&d->atoms, name);
+  const std::uint32_t n = atom_length(&d->atoms, name);
+  if (n < 6 || std::memcmp(text, "data-", 5) != 0) return true;
+  auto listed = [&](const style_sheet* s) {
+    if (!s) return false;
+    if (s->data_attribute_count == DATA_ATTRIBUTES_OVERFLOW) return true;
+    for (std::uint8_t i = 0; i < s->data_attribute_count && i < MAX_DATA_ATTRIBUTES; ++i) {
+      if (s->data_attributes[i] == name) return true;
+    }
+    return false;
+  };
+  const cascade_state* state = cascade_of(d);
+  return listed(state ? &state->user_agent : nullptr) || listed(d->author_sheet);
+}
+
+}  // namespace tui

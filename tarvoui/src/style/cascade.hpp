@@ -1,0 +1,60 @@
+// The cascade: per-document styling state, style computation for one node and the restyle
+// walk over the dirty parts of the tree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/arena.hpp"
+#include "css/style_sheet.hpp"
+#include "dom/document.hpp"
+#include "style/computed_style.hpp"
+
+namespace tui {
+
+inline constexpr std::uint32_t MAX_MATCHED_RULES = 256;
+inline constexpr std::uint64_t COMPACTION_MIN_GROWTH = 1048576;
+// Substituted var() text beyond this fails the property instead of growing without end.
+inline constexpr std::size_t VAR_BUFFER_LIMIT = 65536;
+
+struct matched_rule {
+  std::uint32_t specificity;
+  std::uint32_t order;  // origin << 24 | sequence number
+  const css_rule* rule;
+};
+
+// Lives behind document->cascade; the current style arena is document->style_arena.
+struct cascade_state {
+  style_sheet user_agent;
+  style_sheet scratch;
+  Arena spare;
+  std::uint64_t size_after_restyle = 0;
+  char* var_buffer = nullptr;
+  std::size_t var_capacity = 0;
+  std::uint8_t viewport_unit_seen = 0;
+  std::uint8_t full_restyle_failed = 0;  // a node was left unstyled and is retried
+  computed_style initial;
+  matched_rule matches[MAX_MATCHED_RULES];
+};
+
+// 0, or 5 when memory runs out. Safe to call again; it does nothing once set up.
+int document_styles_init(Document* document);
+void document_styles_free(Document* document);
+// Null until document_styles_init succeeded.
+cascade_state* cascade_of(const Document* document);
+
+// A new style in the current style arena, or null when the arena is exhausted.
+computed_style* compute_style(Document* document, Node* node, const computed_style* parent);
+void restyle(Document* document);
+// Applies a keyframe's declarations onto a copy of the element's style.
+void apply_keyframe_declarations(Document* document, Node* node, computed_style* style,
+                                 const declaration* declarations, std::uint16_t count);
+bool attribute_affects_style(const Document* document, Atom name);
+void rule_index_free(void* index);
+// Whether a vw or vh length was ever resolved (every viewport change then restyles).
+bool viewport_units_resolved(const Document* document);
+
+// The first element child of the document's root node.
+Node* root_element(const Document* document);
+
+}  // namespace tui

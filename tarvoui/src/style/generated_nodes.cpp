@@ -1,0 +1,239 @@
+// ::marker, ::before and ::after nodes: made, styled, refreshed and removed by the restyle.
+#include "style/generated_nodes.hpp"
+
+#include <charconv>
+#include <cstring>
+
+#include "core/tags.hpp"
+#include "css/selector.hpp"
+#include "css/vocabulary.hpp"
+#include "dom/dom.hpp"
+#include "style/animations.hpp"
+#include "style/cascade.hpp"
+
+namespace tui {
+namespace {
+
+constexpr std::size_t MARKER_TEXT_MAX = 31;
+
+bool is_real_element(const Node* n) { return n && n->kind == NODE_ELEMENT && n->generated_kind == 0; }
+
+std::size_t bijective_letters(long n, bool upper, char* out) {
+  char rev[8];
+  std::size_t k = 0;
+  while (n > 0 && k < 6) {
+    --n;
+    rev[k++] = static_cast<char>((upper ? 'A' : 'a') + n % 26);
+    n /= 26;
+  }
+  if (n > 0) return 0;  // more than six letters
+  for (std::size_t i = 0; i < k; ++i) out[i] = rev[k - 1 - i];
+  return k;
+}
+
+std::size_t roman(long n, bool upper, char* out) {
+  static const struct {
+    int value;
+    const char* text;
+  } table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+               {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+  std::size_t k = 0;
+  for (const auto& t : table) {
+    while (n >= t.value) {
+      for (const char* c = t.text; *c; ++c) out[k++] = upper ? static_cast<char>(*c - 'a' + 'A') : *c;
+      n -= t.value;
+    }
+  }
+  return k;
+}
+
+long ordinal_of(const Node* li) {
+  long n = 1;
+  for (const Node* s = li->prev_sibling; s; s = s->prev_sibling) {
+    if (is_real_element(s) && s->tag_id == TAG_LI) ++n;
+  }
+  const Node* parent = li->parent;
+  if (is_real_element(parent)) {
+    const Atom start = atom_find(&li->document->atoms, "start", 5);
+    const Attribute* a = start ? find_attribute(parent, start) : nullptr;
+    if (a && a->value && a->value_length) {
+      long value = 0;
+      const auto r = std::from_chars(a->value, a->value + a->value_length, value);
+      if (r.ec == std::errc{}) n += value - 1;
+    }
+  }
+  return n;
+}
+
+Node* find_generated(Node* element, std::uint8_t kind) {
+  if (kind == PE_AFTER) {
+    Node* last = element->last_child;
+    return last && last->kind == NODE_ELEMENT && last->generated_kind == PE_AFTER ? last : nullptr;
+  }
+  Node* c = element->first_child;
+  if (kind == PE_BEFORE && c && c->generated_kind == PE_MARKER) c = c->next_sibling;
+  return c && c->kind == NODE_ELEMENT && c->generated_kind == kind ? c : nullptr;
+}
+
+// Inserting a generated child must not restyle its element again.
+void insert_quietly(Node* element, Node* child, Node* before) {
+  const std::uint8_t style_bit = element->dirty & DIRTY_STYLE;
+  insert_node(element, child, before);
+  element->dirty = static_cast<std::uint8_t>((element->dirty & ~DIRTY_STYLE) | style_bit);
+  child->dirty = static_cast<std::uint8_t>(child->dirty & ~DIRTY_STYLE);
+}
+
+void set_single_text(Node* node, const char* text, std::size_t n) {
+  Node* child = node->first_child;
+  if (child && child->kind == NODE_TEXT && !child->next_sibling) {
+    if (child->text_length != n || (n && std::memcmp(child->text, text, n) != 0)) {
+      node_set_text(child, text, n);
+      node_invalidate(child, DIRTY_LAYOUT | DIRTY_PAINT);
+    }
+  } else {
+    while (node->first_child) remove_node(node->first_child);
+    if (Node* t = create_text_node(node->document, text, n)) insert_quietly(node, t, nullptr);
+  }
+  for (Node* c = node->first_child; c; c = c->next_sibling) {
+    c->computed_style = node->computed_style;
+    c->dirty = static_cast<std::uint8_t>(c->dirty & ~DIRTY_STYLE);
+  }
+}
+
+void override_marker_style(computed_style* s, bool rtl) {
+  style_layout& l = s->layout;
+  const float f = l.font_size;
+  if (l.list_inside) {
+    l.display = DISPLAY_INLINE;
+    l.margin[rtl ? 3 : 1] = css_length{0.4f * f, UNIT_PX};
+  } else {
+    l.display = DISPLAY_BLOCK;
+    l.float_ = rtl ? KW_RIGHT : KW_LEFT;
+    l.width = css_length{2 * f, UNIT_PX};
+    l.margin[rtl ? 1 : 3] = css_length{-2.4f * f, UNIT_PX};
+    l.text_align = KW_END;
+    l.white_space = KW_NOWRAP;
+  }
+}
+
+bool update_marker(Document* d, Node* li, bool no_transitions) {
+  const computed_style* ls = li->computed_style;
+  Node* marker = find_generated(li, PE_MARKER);
+  if (li->tag_id != TAG_LI || !ls || ls->layout.list_style_type == KW_NONE || ls->layout.display == DISPLAY_NONE) {
+    if (marker) remove_node(marker);
+    return true;
+  }
+  char text[MARKER_TEXT_MAX + 1];
+  std::size_t n = marker_text(ls->layout.list_style_type, ordinal_of(li), text);
+  if (!marker) {
+    marker = create_element_node(d, "::marker", 8);
+    if (!marker) return true;
+    marker->generated_kind = PE_MARKER;
+    insert_quietly(li, marker, li->first_child);
+  }
+  const computed_style* old_style = no_transitions ? nullptr : marker->computed_style;
+  computed_style* s = compute_style(d, marker, ls);
+  if (!s) return false;
+  override_marker_style(s, ls->layout.direction == KW_RTL);
+  start_transitions(d, marker, old_style, s);
+  marker->computed_style = s;
+  marker->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
+  marker->dirty = static_cast<std::uint8_t>(marker->dirty & ~DIRTY_STYLE);
+  set_single_text(marker, text, n);
+  return true;
+}
+
+bool update_pseudo(Document* d, Node* element, std::uint8_t kind, bool no_transitions) {
+  Node* node = find_generated(element, kind);
+  const char* content_text = nullptr;
+  std::size_t content_n = 0;
+  if (node) {
+    const computed_style* old_style = node->computed_style;
+    computed_style* s = element->computed_style ? compute_style(d, node, element->computed_style) : nullptr;
+    if (!s || !s->other.content_is_string) {
+      remove_node(node);
+      return s != nullptr || !element->computed_style;
+    }
+    start_transitions(d, node, no_transitions ? nullptr : old_style, s);
+    node->computed_style = s;
+    content_text = atom_text(&d->atoms, s->other.content);
+    content_n = atom_length(&d->atoms, s->other.content);
+    set_single_text(node, content_text, content_n);
+    node->dirty = static_cast<std::uint8_t>(node->dirty & ~DIRTY_STYLE);
+    if (!old_style || !same_layout(*old_style, *s) || !same_paint(*old_style, *s)) {
+      node->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
+      node_invalidate(element, DIRTY_LAYOUT | DIRTY_PAINT);
+    }
+    return true;
+  }
+  if (!d->author_sheet || !(d->author_sheet->flags & SHEET_PSEUDO_ELEMENTS) || !element->computed_style) return true;
+  node = create_element_node(d, kind == PE_BEFORE ? "::before" : "::after", 8 - (kind == PE_AFTER ? 1 : 0));
+  if (!node) return true;
+  node->generated_kind = kind;
+  node->parent = element;  // matched as belonging to the element before it is inserted
+  computed_style* s = compute_style(d, node, element->computed_style);
+  node->parent = nullptr;
+  if (!s || !s->other.content_is_string) {
+    node_free(node);
+    return s != nullptr;
+  }
+  start_transitions(d, node, nullptr, s);
+  node->computed_style = s;
+  Node* before = nullptr;
+  if (kind == PE_BEFORE) {
+    before = element->first_child;
+    if (before && before->generated_kind == PE_MARKER) before = before->next_sibling;
+  }
+  insert_quietly(element, node, before);
+  node->computed_style = s;
+  set_single_text(node, atom_text(&d->atoms, s->other.content), atom_length(&d->atoms, s->other.content));
+  node->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
+  return true;
+}
+
+}  // namespace
+
+std::size_t marker_text(std::uint8_t type, long ordinal, char* out) {
+  std::size_t n = 0;
+  auto put = [&](const char* s) {
+    for (; *s && n < MARKER_TEXT_MAX; ++s) out[n++] = *s;
+  };
+  switch (type) {
+    case KW_DISC: put("\xE2\x80\xA2"); break;
+    case KW_CIRCLE: put("\xE2\x97\xA6"); break;
+    case KW_SQUARE: put("\xE2\x96\xAA"); break;
+    case KW_DECIMAL: {
+      const auto r = std::to_chars(out, out + MARKER_TEXT_MAX - 1, ordinal);
+      n = static_cast<std::size_t>(r.ptr - out);
+      put(".");
+      break;
+    }
+    case KW_LOWER_ALPHA:
+    case KW_UPPER_ALPHA:
+      n = ordinal >= 1 ? bijective_letters(ordinal, type == KW_UPPER_ALPHA, out) : 0;
+      put(n ? "." : "?.");
+      break;
+    case KW_LOWER_ROMAN:
+    case KW_UPPER_ROMAN:
+      if (ordinal >= 1 && ordinal <= 3999) {
+        n = roman(ordinal, type == KW_UPPER_ROMAN, out);
+        put(".");
+      } else {
+        put("?.");
+      }
+      break;
+    default: break;
+  }
+  out[n] = '\0';
+  return n;
+}
+
+bool update_generated_nodes(Document* d, Node* element, bool no_transitions) {
+  if (element->generated_kind) return true;
+  bool ok = update_marker(d, element, no_transitions);
+  ok = update_pseudo(d, element, PE_BEFORE, no_transitions) && ok;
+  ok = update_pseudo(d, element, PE_AFTER, no_transitions) && ok;
+  return ok;
+}
+
+}  // namespace tui

@@ -1,0 +1,219 @@
+#include "style/rule_index.hpp"
+
+#include "core/memory.hpp"
+#include "css/selector_match.hpp"
+
+namespace tui {
+namespace {
+
+struct index_entry {
+  std::uint32_t rule;
+  std::uint16_t selector;
+  std::int32_t next;
+};
+
+struct rule_index {
+  index_entry* entries = nullptr;
+  std::uint32_t entry_count = 0;
+  std::uint64_t* keys = nullptr;
+  std::int32_t* heads = nullptr;
+  std::uint32_t slots = 0;
+  std::int32_t universal = -1;
+  std::int32_t* stamps = nullptr;
+  std::uint32_t* positions = nullptr;
+  std::int32_t stamp = 0;
+};
+
+constexpr std::uint64_t KEY_ID = 1, KEY_CLASS = 2, KEY_TAG = 3;
+
+std::uint64_t make_key(std::uint64_t kind, Atom a) { return (kind << 32) | a; }
+
+std::uint64_t selector_key(const complex_selector& cx) {
+  if (cx.compound_count == 0) return 0;
+  const selector& s = cx.compounds[0];
+  if (s.id) return make_key(KEY_ID, s.id);
+  if (s.class_count && s.classes) return make_key(KEY_CLASS, s.classes[0]);
+  if (s.tag) return make_key(KEY_TAG, s.tag);
+  return 0;
+}
+
+std::uint32_t slot_of(const rule_index& ix, std::uint64_t key) {
+  return static_cast<std::uint32_t>(((key * 0x9E3779B97F4A7C15ull) >> 40) & (ix.slots - 1));
+}
+
+// The slot holding the key, or the empty slot where it would go.
+std::uint32_t find_slot(const rule_index& ix, std::uint64_t key) {
+  std::uint32_t i = slot_of(ix, key);
+  while (ix.keys[i] != 0 && ix.keys[i] != key) i = (i + 1) & (ix.slots - 1);
+  return i;
+}
+
+void free_index(rule_index* ix) {
+  if (!ix) return;
+  mem_free(ix->entries);
+  mem_free(ix->keys);
+  mem_free(ix->heads);
+  mem_free(ix->stamps);
+  mem_free(ix->positions);
+  mem_free(ix);
+}
+
+rule_index* build_index(const style_sheet& sheet) {
+  std::uint64_t selectors = 0;
+  for (std::uint32_t r = 0; r < sheet.rule_count; ++r) selectors += sheet.rules[r].selector_count;
+  if (selectors > 0x3FFFFFFF) return nullptr;
+  auto* ix = static_cast<rule_index*>(mem_calloc(1, sizeof(rule_index)));
+  if (!ix) return nullptr;
+  ix->universal = -1;
+  ix->slots = 16;
+  while (ix->slots < 2 * selectors) ix->slots *= 2;
+  ix->entries = static_cast<index_entry*>(mem_alloc(sizeof(index_entry) * (selectors ? selectors : 1)));
+  ix->keys = static_cast<std::uint64_t*>(mem_calloc(ix->slots, sizeof(std::uint64_t)));
+  ix->heads = static_cast<std::int32_t*>(mem_alloc(sizeof(std::int32_t) * ix->slots));
+  ix->stamps = static_cast<std::int32_t*>(mem_calloc(sheet.rule_count ? sheet.rule_count : 1, sizeof(std::int32_t)));
+  ix->positions = static_cast<std::uint32_t*>(mem_calloc(sheet.rule_count ? sheet.rule_count : 1, sizeof(std::uint32_t)));
+  if (!ix->entries || !ix->keys || !ix->heads || !ix->stamps || !ix->positions) {
+    free_index(ix);
+    return nullptr;
+  }
+  for (std::uint32_t r = 0; r < sheet.rule_count; ++r) {
+    const css_rule& rule = sheet.rules[r];
+    for (std::uint16_t s = 0; s < rule.selector_count; ++s) {
+      const std::int32_t e = static_cast<std::int32_t>(ix->entry_count++);
+      ix->entries[e] = index_entry{r, s, -1};
+      const std::uint64_t key = selector_key(rule.selectors[s]);
+      if (key == 0) {
+        ix->entries[e].next = ix->universal;
+        ix->universal = e;
+        continue;
+      }
+      const std::uint32_t slot = find_slot(*ix, key);
+      if (ix->keys[slot] == 0) {
+        ix->keys[slot] = key;
+        ix->heads[slot] = -1;
+      }
+      ix->entries[e].next = ix->heads[slot];
+      ix->heads[slot] = e;
+    }
+  }
+  return ix;
+}
+
+media_env media_state(const Document* d) {
+  media_env env;
+  env.width = d->viewport_width;
+  env.height = d->viewport_height;
+  env.dark = d->prefers_dark != 0;
+  env.coarse_pointer = d->coarse_pointer != 0;
+  return env;
+}
+
+bool media_passes(const css_rule& rule, const media_env& env) { return !rule.media || media_matches(rule.media, env); }
+
+struct walker {
+  const style_sheet& sheet;
+  rule_index& ix;
+  const Node* node;
+  const media_env& env;
+  matched_rule* out;
+  std::uint32_t& count;
+  bool full = false;
+
+  void walk(std::int32_t head) {
+    for (std::int32_t e = head; e >= 0; e = ix.entries[e].next) {
+      const index_entry& entry = ix.entries[e];
+      const css_rule& rule = sheet.rules[entry.rule];
+      if (!media_passes(rule, env)) continue;
+      const complex_selector& sel = rule.selectors[entry.selector];
+      if (!match_complex(sel, node)) continue;
+      if (ix.stamps[entry.rule] == ix.stamp) {
+        matched_rule& m = out[ix.positions[entry.rule]];
+        if (sel.specificity > m.specificity) m.specificity = sel.specificity;
+        continue;
+      }
+      if (count >= MAX_MATCHED_RULES) {
+        full = true;
+        return;
+      }
+      ix.stamps[entry.rule] = ix.stamp;
+      ix.positions[entry.rule] = count;
+      out[count++] = matched_rule{sel.specificity, entry.rule, &rule};
+    }
+  }
+
+  void walk_key(std::uint64_t key) {
+    if (full) return;
+    const std::uint32_t slot = find_slot(ix, key);
+    if (ix.keys[slot] == key) walk(ix.heads[slot]);
+  }
+};
+
+void linear_scan(const style_sheet& sheet, const Node* node, const media_env& env, matched_rule* out,
+                 std::uint32_t& count) {
+  for (std::uint32_t r = 0; r < sheet.rule_count && count < MAX_MATCHED_RULES; ++r) {
+    const css_rule& rule = sheet.rules[r];
+    if (!media_passes(rule, env)) continue;
+    bool any = false;
+    std::uint32_t best = 0;
+    for (std::uint16_t s = 0; s < rule.selector_count; ++s) {
+      if (!match_complex(rule.selectors[s], node)) continue;
+      if (!any || rule.selectors[s].specificity > best) best = rule.selectors[s].specificity;
+      any = true;
+    }
+    if (any) out[count++] = matched_rule{best, r, &rule};
+  }
+}
+
+}  // namespace
+
+void rule_index_free(void* index) { free_index(static_cast<rule_index*>(index)); }
+
+void collect_matches(Document* d, style_sheet& sheet, std::uint32_t origin, const Node* node, const Node* keys_of,
+                     matched_rule* out, std::uint32_t& count) {
+  if (sheet.rule_count == 0) return;
+  if (!sheet.rule_index) {
+    sheet.rule_index = build_index(sheet);
+    if (sheet.rule_index) sheet.free_rule_index = rule_index_free;
+  }
+  const std::uint32_t first = count;
+  const media_env env = media_state(d);
+  auto* ix = static_cast<rule_index*>(sheet.rule_index);
+  if (!ix) {
+    linear_scan(sheet, node, env, out, count);
+  } else {
+    if (ix->stamp == -1 || ix->stamp == INT32_MAX) {
+      for (std::uint32_t r = 0; r < sheet.rule_count; ++r) ix->stamps[r] = 0;
+      ix->stamp = 1;
+    } else {
+      ++ix->stamp;
+    }
+    walker w{sheet, *ix, node, env, out, count};
+    w.walk(ix->universal);
+    if (keys_of) {
+      if (keys_of->tag_atom) w.walk_key(make_key(KEY_TAG, keys_of->tag_atom));
+      if (keys_of->id_atom) w.walk_key(make_key(KEY_ID, keys_of->id_atom));
+      for (std::uint16_t c = 0; c < keys_of->class_count; ++c) w.walk_key(make_key(KEY_CLASS, keys_of->class_atoms[c]));
+    }
+  }
+  // The walker stored the rule number in the order slot; it becomes origin and sequence here.
+  for (std::uint32_t i = first; i < count; ++i) out[i].order = (origin << 24) | (out[i].rule->order & 0xFFFFFF);
+}
+
+void sort_matches(matched_rule* m, std::uint32_t count) {
+  auto less = [](const matched_rule& a, const matched_rule& b) {
+    if ((a.order >> 24) != (b.order >> 24)) return (a.order >> 24) < (b.order >> 24);
+    if (a.specificity != b.specificity) return a.specificity < b.specificity;
+    return a.order < b.order;
+  };
+  for (std::uint32_t i = 1; i < count; ++i) {
+    const matched_rule x = m[i];
+    std::uint32_t j = i;
+    while (j > 0 && less(x, m[j - 1])) {
+      m[j] = m[j - 1];
+      --j;
+    }
+    m[j] = x;
+  }
+}
+
+}  // namespace tui

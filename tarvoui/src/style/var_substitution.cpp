@@ -1,0 +1,156 @@
+#include "style/var_substitution.hpp"
+
+#include <cstring>
+
+#include "core/memory.hpp"
+
+namespace tui {
+namespace {
+
+struct var_writer {
+  cascade_state& state;
+  const AtomTable* atoms;
+  const computed_style* style;
+  std::size_t used = 0;
+
+  bool reserve(std::size_t more) {
+    if (more > VAR_BUFFER_LIMIT || used + more > VAR_BUFFER_LIMIT) return false;
+    const std::size_t need = used + more + 1;
+    if (need <= state.var_capacity) return true;
+    std::size_t capacity = state.var_capacity ? state.var_capacity : 256;
+    while (capacity < need) capacity *= 2;
+    char* grown = static_cast<char*>(mem_realloc(state.var_buffer, capacity));
+    if (!grown) return false;
+    state.var_buffer = grown;
+    state.var_capacity = capacity;
+    return true;
+  }
+
+  bool put(const char* text, std::size_t n) {
+    if (n == 0) return true;
+    if (!reserve(n)) return false;
+    std::memcpy(state.var_buffer + used, text, n);
+    used += n;
+    return true;
+  }
+
+  const custom_property* lookup(const char* name, std::size_t n) const {
+    // Declarations store custom names lower-cased, so references fold the same way.
+    const Atom a = atom_find_lower(atoms, name, n);
+    if (!a) return nullptr;
+    for (std::uint16_t i = style->other.custom_count; i > 0; --i) {
+      if (style->other.custom[i - 1].name == a) return &style->other.custom[i - 1];
+    }
+    return nullptr;
+  }
+
+  static bool blank(char c) { return c == ' ' || c == '\t'; }
+
+  bool run(const char* t, std::size_t n, int depth) {
+    if (depth > MAX_VAR_DEPTH) return false;
+    std::size_t i = 0;
+    while (i < n) {
+      const char* hit = nullptr;
+      for (std::size_t k = i; k + 4 <= n; ++k) {
+        if (t[k] == 'v' && t[k + 1] == 'a' && t[k + 2] == 'r' && t[k + 3] == '(') {
+          hit = t + k;
+          break;
+        }
+      }
+      if (!hit) return put(t + i, n - i);
+      if (!put(t + i, static_cast<std::size_t>(hit - (t + i)))) return false;
+      std::size_t p = static_cast<std::size_t>(hit - t) + 4;
+      while (p < n && blank(t[p])) ++p;
+      const std::size_t name_start = p;
+      while (p < n && !blank(t[p]) && t[p] != ')' && t[p] != ',') ++p;
+      const std::size_t name_end = p;
+      while (p < n && blank(t[p])) ++p;
+      const char* fallback = nullptr;
+      std::size_t fallback_n = 0;
+      if (p < n && t[p] == ',') {
+        ++p;
+        while (p < n && blank(t[p])) ++p;
+        const std::size_t start = p;
+        int nesting = 0;
+        while (p < n && !(t[p] == ')' && nesting == 0)) {
+          if (t[p] == '(') ++nesting;
+          else if (t[p] == ')') --nesting;
+          ++p;
+        }
+        fallback = t + start;
+        fallback_n = p - start;
+      }
+      if (p >= n || t[p] != ')') return false;
+      ++p;
+      if (const custom_property* found = lookup(t + name_start, name_end - name_start)) {
+        if (!run(found->text, found->length, depth + 1)) return false;
+      } else if (fallback) {
+        if (!run(fallback, fallback_n, depth + 1)) return false;
+      } else {
+        return false;
+      }
+      i = p;
+    }
+    return true;
+  }
+};
+
+template <class T>
+bool copy_array(Arena* arena, const void*& pointer, std::size_t count) {
+  if (!pointer || count == 0) return true;
+  auto* copy = static_cast<T*>(arena_alloc(arena, sizeof(T) * count, alignof(T)));
+  if (!copy) return false;
+  std::memcpy(static_cast<void*>(copy), pointer, sizeof(T) * count);
+  pointer = copy;
+  return true;
+}
+
+}  // namespace
+
+const char* substitute_var(Document* d, const computed_style* style, const char* text, std::size_t length,
+                           std::size_t& out_length) {
+  cascade_state* state = cascade_of(d);
+  if (!state || !text) return nullptr;
+  var_writer w{*state, &d->atoms, style};
+  if (!w.run(text, length, 0) || !w.reserve(0)) return nullptr;
+  state->var_buffer[w.used] = '\0';
+  out_length = w.used;
+  return state->var_buffer;
+}
+
+bool copy_value_arrays(Arena* arena, css_value& v) {
+  const std::size_t n = v.aux > 0 ? static_cast<std::size_t>(v.aux) : 0;
+  switch (v.kind) {
+    case VK_TRANSFORMS: return copy_array<transform_op>(arena, v.pointer, n);
+    case VK_TRANSITIONS: return copy_array<transition_entry>(arena, v.pointer, n);
+    case VK_ANIMATIONS: return copy_array<animation_entry>(arena, v.pointer, n);
+    case VK_TRACKS: return copy_array<grid_track>(arena, v.pointer, n);
+    case VK_SHADOWS: return copy_array<shadow>(arena, v.pointer, n);
+    case VK_FILTERS: return copy_array<filter_op>(arena, v.pointer, n);
+    case VK_LENGTH_EXPR: return copy_array<length_expr>(arena, v.pointer, 1);
+    case VK_GRID_AREAS: {
+      if (!v.pointer) return true;
+      const auto* areas = static_cast<const grid_areas*>(v.pointer);
+      const std::size_t cells = n * areas->columns;
+      const std::size_t bytes = sizeof(grid_areas) + sizeof(std::uint32_t) * (cells ? cells - 1 : 0);
+      void* copy = arena_alloc(arena, bytes, alignof(grid_areas));
+      if (!copy) return false;
+      std::memcpy(copy, areas, bytes);
+      v.pointer = copy;
+      return true;
+    }
+    case VK_BACKGROUND: {
+      if (!copy_array<bg_layer>(arena, v.pointer, n)) return false;
+      auto* layers = const_cast<bg_layer*>(static_cast<const bg_layer*>(v.pointer));
+      for (std::size_t i = 0; layers && i < n; ++i) {
+        const void* g = layers[i].grad;
+        if (!copy_array<gradient>(arena, g, 1)) return false;
+        layers[i].grad = static_cast<const gradient*>(g);
+      }
+      return true;
+    }
+    default: return true;
+  }
+}
+
+}  // namespace tui
