@@ -67,7 +67,7 @@ struct tui_document {
   tui_node* all_nodes;  // live nodes other than the root, attached or not
   // dispatch
   std::int32_t dispatch_depth;
-  tui_node* deferred_free;  // removed subtrees, linked through their sibling fields
+  tui_node* deferred_free;  // removed subtrees, linked through their pending fields
   std::uint8_t destroyed;   // listeners are no longer called
   tui::InternedNames names;
   // styling

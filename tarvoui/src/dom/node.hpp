@@ -67,8 +67,10 @@ struct tui_node {
   tui_node* parent;
   tui_node* first_child;
   tui_node* last_child;
-  tui_node* next_sibling;  // on the deferred-free list: the next pending subtree
-  tui_node* prev_sibling;  // on the deferred-free list: the previous pending subtree
+  tui_node* next_sibling;
+  tui_node* prev_sibling;
+  tui_node* pending_next;  // the deferred-free list of subtrees removed during a dispatch
+  tui_node* pending_prev;
   tui_node* all_prev;  // every live node of the document, so teardown finds detached ones too
   tui_node* all_next;
   tui::Attribute* attributes;  // newest first

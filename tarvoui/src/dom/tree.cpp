@@ -54,22 +54,22 @@ void clear_computed_styles(Node* top) {
 }
 
 void deferred_unlink(Document* d, Node* node) {
-  if (node->prev_sibling) {
-    node->prev_sibling->next_sibling = node->next_sibling;
+  if (node->pending_prev) {
+    node->pending_prev->pending_next = node->pending_next;
   } else if (d->deferred_free == node) {
-    d->deferred_free = node->next_sibling;
+    d->deferred_free = node->pending_next;
   }
-  if (node->next_sibling) node->next_sibling->prev_sibling = node->prev_sibling;
-  node->next_sibling = nullptr;
-  node->prev_sibling = nullptr;
+  if (node->pending_next) node->pending_next->pending_prev = node->pending_prev;
+  node->pending_next = nullptr;
+  node->pending_prev = nullptr;
   node->pending_free = 0;
 }
 
 void deferred_push(Document* d, Node* node) {
   node->pending_free = 1;
-  node->prev_sibling = nullptr;
-  node->next_sibling = d->deferred_free;
-  if (d->deferred_free) d->deferred_free->prev_sibling = node;
+  node->pending_prev = nullptr;
+  node->pending_next = d->deferred_free;
+  if (d->deferred_free) d->deferred_free->pending_prev = node;
   d->deferred_free = node;
 }
 
@@ -246,10 +246,7 @@ tui_node* tui_first_child(tui_node* node) { return node ? skip_generated(node->f
 
 tui_node* tui_last_child(tui_node* node) { return node ? skip_generated_backwards(node->last_child) : nullptr; }
 
-tui_node* tui_next_sibling(tui_node* node) {
-  if (!node || node->pending_free) return nullptr;  // pending subtrees are linked through these fields
-  return skip_generated(node->next_sibling);
-}
+tui_node* tui_next_sibling(tui_node* node) { return node ? skip_generated(node->next_sibling) : nullptr; }
 
 tui_node* tui_parent(tui_node* node) {
   if (!node || !node->parent || node->parent->kind == NODE_ROOT) return nullptr;
