@@ -111,6 +111,20 @@ TEST(Resolution, JpegAndPngWalkEdges) {
   auto r = read_resolution(0, ok);
   ASSERT_TRUE(r.has_value());
   EXPECT_DOUBLE_EQ(r->x, 72);
+  // JFIF 0 x 0 per inch wins over Exif 300 and then fails the positive rule; units 0 would let Exif apply.
+  auto jfif_then_exif = [&](std::uint8_t units) {
+    Bytes j = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, units, 0, 0, 0, 0, 0, 0};
+    const Bytes tiff = tiff_with(300, 1, 300, 1, 2);
+    const std::size_t len = 2 + 6 + tiff.size();
+    j.insert(j.end(), {0xFF, 0xE1, std::uint8_t(len >> 8), std::uint8_t(len), 'E', 'x', 'i', 'f', 0, 0});
+    j.insert(j.end(), tiff.begin(), tiff.end());
+    j.insert(j.end(), {0xFF, 0xD9});
+    return j;
+  };
+  EXPECT_FALSE(read_resolution(0, jfif_then_exif(1)).has_value());
+  r = read_resolution(0, jfif_then_exif(0));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_DOUBLE_EQ(r->x, 300);
   // A pHYs after the first IDAT is not seen.
   Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   auto chunk = [&](const char* type, Bytes data) {
