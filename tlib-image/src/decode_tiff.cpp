@@ -1,9 +1,11 @@
-// TIFF through libtiff, first directory only. Plain 8/16-bit grey and RGB strips are read
+// TIFF through libtiff, first directory only. Plain 8/16-bit and float grey and RGB strips are read
 // sample by sample; everything else goes through libtiff's RGBA reader. Orientation is left
 // to the general path, so libtiff is asked for the rows exactly as stored.
 #include <tiffio.h>
 
 #include <bit>
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -96,8 +98,10 @@ void unpremultiply(Bytes& rgba) {
 }
 
 bool simple_layout(TIFF* tif, const Layout& l) {
-  if (TIFFIsTiled(tif) || l.sample_format != SAMPLEFORMAT_UINT) return false;
-  if (l.bits != 8 && l.bits != 16) return false;
+  if (TIFFIsTiled(tif)) return false;
+  const bool integer = l.sample_format == SAMPLEFORMAT_UINT && (l.bits == 8 || l.bits == 16);
+  const bool real = l.sample_format == SAMPLEFORMAT_IEEEFP && l.bits == 32;
+  if (!integer && !real) return false;
   if (l.photometric == PHOTOMETRIC_MINISBLACK) return l.spp == 1 || (l.spp == 2 && l.alpha);
   if (l.photometric == PHOTOMETRIC_RGB) return l.spp == 3 || (l.spp == 4 && l.alpha);
   return false;
@@ -129,10 +133,15 @@ ImageResult<void> read_simple(TIFF* tif, const Layout& l, NativeImage& img, cons
           std::uint8_t v;
           if (l.bits == 8) {
             v = row[i];
-          } else {
+          } else if (l.bits == 16) {
             std::uint16_t wide;
             std::memcpy(&wide, row.data() + i * 2, 2);
             v = static_cast<std::uint8_t>((wide * 255u + 32767u) / 65535u);
+          } else {
+            // Float samples are taken as 0..1 and clipped, with no transfer curve.
+            float f;
+            std::memcpy(&f, row.data() + i * 4, 4);
+            v = std::isnan(f) ? 0 : static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
           }
           const int sample = separate ? plane : k;
           if (sample >= colour_samples) {

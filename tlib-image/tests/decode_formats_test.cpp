@@ -62,6 +62,8 @@ TEST(DecodeFormats, MatchImageMagick) {
       {"tiff planar", {"-interlace", "plane"}, "tpl.tif", "RGBA32", 1},
       {"tiff min-is-white", {"-alpha", "off", "-colorspace", "Gray", "-define", "tiff:photometric=min-is-white"},
        "tw.tif", "Gray8", 0},
+      {"tiff float", {"-alpha", "off", "-depth", "32", "-define", "quantum:format=floating-point"}, "tf.tif",
+       "RGB96F", 1},
       {"tiff jpeg ycbcr", {"-alpha", "off", "-compress", "jpeg", "-quality", "95"}, "tj.tif", "RGB24", 3},
   };
   for (const auto& c : cases) {
