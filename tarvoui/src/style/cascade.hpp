@@ -28,6 +28,8 @@ struct cascade_state {
   style_sheet user_agent;
   style_sheet scratch;
   Arena spare;
+  // Arena size after the last full or compacting restyle: the baseline growth is measured from,
+  // so that many small incremental restyles add up to a compaction.
   std::uint64_t size_after_restyle = 0;
   char* var_buffer = nullptr;
   std::size_t var_capacity = 0;

@@ -9,6 +9,7 @@
 
 #include "core/atom.hpp"
 #include "css/values.hpp"
+#include "css/vocabulary.hpp"  // keyword ids the fields hold
 
 namespace tui {
 

@@ -190,15 +190,16 @@ void restyle(Document* d) {
   if (d->root->dirty & DIRTY_STYLE) {
     d->root->dirty = static_cast<std::uint8_t>(d->root->dirty & ~DIRTY_STYLE);
     restyle_into_fresh_arena(d, c, true);
+    c->size_after_restyle = d->style_arena.total;
   } else if (d->root->dirty & DIRTY_DESCENDANT) {
     restyle_tree(d, false, walk_mode{false, false});
     const std::uint64_t size = d->style_arena.total;
     if (size > 2 * c->size_after_restyle && size - c->size_after_restyle > COMPACTION_MIN_GROWTH) {
       restyle_into_fresh_arena(d, c, false);
+      c->size_after_restyle = d->style_arena.total;
       d->repaint_all = 1;
     }
   }
-  c->size_after_restyle = d->style_arena.total;
 }
 
 bool viewport_units_resolved(const Document* d) {
