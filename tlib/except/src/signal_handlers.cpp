@@ -143,8 +143,9 @@ void on_terminate() {
     // from reporting it again.
     if (fatal_abort) {
       std::uint32_t expected = 0;
-      crash_state().native_owner.compare_exchange_strong(expected, current_thread_id());
-      crash_state().native_finished.store(true);
+      if (crash_state().native_owner.compare_exchange_strong(expected, current_thread_id())) {
+        crash_state().native_finished.store(true, std::memory_order_release);
+      }
     } else if (claim_native_report()) {
       unw_getcontext(reinterpret_cast<unw_context_t*>(&g_terminate_context));
       NativeFault f;
