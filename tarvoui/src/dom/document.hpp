@@ -84,6 +84,10 @@ struct tui_document {
   // services
   tui::TextMeasurer measurer;
   std::uint8_t needs_restyle_or_relayout;
+  // layout
+  std::uint32_t layout_counter;     // passes run; numbers the next one
+  std::uint32_t layout_node_count;  // node layouts in the last pass
+  std::uint8_t in_layout;
   // images
   void* image_registry;
   tui::ImageDecoder image_decoder;

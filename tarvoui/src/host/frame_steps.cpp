@@ -6,27 +6,11 @@
 #include "api/error.hpp"
 #include "core/memory.hpp"
 #include "dom/dom.hpp"
+#include "layout/layout.hpp"
 
 namespace tui {
 
-void host_layout(Document* d, float, float) {
-  // Nothing is laid out yet; what layout would consume is marked clean.
-  Node* top = d->root;
-  Node* n = top;
-  while (n) {
-    const bool descend = n->dirty & DIRTY_DESCENDANT;
-    n->dirty = 0;
-    if (descend && n->first_child) {
-      n = n->first_child;
-      continue;
-    }
-    while (n != top && !n->next_sibling) n = n->parent;
-    n = (n == top) ? nullptr : n->next_sibling;
-  }
-  d->needs_restyle_or_relayout = 0;
-}
-
-tui_rect node_viewport_rect(const Node*) { return tui_rect{0, 0, 0, 0}; }
+void host_layout(Document* d, float width, float height) { document_layout(d, width, height, &d->measurer); }
 
 void build_display_list(Document*, display_list* out) { out->count = 0; }
 

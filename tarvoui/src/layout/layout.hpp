@@ -1,0 +1,155 @@
+// Layout: the geometry of a styled document. Every node that takes part owns one layout_box,
+// created on first layout and kept between passes with its results cached.
+#pragma once
+
+#include <cstdint>
+
+#include "core/arena.hpp"
+#include "css/values.hpp"
+#include "dom/document.hpp"
+#include "style/computed_style.hpp"
+#include "text/measurer.hpp"
+
+namespace tui {
+
+using font_desc = FontDesc;
+
+struct layout_run {
+  float x, y;  // relative to the box that owns the runs
+  float width;
+  float line_height;
+  float baseline;  // offset within the line
+  std::uint32_t start, length;  // bytes into the box's text
+  std::uint8_t ellipsis;  // 0 none, 1 follows the run, 2 precedes it
+  std::uint8_t rtl;
+};
+
+inline constexpr int EDGE_COUNT = 12;  // margins, borders, paddings: top, right, bottom, left each
+
+struct layout_inputs {
+  float available_width, available_height, definite_width, definite_height;
+};
+
+struct layout_results {
+  float width, height, content_width, content_height, baseline;
+  float edges[EDGE_COUNT];
+};
+
+struct layout_cache_entry {
+  layout_inputs inputs;
+  layout_results results;
+  std::uint32_t pass;
+};
+
+struct layout_box {
+  float x, y;           // border box, relative to the parent box's border box
+  float width, height;  // border box
+  float margin[4], border[4], padding[4];  // top, right, bottom, left
+  float gutter;
+  float content_width, content_height;  // scroll extent, grow-only within a layout
+  float baseline;  // from the border-box top; -1 when none
+  std::uint32_t run_count;
+  const char* text;
+  std::uint32_t text_length;
+  std::uint8_t placeholder;
+  std::uint32_t inline_generation;
+  std::uint32_t collapsed_border_color[4];
+  std::uint8_t collapsed_borders;
+  layout_run* runs;
+  std::uint32_t run_capacity;
+  char* text_buffer;
+  std::uint32_t text_buffer_capacity;
+  char* transformed_text;
+  float intrinsic_min, intrinsic_max;
+  std::uint32_t intrinsic_pass;
+  std::uint8_t intrinsic_valid;
+  layout_cache_entry current;
+  std::uint8_t current_valid;
+  layout_cache_entry recent[3];  // oldest first
+  std::uint8_t recent_count;
+};
+
+inline constexpr int MAX_FLOATS = 64;
+inline constexpr float NO_LIMIT = 1e30f;
+inline constexpr float AUTO_INSET = -1e30f;
+inline constexpr float AUTO_INSET_THRESHOLD = -1e29f;
+
+struct float_entry {
+  float x, y, width, height;
+  std::uint8_t side;  // 0 left, 1 right
+};
+
+struct float_context {
+  float_entry floats[MAX_FLOATS];
+  std::uint32_t count;
+  float origin_x, origin_y;
+};
+
+struct layout_context {
+  Document* document;
+  TextMeasurer measurer;
+  Arena* arena;
+  std::uint32_t pass;
+  float_context* floats;
+  float left_limit, right_limit;
+  const Node* border_override_node;
+  float border_override[4];
+};
+
+// Per-pass statistics, read by tests and the benchmark.
+struct layout_stats {
+  std::uint32_t passes;
+  std::uint32_t node_layouts;  // in the last pass
+};
+const layout_stats& last_layout_stats();
+
+// Lengths.
+float resolve_length(const css_length& value, float base, float fallback);
+bool is_percent_length(const css_length& value);
+// Float to integer without undefined behaviour: non-finite values become 0, others saturate.
+std::int32_t to_int_checked(float value);
+
+void document_layout(Document* document, float width, float height, const TextMeasurer* measurer);
+void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, float dh);
+void layout_node_cached(layout_context* cx, Node* node, float aw, float ah, float dw, float dh);
+void intrinsic_widths(layout_context* cx, Node* node, float* min, float* max);
+void resolve_box_edges(layout_context* cx, Node* node, float base);
+float clamp_width(const computed_style* style, const layout_box* box, float width, float base);
+float clamp_height(const computed_style* style, const layout_box* box, float height, float base);
+void image_box_size(const Node* node, float width, float height, float* out_width, float* out_height);
+float used_line_height(const computed_style* style);
+void style_font(const computed_style* style, font_desc* out);
+const char* layout_text(const Node* node, std::uint32_t* length);
+void layout_box_free(Node* node);
+// Box of a node, created zero-filled on first need; null when memory runs out.
+layout_box* ensure_box(Node* node);
+// Horizontal (left + right) borders and paddings of a laid-out box.
+inline float box_h(const layout_box* b) { return b->border[1] + b->border[3] + b->padding[1] + b->padding[3]; }
+inline float box_v(const layout_box* b) { return b->border[0] + b->border[2] + b->padding[0] + b->padding[2]; }
+bool is_root_element(const Node* node);
+// Whether a child takes part in its parent's normal flow (boxes of hidden nodes are freed).
+bool takes_part(const Node* child);
+bool is_out_of_flow(const computed_style* style);
+
+// Block flow and floats.
+float layout_block_flow(layout_context* cx, Node* element, float cw, float ch);
+bool starts_float_context(const Node* node);
+float place_float(layout_context* cx, Node* element, float aw, float ah, float y);
+void float_band(const float_context* floats, float y, float height, float left, float right, float* out_left,
+                float* out_right);
+float float_clear_bottom(const float_context* floats, std::uint8_t side_keyword);
+bool is_inline_level(const Node* child);
+// The inline-level children [first, end) of parent laid out as one anonymous inline formatting
+// at (x, y) relative to parent's border box; returns its height. min/max, when given, receive
+// the run's intrinsic widths instead of laying out.
+float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end, float x, float y, float width,
+                        float ch);
+void inline_run_intrinsic(layout_context* cx, Node* parent, Node* first, Node* end, float* min, float* max);
+
+// Positioned layout.
+void layout_positioned_children(layout_context* cx, Node* node);
+void layout_positioned(layout_context* cx, Node* containing, Node* element, float ox, float oy);
+void sticky_offset(const Node* node, float* dx, float* dy);
+void fixed_scroll_offset(const Node* node, float* x, float* y);
+
+}  // namespace tui

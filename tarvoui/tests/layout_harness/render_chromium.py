@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""Lays the layout corpus out in headless Chromium and writes the golden rectangles.
+
+For every NAME.html in the corpus folder it writes NAME.json: the border-box rectangle
+[x, y, width, height] of every element with an id, in viewport coordinates, exactly as
+tarvoui-layout-dump prints it. The Chromium version goes to CHROMIUM_VERSION.
+
+A corpus document is body markup with an optional first line "<!-- viewport W H -->"
+(default 800 x 600) and an optional <style> element; the harness prelude sheet
+(corpus_prelude.css) and the box test font come first.
+
+usage: render_chromium.py CORPUS_DIR [OUT_DIR]   (OUT_DIR defaults to CORPUS_DIR)
+"""
+import html as html_escape
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHROMIUM_CANDIDATES = ["/usr/bin/chromium", "/usr/bin/chromium-browser"]
+VIEWPORT_RE = re.compile(r"^<!--\s*viewport\s+(\d+)\s+(\d+)\s*-->")
+STYLE_RE = re.compile(r"<style>(.*?)</style>", re.S)
+FONT_CHECK_TEXT = "abcd"  # four 1 em boxes: 40 px at the prelude's 10 px
+
+
+def split_document(text):
+    width, height = 800, 600
+    m = VIEWPORT_RE.match(text)
+    if m:
+        width, height = int(m.group(1)), int(m.group(2))
+        text = text[m.end():]
+    css = ""
+    s = STYLE_RE.search(text)
+    if s:
+        css = s.group(1)
+        text = text[:s.start()] + text[s.end():]
+    return width, height, css, text.strip()
+
+
+def chromium_path():
+    for p in CHROMIUM_CANDIDATES:
+        if os.access(p, os.X_OK):
+            return p
+    sys.exit("chromium is not installed")
+
+
+def chromium_argv(binary, profile):
+    argv = [binary, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--hide-scrollbars", "--force-device-scale-factor=1", "--allow-file-access-from-files",
+            "--user-data-dir=" + profile, "--virtual-time-budget=20000", "--dump-dom"]
+    if os.geteuid() == 0:
+        argv.append("--no-sandbox")
+    return argv
+
+
+HARNESS_SCRIPT = """
+async function measure(frame) {
+  const doc = frame.contentDocument;
+  await doc.fonts.load('10px TarvoBox');
+  await doc.fonts.ready;
+  const probe = doc.createElement('span');
+  probe.style.cssText = 'font:10px TarvoBox;position:absolute;white-space:nowrap';
+  probe.textContent = '%s';
+  doc.body.appendChild(probe);
+  const probeWidth = probe.getBoundingClientRect().width;
+  probe.remove();
+  const rects = {};
+  for (const e of doc.querySelectorAll('[id]')) {
+    const r = e.getBoundingClientRect();
+    rects[e.id] = [r.x, r.y, r.width, r.height];
+  }
+  return {name: frame.dataset.name, probeWidth, rects};
+}
+window.onload = async () => {
+  const out = [];
+  for (const f of document.querySelectorAll('iframe')) out.push(await measure(f));
+  const pre = document.createElement('pre');
+  pre.id = 'result';
+  pre.textContent = JSON.stringify(out);
+  document.body.appendChild(pre);
+};
+""" % FONT_CHECK_TEXT
+
+
+def write_frames(tmp, corpus, names):
+    prelude = open(os.path.join(HERE, "corpus_prelude.css")).read()
+    frames = []
+    for name in names:
+        w, h, css, body = split_document(open(os.path.join(corpus, name + ".html")).read())
+        page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><style>"
+                "@font-face{font-family:TarvoBox;src:url(box.ttf)}\n" + prelude + css +
+                "</style></head><body>" + body + "</body></html>")
+        with open(os.path.join(tmp, name + ".page.html"), "w") as f:
+            f.write(page)
+        frames.append("<iframe data-name='%s' src='%s' width='%d' height='%d' scrolling='no' "
+                      "style='border:0;display:block'></iframe>" %
+                      (html_escape.escape(name), html_escape.escape(name + ".page.html"), w, h))
+    harness = ("<!DOCTYPE html><html><head><meta charset='utf-8'><script>" + HARNESS_SCRIPT +
+               "</script></head><body style='margin:0'>" + "".join(frames) + "</body></html>")
+    path = os.path.join(tmp, "harness.html")
+    with open(path, "w") as f:
+        f.write(harness)
+    return path
+
+
+def format_rects(rects):
+    # One element per line, ids sorted, numbers as JSON prints them: stable diffs.
+    lines = ["  %s: [%s]" % (json.dumps(k), ", ".join(json.dumps(v) for v in rects[k]))
+             for k in sorted(rects)]
+    return "{\n" + ",\n".join(lines) + "\n}\n"
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    corpus = sys.argv[1]
+    out_dir = sys.argv[2] if len(sys.argv) == 3 else corpus
+    names = sorted(f[:-5] for f in os.listdir(corpus) if f.endswith(".html"))
+    binary = chromium_path()
+    tmp = tempfile.mkdtemp(prefix="tarvoui-layout-")
+    try:
+        subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_box_font.py"),
+                        os.path.join(tmp, "box.ttf")], check=True, capture_output=True)
+        harness = write_frames(tmp, corpus, names)
+        profile = os.path.join(tmp, "profile")
+        os.mkdir(profile)
+        done = subprocess.run(chromium_argv(binary, profile) + ["file://" + harness],
+                              capture_output=True, text=True, timeout=300)
+        m = re.search(r'<pre id="result">(.*?)</pre>', done.stdout, re.S)
+        if not m:
+            sys.exit("chromium produced no result:\n" + done.stderr[-2000:])
+        results = json.loads(html_escape.unescape(m.group(1)))
+        version = subprocess.run([binary, "--version"], capture_output=True, text=True).stdout.strip()
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    bad = [r["name"] for r in results if r["probeWidth"] != 10 * len(FONT_CHECK_TEXT)]
+    if bad:
+        sys.exit("the box font was not used in: " + ", ".join(bad))
+    os.makedirs(out_dir, exist_ok=True)
+    for r in results:
+        with open(os.path.join(out_dir, r["name"] + ".json"), "w") as f:
+            f.write(format_rects(r["rects"]))
+    with open(os.path.join(out_dir, "CHROMIUM_VERSION"), "w") as f:
+        f.write(version + "\n")
+    print("%d documents, %s" % (len(results), version))
+
+
+if __name__ == "__main__":
+    main()
