@@ -34,6 +34,10 @@ const char* const NAMES[] = {"div", "p", "li", "input", "select", "option", "tex
 const char* const EVENTS[] = {"click", "focus", "input", "keydown", "mouseenter"};
 const char* const ATTRS[] = {"id", "class", "dir", "type", "checked", "selected", "value", "disabled", "lang"};
 const char* const VALUES[] = {"", "a", "auto", "checkbox", "radio", "x y z", "a a b", "rtl", "1"};
+const char* const CSS[] = {"", "li:first-child { color: red } p + p { margin: 1px }",
+                           "div:has(> .a) { color: blue } :has(~ p) { padding: 2px }",
+                           "@media (max-width: 300px) { p { color: red } } [dir=auto] { color: green }",
+                           "p::before { content: 'x' } li::marker { color: red } .x > * { display: none }"};
 const char* const HTML[] = {"", "<p id=a>x</p>", "<div><b>t</b>u</div><select><option>1</option></select>",
                             "<textarea>&amp;</textarea><!-- c -->"};
 
@@ -82,7 +86,7 @@ void listener(tui_event*, void* data) {
 void run_ops(State& s, int budget) {
   Program& p = *s.program;
   while (budget-- > 0 && !p.done() && !s.host_destroyed) {
-    const std::uint8_t op = p.byte() % 14;
+    const std::uint8_t op = p.byte() % 16;
     const bool inside = s.depth > 0;
     switch (op) {
       case 0: {
@@ -190,6 +194,17 @@ void run_ops(State& s, int budget) {
       case 13:
         tui_host_frame(s.host);
         break;
+      case 14: {
+        const char* css = CSS[p.byte() % 5];
+        tui_load_css(s.host, css, std::char_traits<char>::length(css));
+        break;
+      }
+      case 15: {
+        const std::int32_t width = 100 + p.byte() * 4;
+        tui_host_set_bounds(s.host, 0, 0, width, width / 2);
+        tui_host_set_viewport(s.host, static_cast<float>(width), 200);
+        break;
+      }
     }
   }
 }
