@@ -175,6 +175,26 @@ TEST_F(HostTest, StampClockUsesTheServiceClock) {
   tui::headless_set_now(0);
 }
 
+TEST_F(HostTest, ClearColourComesFromHtmlThenBody) {
+  attach();
+  ASSERT_EQ(load("<p>x</p>"), 0);
+  struct Case {
+    const char* css;
+    std::uint32_t clear;
+  };
+  const Case cases[] = {
+      {"", 0xFFFFFFFFu},                                                  // both transparent: white
+      {"body { background-color: #102030 }", 0xFF102030u},                 // html transparent: the body's
+      {"html { background-color: #405060 } body { background: red }", 0xFF405060u},
+      {"body { background-color: rgba(0, 0, 255, 0.5) }", 0xFFFFFFFFu},   // not opaque: white
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(tui_load_css(host, c.css, strlen(c.css)), 0);
+    tui_host_frame(host);
+    EXPECT_EQ(view()->paints.back().clear_colour, c.clear) << c.css;
+  }
+}
+
 TEST_F(HostTest, CompositionClearsTransparent) {
   host->composition = 1;
   attach();
