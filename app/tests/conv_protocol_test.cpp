@@ -1,5 +1,6 @@
 // The "/conv" pipe protocol as the tray program meets it: lines in, progress lines out, exit codes.
 #include <gtest/gtest.h>
+#include <spawn.h>
 
 #include "child_program.hpp"
 #include "fixtures.hpp"
@@ -152,6 +153,25 @@ TEST_F(ConvProtocol, ClosedStandardOutputLosesLinesButNotTheRun) {
   EXPECT_EQ(new_files(src(), inputs).size(), 3u);
 }
 
+TEST_F(ConvProtocol, StaleTemporaryCopiesInOutputFoldersAreRemoved) {
+  fs::create_directories(src() / "Out");
+  box.write_settings("save = 3\nsave_sub = \"Out\"\n");
+  const auto a = make_photo(src() / "a.png");
+  const fs::path stale = src() / "Out" / "~Quorvantix-{0A1B2C3D-0000-4000-8000-00000000AB12}.tmp";
+  const fs::path fresh = src() / "Out" / "~Quorvantix-{0A1B2C3D-0000-4000-8000-00000000AB13}.tmp";
+  const fs::path other = src() / "Out" / "~Quorvantix-notes.tmp";
+  for (const auto& p : {stale, fresh, other}) qv::test::write_bytes(p, std::string("x"));
+  const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(stale, two_days_ago);
+  fs::last_write_time(other, two_days_ago);
+  const auto r = run_conv({"/conv", "JPG"}, a.string() + "\n\n", box.options());
+  EXPECT_EQ(r.exit.exit_code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(src() / "Out" / "a.jpg"));
+}
+
 TEST(AppRoads, RoadsNotBuiltYetSaySoAndExitZero) {
   ConvSandbox box;
   const std::vector<Lines> cases = {{}, {"/inst"}, {"/UNINST"}, {"/auto", "PNG", "a.jpg"}, {"--lang", "de"}};
@@ -171,6 +191,25 @@ TEST(AppRoads, LanguagePairIsRemovedBeforeTheDispatch) {
     EXPECT_EQ(r.lines, (Lines{"TOTAL 0", "DONE 0 0 0"})) << testing::PrintToString(args) << r.err;
     EXPECT_EQ(r.exit.exit_code, 0);
   }
+}
+
+TEST(AppStartup, RestartWaitWaitsForThePredecessorOnly) {
+  ConvSandbox box;
+  const auto timed = [&](const std::string& value) {
+    auto options = box.options();
+    options.env["TLIB_RESTART_WAIT"] = value;
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run_conv({"/conv", "PNG"}, "\n", options);
+    EXPECT_EQ(r.lines, (Lines{"TOTAL 0", "DONE 0 0 0"})) << value;
+    return std::chrono::steady_clock::now() - start;
+  };
+  EXPECT_LT(timed("12a4"), std::chrono::milliseconds(1500));
+  pid_t sleeper = 0;
+  char arg0[] = "sleep", arg1[] = "2";
+  char* argv[] = {arg0, arg1, nullptr};
+  ASSERT_EQ(posix_spawnp(&sleeper, "sleep", nullptr, nullptr, argv, environ), 0);
+  EXPECT_GE(timed(std::to_string(sleeper)), std::chrono::milliseconds(1500));
+  waitpid(sleeper, nullptr, 0);
 }
 
 }  // namespace
