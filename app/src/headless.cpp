@@ -62,6 +62,16 @@ core::ConvOptions headless_options(const core::Settings& settings, std::string f
   return options;
 }
 
+bool is_plain_format_name(std::string_view format) {
+  constexpr std::size_t MAX_FORMAT_NAME = 16;
+  if (format.empty() || format.size() > MAX_FORMAT_NAME) return false;
+  for (char c : format) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
 void read_input_list(LineReader& reader, core::InputList& list) {
   for (;;) {
     auto line = reader.next_line();
@@ -103,7 +113,12 @@ int run_headless(const std::optional<std::string>& format) {
   write_stdout_line("TOTAL " + decimal(total));
 
   std::uint64_t ok = 0, fail = 0;
-  if (total != 0 && core::is_pdf_format(*format)) {
+  // The engine names outputs and stage files after the format; a name with a separator in it
+  // would put them outside their folders, so such a run fails every file instead.
+  const bool usable = is_plain_format_name(*format);
+  if (!usable) {
+    for (std::uint64_t i = 0; i < total && !core::cancel_requested(); ++i, ++fail) write_stdout_line("FAIL " + decimal(i));
+  } else if (total != 0 && core::is_pdf_format(*format)) {
     const auto entries = job_entries_from(list);
     const bool committed = run_guarded([&] { return assemble_one_document(entries, options, {}); });
     tlib::except::refresh_module_table();

@@ -115,6 +115,12 @@ TEST(HeadlessOptions, NeverAChosenFolderNorForcedImageMagick) {
   EXPECT_EQ(sequence->counter->load(), 0u);
 }
 
+TEST(HeadlessOptions, PlainFormatNames) {
+  for (const std::string ok : {"PNG", "jpg", "JP2", "webp", "TIFF64"}) EXPECT_TRUE(app::is_plain_format_name(ok)) << ok;
+  for (const std::string bad : {"", "a/b", "..", "png.", "PNG:x", "P G", "ABCDEFGHIJKLMNOPQ", "caf\xc3\xa9"})
+    EXPECT_FALSE(app::is_plain_format_name(bad)) << bad;
+}
+
 // Feeds `chunks` through a pipe, one write each, and collects what the reader makes of them.
 std::vector<std::pair<app::LineReader::Status, std::string>> read_all(const std::vector<std::string>& chunks) {
   int fds[2];

@@ -95,6 +95,18 @@ TEST_F(ConvProtocol, FailedFileGetsFailAndTheRunGoesOn) {
   EXPECT_EQ(new_files(src(), {good, fake}).size(), 1u);
 }
 
+TEST_F(ConvProtocol, FormatThatIsNoPlainNameFailsEveryFile) {
+  const auto a = make_photo(src() / "a.png");
+  fs::create_directories(src() / "deep");
+  for (const std::string format : {"png/../../x", "../PNG", "PN G", "PNG\\x"}) {
+    const auto r = run_conv({"/conv", format}, a.string() + "\n\n", box.options());
+    EXPECT_EQ(r.lines, (Lines{"TOTAL 1", "FAIL 0", "DONE 0 1 0"})) << format;
+    EXPECT_EQ(r.exit.exit_code, 1);
+  }
+  EXPECT_EQ(new_files(src(), {a}).size(), 0u);
+  EXPECT_EQ(new_files(box.root(), {}).size(), 0u);
+}
+
 TEST_F(ConvProtocol, LineThatIsNotUtf8EndsTheList) {
   const auto a = make_photo(src() / "a.png");
   const auto b = make_photo(src() / "b.png");

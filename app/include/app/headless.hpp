@@ -27,6 +27,10 @@ void read_input_list(LineReader& reader, core::InputList& list);
 // CANCEL_REQUESTED. The body of the watcher thread.
 void watch_stdin_close(LineReader& reader);
 
+// A format name the engine can turn into a file extension without leaving the output folder:
+// 1 to 16 ASCII letters and digits.
+bool is_plain_format_name(std::string_view format);
+
 // The whole mode; the result is the process's exit code.
 int run_headless(const std::optional<std::string>& format);
 
