@@ -150,6 +150,7 @@ void layout_pass(Document* d, float width, float height, const TextMeasurer* mea
   root = root_element(d);
   if (!root) return;
   if (!d->needs_restyle_or_relayout && root->layout_box) {
+    d->layout_node_count = 0;
     clear_dirty_tree(d->root);
     return;
   }
@@ -307,7 +308,9 @@ float clamp_height(const computed_style* s, const layout_box* b, float h, float 
 
 void layout_node_cached(layout_context* cx, Node* node, float aw, float ah, float dw, float dh) {
   layout_box* b = node->layout_box;
-  if (b && node->computed_style) {
+  const bool float_bound = b && cx->floats && (cx->floats->count > 0 || b->joined_floats) &&
+                           node->computed_style && !starts_float_context(node);
+  if (b && node->computed_style && !float_bound) {
     const layout_inputs now{aw, ah, dw, dh};
     for (int i = b->recent_count - 1; i >= 0; --i) {
       const layout_cache_entry& e = b->recent[i];
@@ -348,7 +351,10 @@ void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, f
   };
 
   const layout_inputs inputs{aw, ah, dw, dh};
-  if (b->current_valid && inputs_reusable(node, b->current.inputs, inputs) &&
+  // A box that shares its parent's float context is laid out afresh whenever floats are
+  // involved: its lines depend on them and its own floats must join the context again.
+  const bool float_bound = !own_context && (enclosing->count > 0 || b->joined_floats);
+  if (!float_bound && b->current_valid && inputs_reusable(node, b->current.inputs, inputs) &&
       (b->current.pass == cx->pass || !node_dirty(node))) {
     restore_results(b, &b->current.results);
     restore_context();
@@ -403,9 +409,11 @@ void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, f
   const float cw = std::fmax(0.0f, b->width - H);
   const float ch = height >= 0 ? height - V : -1;
 
+  const std::uint32_t floats_before = cx->floats->count;
   ArenaMark mark;
   arena_mark(&mark, cx->arena);
   float content = dispatch_content(cx, node, cw, ch);
+  b->joined_floats = !own_context && cx->floats->count != floats_before;
   arena_rewind(cx->arena, &mark);
   if (!std::isfinite(content)) content = 0;
 
@@ -423,6 +431,13 @@ void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, f
     height = clamp_height(s, b, content + V, ah);
   }
   b->height = height;
+  if (node->tag_id == TAG_BUTTON && height > V + content) {
+    const float half = (height - V - content) / 2;
+    for (Node* c = node->first_child; c; c = c->next_sibling) {
+      if (c->layout_box && takes_part(c)) c->layout_box->y += half;
+    }
+    if (b->baseline >= 0) b->baseline += half;
+  }
   b->content_height = std::fmax(b->content_height, content);
   b->content_width = std::fmax(b->content_width, cw);
 

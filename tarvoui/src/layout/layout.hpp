@@ -67,6 +67,9 @@ struct layout_box {
   std::uint8_t current_valid;
   layout_cache_entry recent[3];  // oldest first
   std::uint8_t recent_count;
+  // The last layout placed floats into an enclosing float context; replaying it from the
+  // cache would leave them out of that context.
+  std::uint8_t joined_floats;
 };
 
 inline constexpr int MAX_FLOATS = 64;

@@ -1,0 +1,21 @@
+// Flex containers (display flex and inline-flex) inside the layout pass.
+#pragma once
+
+#include "layout/flex_algorithm.hpp"
+#include "layout/layout.hpp"
+
+namespace tui {
+
+// Lays out the items of a flex container with content width cw and definite content height
+// ch (or -1); returns the content height.
+float layout_flex(layout_context* cx, Node* container, float cw, float ch);
+// Content-box min-content and max-content widths of a flex container.
+void flex_intrinsic_widths(layout_context* cx, Node* container, float* min, float* max);
+// Lays out one item at its main size (width in rows, height in columns) and cross size (-1 for
+// none), through the layout cache when cached is set.
+void layout_flex_item(layout_context* cx, flex_item* item, bool row, float aw, float ah, float main, float cross,
+                      bool cached);
+// A text child lays out as an anonymous item unless it is only white space.
+bool text_takes_part(const Node* text);
+
+}  // namespace tui

@@ -1,0 +1,47 @@
+// A host whose document is laid out with the box measurer (every character a 1 em box).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "layout_harness/corpus_document.hpp"
+
+namespace tui_layout_test {
+
+struct LayoutFixture : ::testing::Test {
+  tui_host* host = nullptr;
+  tui_document* doc = nullptr;
+  tui::TextMeasurer measurer = box_measurer();
+  float width = 800;
+  float height = 600;
+
+  void SetUp() override {
+    host = tui_host_create();
+    ASSERT_NE(host, nullptr);
+    doc = tui_host_document(host);
+    doc->measurer = measurer;
+  }
+  void TearDown() override {
+    if (host) tui_host_destroy(host);
+  }
+  // Loads the sheet (after a margin reset and the box font size) and the markup, then lays out.
+  void load(std::string_view css, std::string_view html) {
+    std::string sheet = "html,body{margin:0}html{font-size:10px;line-height:10px}";
+    sheet += css;
+    tui_load_css(host, sheet.data(), sheet.size());
+    tui_load_html(host, html.data(), html.size());
+    layout();
+  }
+  void layout() { tui::document_layout(doc, width, height, &measurer); }
+  tui_node* by_id(std::string_view id) { return tui_get_element_by_id(doc, id.data(), id.size()); }
+  tui::layout_box* box(std::string_view id) {
+    tui_node* n = by_id(id);
+    return n ? n->layout_box : nullptr;
+  }
+  tui_rect rect(std::string_view id) { return tui::node_viewport_rect(by_id(id)); }
+  std::uint32_t node_layouts() const { return doc->layout_node_count; }
+};
+
+}  // namespace tui_layout_test
