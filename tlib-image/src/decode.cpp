@@ -1,5 +1,6 @@
 // decode_bytes: picks the path by kind and finishes every general-path image the same way.
 #include "decode_internal.hpp"
+#include "decode_jxl_j2k.hpp"
 #include "decode_pcx_sun_viff.hpp"
 
 namespace tlib::image {
@@ -24,6 +25,8 @@ FormatDecoder general_decoder(GeneralFormat f) {
     case GeneralFormat::Dds: return decode_dds;
     case GeneralFormat::Pnm: return decode_pnm;
     case GeneralFormat::Qoi: return decode_qoi;
+    case GeneralFormat::Hdr: return decode_hdr;
+    case GeneralFormat::OpenExr: return decode_exr;
     default: return nullptr;
   }
 }
@@ -83,8 +86,9 @@ ImageResult<DecodedImage> decode_bytes(ByteView bytes, const DecodeOptions& opti
       // No PSD reader yet: as if the PSD path had declined the file.
       return decode_general(bytes, kind, options);
     case ImageKind::JpegXl:
+      return retry_with_wic(decode_jxl(bytes, options), bytes, kind, options);
     case ImageKind::Jpeg2000:
-      return retry_with_wic(std::unexpected(unsupported_kind(kind)), bytes, kind, options);
+      return retry_with_wic(decode_j2k(bytes, options), bytes, kind, options);
     case ImageKind::Pcx:
       return retry_with_wic(decode_pcx(bytes, options), bytes, kind, options);
     case ImageKind::SunRaster:
