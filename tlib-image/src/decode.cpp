@@ -2,6 +2,7 @@
 #include "decode_internal.hpp"
 #include "decode_jxl_j2k.hpp"
 #include "decode_pcx_sun_viff.hpp"
+#include "decode_psd_svg.hpp"
 
 namespace tlib::image {
 
@@ -80,10 +81,13 @@ ImageResult<DecodedImage> decode_bytes(ByteView bytes, const DecodeOptions& opti
   }
   switch (static_cast<ImageKind>(kind)) {
     case ImageKind::Svg:
-      // Rasterising SVG arrives with its own path later.
-      return std::unexpected(unsupported_kind(kind));
+      return decode_svg(bytes, options);
     case ImageKind::Psd:
-      // No PSD reader yet: as if the PSD path had declined the file.
+      if (bytes.size() >= 22) {
+        auto psd = decode_psd(bytes, options);
+        if (!psd) return std::unexpected(std::move(psd.error()));
+        if (*psd) return std::move(**psd);
+      }
       return decode_general(bytes, kind, options);
     case ImageKind::JpegXl:
       return retry_with_wic(decode_jxl(bytes, options), bytes, kind, options);
