@@ -34,6 +34,45 @@ void start_stdin_watcher(std::unique_ptr<LineReader> reader) {
   if (thread) pthread_detach(*thread);
 }
 
+struct Counts {
+  std::uint64_t ok = 0;
+  std::uint64_t fail = 0;
+};
+
+void report_file(Counts& counts, std::uint64_t index, bool converted) {
+  ++(converted ? counts.ok : counts.fail);
+  write_stdout_line((converted ? "OK " : "FAIL ") + decimal(index));
+}
+
+Counts fail_each(std::uint64_t total) {
+  Counts counts;
+  for (std::uint64_t i = 0; i < total && !core::cancel_requested(); ++i) report_file(counts, i, false);
+  return counts;
+}
+
+// One document from every entry; all lines come once it is committed or has failed.
+Counts assemble_all(const core::InputList& list, const core::ConvOptions& options) {
+  const auto entries = job_entries_from(list);
+  const bool committed = run_guarded([&] { return assemble_one_document(entries, options, {}); });
+  tlib::except::refresh_module_table();
+  Counts counts;
+  for (std::uint64_t i = 0; i < entries.size(); ++i) report_file(counts, i, committed);
+  return counts;
+}
+
+// One line per file as it finishes; the files a cancellation leaves out get none.
+Counts convert_each(const core::InputList& list, const core::ConvOptions& options) {
+  Counts counts;
+  for (std::uint64_t i = 0; i < list.entries.size(); ++i) {
+    if (core::cancel_requested()) break;
+    const core::InputEntry& entry = list.entries[i];
+    const bool converted = run_guarded([&] { return core::convert_file(entry.path, entry.format, options); });
+    if (core::is_pdf_format(entry.format)) tlib::except::refresh_module_table();
+    report_file(counts, i, converted);
+  }
+  return counts;
+}
+
 }  // namespace
 
 core::ConvOptions headless_options(const core::Settings& settings, std::string format) {
@@ -112,32 +151,19 @@ int run_headless(const std::optional<std::string>& format) {
   tlib::except::log_line("conv " + *format + " " + decimal(total) + " files");
   write_stdout_line("TOTAL " + decimal(total));
 
-  std::uint64_t ok = 0, fail = 0;
   // The engine names outputs and stage files after the format; a name with a separator in it
   // would put them outside their folders, so such a run fails every file instead.
-  const bool usable = is_plain_format_name(*format);
-  if (!usable) {
-    for (std::uint64_t i = 0; i < total && !core::cancel_requested(); ++i, ++fail) write_stdout_line("FAIL " + decimal(i));
-  } else if (total != 0 && core::is_pdf_format(*format)) {
-    const auto entries = job_entries_from(list);
-    const bool committed = run_guarded([&] { return assemble_one_document(entries, options, {}); });
-    tlib::except::refresh_module_table();
-    for (std::uint64_t i = 0; i < total; ++i) write_stdout_line((committed ? "OK " : "FAIL ") + decimal(i));
-    (committed ? ok : fail) = total;
-  } else {
-    for (std::uint64_t i = 0; i < total; ++i) {
-      if (core::cancel_requested()) break;
-      const core::InputEntry& entry = list.entries[i];
-      const bool converted = run_guarded([&] { return core::convert_file(entry.path, entry.format, options); });
-      if (core::is_pdf_format(entry.format)) tlib::except::refresh_module_table();
-      ++(converted ? ok : fail);
-      write_stdout_line((converted ? "OK " : "FAIL ") + decimal(i));
-    }
-  }
+  Counts counts;
+  if (!is_plain_format_name(*format))
+    counts = fail_each(total);
+  else if (total != 0 && core::is_pdf_format(*format))
+    counts = assemble_all(list, options);
+  else
+    counts = convert_each(list, options);
 
   const bool cancelled = core::cancel_requested();
-  write_stdout_line("DONE " + decimal(ok) + " " + decimal(fail) + " " + (cancelled ? "1" : "0"));
-  return cancelled || fail != 0 || ok != total ? 1 : 0;
+  write_stdout_line("DONE " + decimal(counts.ok) + " " + decimal(counts.fail) + " " + (cancelled ? "1" : "0"));
+  return cancelled || counts.fail != 0 || counts.ok != total ? 1 : 0;
 }
 
 }  // namespace app

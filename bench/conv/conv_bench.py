@@ -99,7 +99,7 @@ def best_of(repeats, stages, cwd, env, stdin_text, folder, keep):
 
 
 def main():
-    program, repeats = sys.argv[1], int(sys.argv[2])
+    program, repeats = os.path.abspath(sys.argv[1]), int(sys.argv[2])
     with tempfile.TemporaryDirectory(prefix="qv-bench-conv-") as root:
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(root, "config"), TMPDIR=os.path.join(root, "tmp"))
         os.makedirs(env["XDG_CONFIG_HOME"])
@@ -121,6 +121,7 @@ def main():
               f"quality {QUALITY}; best of {repeats}")
         print(f"{'input':<6} {'target':<6} {'contender':<16} {'seconds':>8} {'conv/this':>10} {'peak MiB':>9} "
               f"{'RSS/canvas':>10}")
+        checks = []
         for src, is_png, folder in ((photo, False, jpg_dir), (alpha, True, png_dir)):
             for target in ("JPG", "PNG", "WEBP", "TIFF"):
                 conv_t, conv_rss = best_of(repeats, conv_stage(program, target), folder, env, src + "\n\n",
@@ -132,6 +133,19 @@ def main():
                     t, rss = best_of(repeats, stages, out_dir, env, stdin_text, out_dir, None)
                     print(f"{'':<6} {'':<6} {name:<16} {t:8.3f} {conv_t / t:9.2f}x {rss / 1024:9.0f} "
                           f"{rss / 1024 / canvas_mib:10.2f}")
+                    case = f"{label} to {target}"
+                    if name == "convert":
+                        checks.append((f"{case}: faster than ImageMagick", conv_t < t))
+                    if "|" in name or name == "cwebp":
+                        if target in ("JPG", "WEBP"):
+                            checks.append((f"{case}: within 1.10x of {name} ({conv_t / t:.2f}x)", conv_t <= 1.10 * t))
+                        # The codec's own buffers: what the bare tools hold at their peak.
+                        bound = 1.5 * (canvas_mib + rss / 1024)
+                        checks.append((f"{case}: peak {conv_rss / 1024:.0f} MiB within 1.5x (canvas + {name} "
+                                       f"{rss / 1024:.0f} MiB) = {bound:.0f} MiB", conv_rss / 1024 <= bound))
+        print()
+        for text, passed in checks:
+            print(("ok    " if passed else "MISS  ") + text)
 
 
 if __name__ == "__main__":
