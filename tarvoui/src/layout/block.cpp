@@ -71,9 +71,9 @@ float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
   auto end_run = [&](Node* end) {
     if (!run_start) return;
     const float ox = fc->origin_x;
-    const float x = std::fmax(0.0f, cx->left_limit - ox) + left;
+    const float x = max_of(0.0f, cx->left_limit - ox) + left;
     const float margin = st.after_block ? st.pending : 0.0f;
-    float width = std::fmin(cw, cx->right_limit - ox) - std::fmax(0.0f, cx->left_limit - ox);
+    float width = min_of(cw, cx->right_limit - ox) - max_of(0.0f, cx->left_limit - ox);
     if (!(width > 0)) width = 0;
     const float h = layout_inline_run(cx, element, run_start, end, x, top + st.y + margin, width, ch);
     st.y += h + margin;
@@ -101,7 +101,7 @@ float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
       }
     }
     const float t = resolve_length(l.margin[0], cw, 0);
-    const float collapsed = st.first_block ? t : std::fmax(st.pending, t);
+    const float collapsed = st.first_block ? t : max_of(st.pending, t);
 
     float available = cw;
     float shift = 0;
@@ -119,9 +119,9 @@ float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
     if (!cb) continue;
     const float saved_ox = fc->origin_x;
     const float saved_oy = fc->origin_y;
-    const float ml = resolve_length(l.margin[3], std::fmax(0.0f, available), 0);
-    const float pl = resolve_length(l.padding[3], std::fmax(0.0f, available), 0);
-    const float pt = resolve_length(l.padding[0], std::fmax(0.0f, available), 0);
+    const float ml = resolve_length(l.margin[3], max_of(0.0f, available), 0);
+    const float pl = resolve_length(l.padding[3], max_of(0.0f, available), 0);
+    const float pt = resolve_length(l.padding[0], max_of(0.0f, available), 0);
     fc->origin_x = saved_ox + shift + ml + l.border_width[3] + pl;
     fc->origin_y = saved_oy + st.y + collapsed + l.border_width[0] + pt;
     layout_node(cx, c, available, ch, -1, -1);
@@ -150,11 +150,11 @@ float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
     st.pending = cb->margin[2];
     st.after_block = true;
     st.first_block = false;
-    const float extent = rtl ? available - std::fmin(j, 0.0f) : j + cb->width + cb->margin[1];
-    st.widest = std::fmax(st.widest, extent);
+    const float extent = rtl ? available - min_of(j, 0.0f) : j + cb->width + cb->margin[1];
+    st.widest = max_of(st.widest, extent);
   }
   end_run(nullptr);
-  eb->content_width = std::fmax(eb->content_width, st.widest);
+  eb->content_width = max_of(eb->content_width, st.widest);
   return st.y + st.pending;
 }
 

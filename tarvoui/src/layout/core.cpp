@@ -1,4 +1,5 @@
 // The layout pass driver, the per-node layout routine with its cache, and box sizing.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -51,7 +52,7 @@ float shrink_to_fit(layout_context* cx, Node* node, float available) {
   float mn = 0;
   float mx = 0;
   intrinsic_widths(cx, node, &mn, &mx);
-  return std::fmax(mn, std::fmin(mx, available));
+  return max_of(mn, min_of(mx, available));
 }
 
 void store_results(const layout_box* b, layout_results* r) {
@@ -112,11 +113,13 @@ void free_hidden_children(Node* node) {
   }
 }
 
+// Clean subtrees hang only below nodes marked with the descendant bit.
 void clear_dirty_tree(Node* top) {
   Node* n = top;
   while (n) {
+    const bool descend = n->dirty & DIRTY_DESCENDANT;
     n->dirty = static_cast<std::uint8_t>(n->dirty & ~(DIRTY_LAYOUT | DIRTY_DESCENDANT));
-    if (n->first_child) {
+    if (descend && n->first_child) {
       n = n->first_child;
       continue;
     }
@@ -272,11 +275,11 @@ const char* layout_text(const Node* node, std::uint32_t* length) {
 void resolve_box_edges(layout_context* cx, Node* node, float base) {
   layout_box* b = node->layout_box;
   const style_layout& l = node->computed_style->layout;
-  const float edge_base = std::fmax(0.0f, base);
+  const float edge_base = max_of(0.0f, base);
   for (int i = 0; i < 4; ++i) {
     b->margin[i] = resolve_length(l.margin[i], edge_base, 0);
-    b->padding[i] = std::fmax(0.0f, resolve_length(l.padding[i], edge_base, 0));
-    b->border[i] = std::isfinite(l.border_width[i]) ? std::fmax(0.0f, l.border_width[i]) : 0.0f;
+    b->padding[i] = max_of(0.0f, resolve_length(l.padding[i], edge_base, 0));
+    b->border[i] = std::isfinite(l.border_width[i]) ? max_of(0.0f, l.border_width[i]) : 0.0f;
   }
   if (cx && cx->border_override_node == node) std::memcpy(b->border, cx->border_override, sizeof b->border);
   if ((l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) && l.border_collapse == KW_COLLAPSE) {
@@ -290,26 +293,27 @@ float clamp_width(const computed_style* s, const layout_box* b, float w, float b
   const style_layout& l = s->layout;
   const float e = l.box_sizing == KW_BORDER_BOX ? 0.0f : box_h(b);
   const float mx = resolve_length(l.max_width, base, -1);
-  float f = mx < 0 ? w : std::fmin(mx + e, w);
+  float f = mx < 0 ? w : min_of(mx + e, w);
   const float mn = resolve_length(l.min_width, base, -1);
-  if (mn >= 0) f = std::fmax(mn + e, f);
-  return std::fmax(0.0f, f);
+  if (mn >= 0) f = max_of(mn + e, f);
+  return max_of(0.0f, f);
 }
 
 float clamp_height(const computed_style* s, const layout_box* b, float h, float base) {
   const style_layout& l = s->layout;
   const float e = l.box_sizing == KW_BORDER_BOX ? 0.0f : box_v(b);
   const float mx = resolve_length(l.max_height, base, -1);
-  float f = mx < 0 ? h : std::fmin(mx + e, h);
+  float f = mx < 0 ? h : min_of(mx + e, h);
   const float mn = resolve_length(l.min_height, base, -1);
-  if (mn >= 0) f = std::fmax(mn + e, f);
-  return std::fmax(0.0f, f);
+  if (mn >= 0) f = max_of(mn + e, f);
+  return max_of(0.0f, f);
 }
 
 void layout_node_cached(layout_context* cx, Node* node, float aw, float ah, float dw, float dh) {
   layout_box* b = node->layout_box;
-  const bool float_bound = b && cx->floats && (cx->floats->count > 0 || b->joined_floats) &&
-                           node->computed_style && !starts_float_context(node);
+  // Boxes that share a float context have their lines and floats bound to it.
+  const bool float_bound = b && cx->floats && node->computed_style && !starts_float_context(node) &&
+                           (cx->floats->count > 0 || b->joined_floats);
   if (b && node->computed_style && !float_bound) {
     const layout_inputs now{aw, ah, dw, dh};
     for (int i = b->recent_count - 1; i >= 0; --i) {
@@ -351,12 +355,14 @@ void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, f
   };
 
   const layout_inputs inputs{aw, ah, dw, dh};
-  // A box that shares its parent's float context is laid out afresh whenever floats are
-  // involved: its lines depend on them and its own floats must join the context again.
-  const bool float_bound = !own_context && (enclosing->count > 0 || b->joined_floats);
+  // A box that shares its parent's float context is laid out afresh when a float of that
+  // context overlaps it (its lines depend on the floats); when it is replayed, the floats it
+  // placed join the context again.
+  const bool float_bound = !own_context && b->current_valid && !floats_allow_replay(cx, b);
   if (!float_bound && b->current_valid && inputs_reusable(node, b->current.inputs, inputs) &&
       (b->current.pass == cx->pass || !node_dirty(node))) {
     restore_results(b, &b->current.results);
+    if (!own_context && b->joined_floats) replay_floats(cx, node);
     restore_context();
     return;
   }
@@ -395,7 +401,7 @@ void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, f
     dw = clamp_width(s, b, dw, aw);
   }
   if (!std::isfinite(dw)) dw = 0;
-  b->width = std::fmax(H, dw);
+  b->width = max_of(H, dw);
 
   // Height.
   float height = -1;
@@ -406,27 +412,27 @@ void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, f
     if (h >= 0) height = clamp_height(s, b, h + (content_box ? V : 0), ah);
   }
   if (height >= 0 && height < V) height = V;
-  const float cw = std::fmax(0.0f, b->width - H);
+  const float cw = max_of(0.0f, b->width - H);
   const float ch = height >= 0 ? height - V : -1;
 
   const std::uint32_t floats_before = cx->floats->count;
   ArenaMark mark;
   arena_mark(&mark, cx->arena);
   float content = dispatch_content(cx, node, cw, ch);
-  b->joined_floats = !own_context && cx->floats->count != floats_before;
+  b->joined_floats = own_context ? 0 : static_cast<std::uint8_t>(std::min<std::uint32_t>(cx->floats->count - floats_before, 255));
   arena_rewind(cx->arena, &mark);
   if (!std::isfinite(content)) content = 0;
 
   if (own_context && own.count > 0) {
     float bottom = float_clear_bottom(&own, KW_BOTH);
-    content = std::fmax(content, bottom);
+    content = max_of(content, bottom);
   }
   restore_context();
 
   if (height < 0) {
     if (l.aspect_ratio > 0 && std::isfinite(l.aspect_ratio)) {
       const float ratio_height = content_box ? cw / l.aspect_ratio : b->width / l.aspect_ratio - V;
-      content = std::fmax(content, ratio_height);
+      content = max_of(content, ratio_height);
     }
     height = clamp_height(s, b, content + V, ah);
   }
@@ -438,9 +444,14 @@ void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, f
     }
     if (b->baseline >= 0) b->baseline += half;
   }
-  b->content_height = std::fmax(b->content_height, content);
-  b->content_width = std::fmax(b->content_width, cw);
+  b->content_height = max_of(b->content_height, content);
+  b->content_width = max_of(b->content_width, cw);
 
+  b->positioned_inside = 0;
+  for (const Node* c = node->first_child; c && !b->positioned_inside; c = c->next_sibling) {
+    if (c->kind != NODE_ELEMENT || !c->computed_style) continue;
+    b->positioned_inside = is_out_of_flow(c->computed_style) || (c->layout_box && c->layout_box->positioned_inside);
+  }
   if (l.position != KW_STATIC || is_root_element(node)) layout_positioned_children(cx, node);
 
   b->current.inputs = inputs;

@@ -10,8 +10,8 @@ void float_band(const float_context* f, float y, float height, float left, float
   for (std::uint32_t i = 0; i < f->count; ++i) {
     const float_entry& e = f->floats[i];
     if (e.y < y + height && y < e.y + e.height) {
-      if (e.side == 0) left = std::fmax(left, e.x + e.width);
-      else right = std::fmin(right, e.x);
+      if (e.side == 0) left = max_of(left, e.x + e.width);
+      else right = min_of(right, e.x);
     }
   }
   if (left > right) right = left;
@@ -24,9 +24,56 @@ float float_clear_bottom(const float_context* f, std::uint8_t side_keyword) {
   for (std::uint32_t i = 0; i < f->count; ++i) {
     const float_entry& e = f->floats[i];
     const bool match = side_keyword == KW_LEFT ? e.side == 0 : side_keyword == KW_RIGHT ? e.side == 1 : true;
-    if (match) bottom = std::fmax(bottom, e.y + e.height);
+    if (match) bottom = max_of(bottom, e.y + e.height);
   }
   return bottom;
+}
+
+bool floats_allow_replay(const layout_context* cx, const layout_box* b) {
+  const float_context* fc = cx->floats;
+  if (!fc || fc->count == 0) return true;
+  const float* edges = b->current.results.edges;
+  const float top = fc->origin_y - edges[4] - edges[8];  // border and padding top
+  const float bottom = top + max_of(b->current.results.height, 1.0f);
+  for (std::uint32_t i = 0; i < fc->count; ++i) {
+    const float_entry& e = fc->floats[i];
+    if (e.y < bottom && top < e.y + max_of(e.height, 1.0f)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+void replay_in(float_context* fc, const Node* parent, float x, float y, std::uint32_t* left) {
+  for (const Node* c = parent->first_child; c && *left > 0; c = c->next_sibling) {
+    const layout_box* b = c->layout_box;
+    if (c->kind != NODE_ELEMENT || !b || !takes_part(c)) continue;
+    const style_layout& l = c->computed_style->layout;
+    const float cx = x + b->x;
+    const float cy = y + b->y;
+    if (l.float_ == KW_LEFT || l.float_ == KW_RIGHT) {
+      if (fc->count < MAX_FLOATS) {
+        fc->floats[fc->count++] = float_entry{cx - b->margin[3], cy - b->margin[0], b->width + b->margin[1] + b->margin[3],
+                                              b->height + b->margin[0] + b->margin[2],
+                                              static_cast<std::uint8_t>(l.float_ == KW_RIGHT ? 1 : 0)};
+      }
+      --*left;
+      continue;
+    }
+    if (!starts_float_context(c)) replay_in(fc, c, cx, cy, left);
+  }
+}
+
+}  // namespace
+
+void replay_floats(layout_context* cx, Node* node) {
+  const layout_box* b = node->layout_box;
+  float_context* fc = cx->floats;
+  if (!b || !fc) return;
+  // The origin is the node's content-box corner; float boxes sit relative to border boxes.
+  std::uint32_t left = b->joined_floats;
+  replay_in(fc, node, fc->origin_x - b->border[3] - b->padding[3], fc->origin_y - b->border[0] - b->padding[0],
+            &left);
 }
 
 float place_float(layout_context* cx, Node* element, float aw, float ah, float y) {
@@ -42,14 +89,14 @@ float place_float(layout_context* cx, Node* element, float aw, float ah, float y
     float mn = 0;
     float mx = 0;
     intrinsic_widths(cx, element, &mn, &mx);
-    width = clamp_width(element->computed_style, b, std::fmax(mn, std::fmin(mx, aw - ml - mr)), aw);
+    width = clamp_width(element->computed_style, b, max_of(mn, min_of(mx, aw - ml - mr)), aw);
   }
   layout_node(cx, element, aw, ah, width, -1);
 
   const float w = b->width + b->margin[1] + b->margin[3];
   float h = b->height + b->margin[0] + b->margin[2];
   if (h == 0) h = 1;
-  if (l.clear != KW_NONE && l.clear != 0) y = std::fmax(y, float_clear_bottom(fc, l.clear));
+  if (l.clear != KW_NONE && l.clear != 0) y = max_of(y, float_clear_bottom(fc, l.clear));
   float left = 0;
   float right = 0;
   for (int moves = 0;; ++moves) {
@@ -58,7 +105,7 @@ float place_float(layout_context* cx, Node* element, float aw, float ah, float y
     float next = 1e30f;
     for (std::uint32_t i = 0; i < fc->count; ++i) {
       const float bottom = fc->floats[i].y + fc->floats[i].height;
-      if (bottom > y) next = std::fmin(next, bottom);
+      if (bottom > y) next = min_of(next, bottom);
     }
     if (next >= 1e30f) break;
     y = next;

@@ -191,10 +191,10 @@ void cover(Node* block, Node* n, float x, float y, float w, float h) {
       b->height = h;
       continue;
     }
-    const float right = std::fmax(b->x + b->width, x + w);
-    const float bottom = std::fmax(b->y + b->height, y + h);
-    b->x = std::fmin(b->x, x);
-    b->y = std::fmin(b->y, y);
+    const float right = max_of(b->x + b->width, x + w);
+    const float bottom = max_of(b->y + b->height, y + h);
+    b->x = min_of(b->x, x);
+    b->y = min_of(b->y, y);
     b->width = right - b->x;
     b->height = bottom - b->y;
   }
@@ -234,15 +234,15 @@ void inline_run_intrinsic(layout_context* cx, Node* parent, Node* first, Node* e
     const item& it = items.data[i];
     if (it.kind == ITEM_FLOAT) {
       floats += it.width;
-      *mn = std::fmax(*mn, it.ascent);
+      *mn = max_of(*mn, it.ascent);
       continue;
     }
     if (it.space_width > 0 || i == 0) group = 0;
     group += it.kind == ITEM_ATOM ? it.ascent : it.width;
-    *mn = std::fmax(*mn, group);
+    *mn = max_of(*mn, group);
     line += (line > 0 ? it.space_width : 0.0f) + it.width;
   }
-  *mx = std::fmax(*mn, line + floats);
+  *mx = max_of(*mn, line + floats);
   (void)parent;
   arena_rewind(cx->arena, &mark);
 }
@@ -302,8 +302,8 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
       if (k != i) pos += it.space_width;
       it.x = pos;
       pos += it.width;
-      ascent = std::fmax(ascent, it.ascent);
-      descent = std::fmax(descent, it.descent);
+      ascent = max_of(ascent, it.ascent);
+      descent = max_of(descent, it.descent);
     }
     const bool to_end = align == KW_RIGHT || (align == KW_END && !rtl) || ((align == KW_START || align == 0) && rtl);
     float shift = bl - band_x;
@@ -338,7 +338,7 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
     }
     if (parent->layout_box) {
       layout_box* b = parent->layout_box;
-      b->content_width = std::fmax(b->content_width, shift + used);
+      b->content_width = max_of(b->content_width, shift + used);
       if (b->baseline < 0) b->baseline = ly + ascent;
     }
     line_y += h;

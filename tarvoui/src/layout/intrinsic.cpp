@@ -15,8 +15,8 @@ void children_widths(layout_context* cx, Node* node, float* mn, float* mx) {
     float a = 0;
     float b = 0;
     inline_run_intrinsic(cx, node, run_start, end, &a, &b);
-    *mn = std::fmax(*mn, a);
-    *mx = std::fmax(*mx, b);
+    *mn = max_of(*mn, a);
+    *mx = max_of(*mx, b);
     run_start = nullptr;
   };
   for (Node* c = node->first_child; c; c = c->next_sibling) {
@@ -32,8 +32,8 @@ void children_widths(layout_context* cx, Node* node, float* mn, float* mx) {
     float margins = 0;
     const style_layout& l = c->computed_style->layout;
     margins = resolve_length(l.margin[1], -1, 0) + resolve_length(l.margin[3], -1, 0);
-    *mn = std::fmax(*mn, a + margins);
-    *mx = std::fmax(*mx, b + margins);
+    *mn = max_of(*mn, a + margins);
+    *mx = max_of(*mx, b + margins);
   }
   end_run(nullptr);
 }
@@ -75,7 +75,7 @@ void intrinsic_widths(layout_context* cx, Node* node, float* out_min, float* out
     mn = mx = w + H;
   } else {
     children_widths(cx, node, &mn, &mx);
-    float gutter_extra = std::fmax(0.0f, b->gutter - (l.direction == KW_RTL ? b->padding[3] : b->padding[1]));
+    float gutter_extra = max_of(0.0f, b->gutter - (l.direction == KW_RTL ? b->padding[3] : b->padding[1]));
     mn += H + gutter_extra;
     mx += H + gutter_extra;
   }

@@ -69,7 +69,10 @@ struct layout_box {
   std::uint8_t recent_count;
   // The last layout placed floats into an enclosing float context; replaying it from the
   // cache would leave them out of that context.
-  std::uint8_t joined_floats;
+  std::uint8_t joined_floats;  // how many (at most 255)
+  // Some element below this one is absolutely or fixed positioned: the positioned passes
+  // need to look inside.
+  std::uint8_t positioned_inside;
 };
 
 inline constexpr int MAX_FLOATS = 64;
@@ -105,6 +108,10 @@ struct layout_stats {
   std::uint32_t node_layouts;  // in the last pass
 };
 const layout_stats& last_layout_stats();
+
+// std::fmax and std::fmin semantics (a NaN operand yields the other), but inlined.
+inline float max_of(float a, float b) { return (b > a || a != a) ? b : a; }
+inline float min_of(float a, float b) { return (b < a || a != a) ? b : a; }
 
 // Lengths.
 float resolve_length(const css_length& value, float base, float fallback);
@@ -142,6 +149,11 @@ void float_band(const float_context* floats, float y, float height, float left, 
                 float* out_right);
 float float_clear_bottom(const float_context* floats, std::uint8_t side_keyword);
 bool is_inline_level(const Node* child);
+// Whether a box that shares the current float context may be replayed from its cache: no float
+// of the context overlaps the box as last laid out at the current origin.
+bool floats_allow_replay(const layout_context* cx, const layout_box* box);
+// Records again the floats a replayed box placed into the shared context when it was laid out.
+void replay_floats(layout_context* cx, Node* node);
 // The inline-level children [first, end) of parent laid out as one anonymous inline formatting
 // at (x, y) relative to parent's border box; returns its height. min/max, when given, receive
 // the run's intrinsic widths instead of laying out.

@@ -31,7 +31,7 @@ void absolute_pass(layout_context* cx, Node* containing, Node* parent, float ox,
     const std::uint8_t pos = c->computed_style->layout.position;
     if (pos == KW_ABSOLUTE) {
       layout_positioned(cx, containing, c, ox, oy);
-    } else if (pos == KW_STATIC && c->layout_box) {
+    } else if (pos == KW_STATIC && c->layout_box && c->layout_box->positioned_inside) {
       absolute_pass(cx, containing, c, ox + c->layout_box->x, oy + c->layout_box->y);
     }
   }
@@ -42,7 +42,7 @@ void fixed_pass(layout_context* cx, Node* root, Node* parent, float ox, float oy
     if (!shown(c)) continue;
     if (c->computed_style->layout.position == KW_FIXED) {
       if (!inside_fixed(c)) layout_positioned(cx, root, c, ox, oy);
-    } else if (c->layout_box) {
+    } else if (c->layout_box && c->layout_box->positioned_inside) {
       fixed_pass(cx, root, c, ox + c->layout_box->x, oy + c->layout_box->y);
     }
   }
@@ -89,18 +89,18 @@ void layout_positioned(layout_context* cx, Node* containing, Node* p, float ox, 
     const float margins = b->margin[1] + b->margin[3];
     if (has_left && has_right) {
       // Over-constrained insets leave no room: the box is empty rather than auto-sized.
-      width = std::fmax(0.0f, W - left - right - margins);
+      width = max_of(0.0f, W - left - right - margins);
     } else {
       float mn = 0;
       float mx = 0;
       intrinsic_widths(cx, p, &mn, &mx);
       const float room = W - (has_left ? left : 0.0f) - (has_right ? right : 0.0f) - margins;
-      width = std::fmax(mn, std::fmin(mx, room));
+      width = max_of(mn, min_of(mx, room));
     }
   }
   float height = -1;
   if (length_unit(l.height) == UNIT_AUTO && has_top && has_bottom) {
-    height = std::fmax(0.0f, H - top - bottom - b->margin[0] - b->margin[2]);
+    height = max_of(0.0f, H - top - bottom - b->margin[0] - b->margin[2]);
   }
 
   // The positioned box is its own float context; it does not join the enclosing one.
@@ -171,14 +171,14 @@ void sticky_offset(const Node* p, float* dx, float* dy) {
   if (top > AUTO_INSET_THRESHOLD) {
     const float want = sb->border[0] + s->scroll_y + top - y;
     const float room = cy + cb->height - cb->border[2] - cb->padding[2] - (y + pb->height);
-    const float v = std::fmin(want, room);
+    const float v = min_of(want, room);
     *dy = v > 0 ? v : 0;
   }
   const float left = resolve_length(l.inset[3], sb->width, AUTO_INSET);
   if (left > AUTO_INSET_THRESHOLD) {
     const float want = sb->border[3] + s->scroll_x + left - x;
     const float room = cx_ + cb->width - cb->border[1] - cb->padding[1] - (x + pb->width);
-    const float v = std::fmin(want, room);
+    const float v = min_of(want, room);
     *dx = v > 0 ? v : 0;
   }
 }
