@@ -129,6 +129,20 @@ TEST_F(ConvProtocol, PdfTargetAssemblesOneDocument) {
   EXPECT_TRUE(box.leftovers().empty());
 }
 
+TEST_F(ConvProtocol, PdfInputGivesOnePicturePerPage) {
+  if (!have_pdfium()) GTEST_SKIP() << "vendor/libpdfium.so is not beside the program";
+  const auto a = make_photo(src() / "doc.png");
+  const auto b = make_photo(src() / "two.png");
+  ASSERT_EQ(run_conv({"/conv", "PDF"}, a.string() + "\n" + b.string() + "\n\n", box.options()).exit.exit_code, 0);
+  const fs::path doc = src() / "doc.pdf";
+  ASSERT_EQ(pdf_pages(doc), 2);
+  const auto r = run_conv({"/conv", "PNG"}, doc.string() + "\n\n", box.options());
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 1", "OK 0", "DONE 1 0 0"})) << r.err;
+  const auto pages = new_files(src(), {a, b, doc});
+  ASSERT_EQ(pages.size(), 2u);
+  for (const auto& p : pages) EXPECT_EQ(identify(p).format, "PNG") << p;
+}
+
 // Runs the program without root's right to write anywhere, into a folder it may not write.
 TEST_F(ConvProtocol, PdfThatCannotBeCommittedFailsEveryEntry) {
   if (!have_pdfium()) GTEST_SKIP() << "vendor/libpdfium.so is not beside the program";
