@@ -9,7 +9,9 @@
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
 #include "host/author_sheet.hpp"
+#include "layout/flex.hpp"
 #include "layout/layout.hpp"
+#include "layout/table.hpp"
 #include "style/cascade.hpp"
 
 namespace tui {
@@ -135,6 +137,9 @@ float dispatch_content(layout_context* cx, Node* node, float cw, float ch) {
     image_box_size(node, cw, -1, &w, &h);
     return h;
   }
+  const std::uint8_t display = node->computed_style->layout.display;
+  if (display == DISPLAY_FLEX || display == DISPLAY_INLINE_FLEX) return layout_flex(cx, node, cw, ch);
+  if (display == DISPLAY_TABLE || display == DISPLAY_INLINE_TABLE) return layout_table(cx, node, cw, ch, ch);
   // Flex, grid, table and form-control layouts join here as they are built; until then their
   // elements flow as blocks.
   return layout_block_flow(cx, node, cw, ch);

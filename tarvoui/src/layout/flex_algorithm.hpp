@@ -7,9 +7,11 @@
 
 #include "core/arena.hpp"
 
+struct tui_node;
+
 namespace tui {
 
-struct Node;
+using Node = ::tui_node;
 
 enum flex_edge : int { FLEX_MAIN_START = 0, FLEX_MAIN_END = 1, FLEX_CROSS_START = 2, FLEX_CROSS_END = 3 };
 

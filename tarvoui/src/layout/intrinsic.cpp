@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "core/tags.hpp"
+#include "layout/flex.hpp"
 #include "layout/layout.hpp"
+#include "layout/table.hpp"
 
 namespace tui {
 namespace {
@@ -74,7 +76,9 @@ void intrinsic_widths(layout_context* cx, Node* node, float* out_min, float* out
     image_box_size(node, -1, length_unit(l.height) == UNIT_PX ? l.height.value : -1, &w, &h);
     mn = mx = w + H;
   } else {
-    children_widths(cx, node, &mn, &mx);
+    if (l.display == DISPLAY_FLEX || l.display == DISPLAY_INLINE_FLEX) flex_intrinsic_widths(cx, node, &mn, &mx);
+    else if (l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) table_intrinsic_widths(cx, node, &mn, &mx);
+    else children_widths(cx, node, &mn, &mx);
     float gutter_extra = max_of(0.0f, b->gutter - (l.direction == KW_RTL ? b->padding[3] : b->padding[1]));
     mn += H + gutter_extra;
     mx += H + gutter_extra;
