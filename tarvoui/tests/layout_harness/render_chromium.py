@@ -10,6 +10,8 @@ A corpus document is body markup with an optional first line "<!-- viewport W H 
 (corpus_prelude.css) and the box test font come first.
 
 usage: render_chromium.py CORPUS_DIR [OUT_DIR]   (OUT_DIR defaults to CORPUS_DIR)
+       render_chromium.py --check CORPUS_DIR    compare a fresh rendering with the golden
+                                                files (exit 77 when chromium is missing)
 """
 import html as html_escape
 import json
@@ -41,10 +43,17 @@ def split_document(text):
     return width, height, css, text.strip()
 
 
-def chromium_path():
+SKIP = 77
+TOLERANCE = 1.0 / 64.0
+
+
+def chromium_path(check):
     for p in CHROMIUM_CANDIDATES:
         if os.access(p, os.X_OK):
             return p
+    if check:
+        print("chromium is not installed")
+        sys.exit(SKIP)
     sys.exit("chromium is not installed")
 
 
@@ -115,17 +124,52 @@ def format_rects(rects):
     return "{\n" + ",\n".join(lines) + "\n}\n"
 
 
+def compare(corpus, fresh):
+    """Differences between the golden files and a fresh rendering, one text per mismatch."""
+    problems = []
+    for name in sorted(f for f in os.listdir(fresh) if f.endswith(".json")):
+        golden_path = os.path.join(corpus, name)
+        if not os.path.exists(golden_path):
+            problems.append("%s: no golden file" % name)
+            continue
+        want = json.load(open(golden_path))
+        got = json.load(open(os.path.join(fresh, name)))
+        for key in sorted(set(want) | set(got)):
+            a, b = want.get(key), got.get(key)
+            if a is None or b is None or any(abs(x - y) > TOLERANCE for x, y in zip(a, b)):
+                problems.append("%s #%s: golden %s, chromium now %s" % (name, key, a, b))
+    return problems
+
+
 def main():
-    if len(sys.argv) not in (2, 3):
+    check = len(sys.argv) == 3 and sys.argv[1] == "--check"
+    if not check and len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    corpus = sys.argv[1]
-    out_dir = sys.argv[2] if len(sys.argv) == 3 else corpus
+    corpus = sys.argv[2] if check else sys.argv[1]
+    out_dir = sys.argv[2] if len(sys.argv) == 3 and not check else corpus
+    if check:
+        fresh = tempfile.mkdtemp(prefix="tarvoui-layout-check-")
+        try:
+            render(corpus, fresh, check=True)
+            problems = compare(corpus, fresh)
+        finally:
+            shutil.rmtree(fresh, ignore_errors=True)
+        for p in problems:
+            print(p)
+        sys.exit(1 if problems else 0)
+    render(corpus, out_dir, check=False)
+
+
+def render(corpus, out_dir, check):
     names = sorted(f[:-5] for f in os.listdir(corpus) if f.endswith(".html"))
-    binary = chromium_path()
+    binary = chromium_path(check)
     tmp = tempfile.mkdtemp(prefix="tarvoui-layout-")
     try:
-        subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_box_font.py"),
-                        os.path.join(tmp, "box.ttf")], check=True, capture_output=True)
+        font = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_box_font.py"),
+                               os.path.join(tmp, "box.ttf")], capture_output=True, text=True)
+        if font.returncode != 0:
+            print("cannot make the box font (python3-fonttools):\n" + font.stderr[-1000:])
+            sys.exit(SKIP if check else 1)
         harness = write_frames(tmp, corpus, names)
         profile = os.path.join(tmp, "profile")
         os.mkdir(profile)
