@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <set>
 
@@ -120,7 +121,15 @@ void read_input_list(LineReader& reader, core::InputList& list) {
 }
 
 void watch_stdin_close(LineReader& reader) {
-  while (reader.next_line().status == LineReader::Status::Line) {
+  // Nothing after the list is kept, so lines of any length pass; only their UTF-8 is checked.
+  Utf8Validator utf8;
+  bool valid = utf8.feed(reader.take_buffered());
+  char chunk[16 * 1024];
+  while (valid) {
+    const ssize_t n = ::read(reader.fd(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    valid = utf8.feed(std::string_view(chunk, static_cast<std::size_t>(n)));
   }
   core::CANCEL_REQUESTED.exchange(1);
 }

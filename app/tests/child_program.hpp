@@ -42,6 +42,8 @@ struct ChildExit {
 class ChildProgram {
  public:
   ChildProgram(const std::vector<std::string>& args, const ChildOptions& options = {}) {
+    // The program may end before it has read all we write: that must not end the test.
+    signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::abort();
     std::vector<std::string> env_text;

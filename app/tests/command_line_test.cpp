@@ -163,6 +163,19 @@ TEST(LineReader, OverlongLineIsAnError) {
   EXPECT_EQ(out[1].first, S::Error);
 }
 
+TEST(Utf8, ValidatorAcceptsCharactersSplitAcrossChunks) {
+  app::Utf8Validator whole;
+  EXPECT_TRUE(whole.feed("caf\xc3"));
+  EXPECT_TRUE(whole.feed("\xa9 \xf0\x9f"));
+  EXPECT_TRUE(whole.feed("\x98\x80\n"));
+  app::Utf8Validator broken;
+  EXPECT_TRUE(broken.feed("ok\xe2\x82"));
+  EXPECT_FALSE(broken.feed("\n"));
+  EXPECT_FALSE(broken.feed("fine again"));
+  app::Utf8Validator surrogate;
+  EXPECT_FALSE(surrogate.feed("\xed\xa0\x80"));
+}
+
 TEST(Utf8, ValidityFollowsTheStandard) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"", true},           {"plain", true},          {"\xc3\xa9", true},        {"\xe2\x82\xac", true},

@@ -115,6 +115,28 @@ TEST_F(ConvProtocol, LineThatIsNotUtf8EndsTheList) {
   EXPECT_EQ(r.exit.exit_code, 0);
 }
 
+TEST_F(ConvProtocol, InputAfterTheListIsDroppedUnlessItIsNotUtf8) {
+  std::vector<fs::path> inputs;
+  for (int i = 0; i < 3; ++i) inputs.push_back(make_photo(src() / ("p" + std::to_string(i) + ".png"), "1500x1000"));
+  {
+    // A long line after the list is read and thrown away; the run goes on.
+    ChildProgram child({"/conv", "JPG"}, box.options());
+    child.write_input(path_lines(inputs) + "\n");
+    ASSERT_EQ(child.read_line(), "TOTAL 3");
+    child.write_input(std::string(3 << 20, 'x') + "\nmore\n");
+    child.read_until_done();
+    EXPECT_EQ(child.lines().back(), "DONE 3 0 0");
+    EXPECT_EQ(child.wait().exit_code, 0);
+  }
+  {
+    ChildProgram child({"/conv", "GIF"}, box.options());
+    child.write_input(path_lines(inputs) + "\n\xff\n");
+    child.read_until_done();
+    EXPECT_TRUE(child.lines().back().ends_with(" 1")) << child.lines().back();
+    EXPECT_EQ(child.wait().exit_code, 1);
+  }
+}
+
 TEST_F(ConvProtocol, PdfTargetAssemblesOneDocument) {
   if (!have_pdfium()) GTEST_SKIP() << "vendor/libpdfium.so is not beside the program";
   const auto a = make_photo(src() / "a.jpg");
@@ -229,12 +251,12 @@ TEST(AppStartup, RestartWaitWaitsForThePredecessorOnly) {
     EXPECT_EQ(r.lines, (Lines{"TOTAL 0", "DONE 0 0 0"})) << value;
     return std::chrono::steady_clock::now() - start;
   };
-  EXPECT_LT(timed("12a4"), std::chrono::milliseconds(1500));
+  EXPECT_LT(timed("12a4"), std::chrono::milliseconds(3000));
   pid_t sleeper = 0;
-  char arg0[] = "sleep", arg1[] = "2";
+  char arg0[] = "sleep", arg1[] = "4";
   char* argv[] = {arg0, arg1, nullptr};
   ASSERT_EQ(posix_spawnp(&sleeper, "sleep", nullptr, nullptr, argv, environ), 0);
-  EXPECT_GE(timed(std::to_string(sleeper)), std::chrono::milliseconds(1500));
+  EXPECT_GE(timed(std::to_string(sleeper)), std::chrono::milliseconds(3000));
   waitpid(sleeper, nullptr, 0);
 }
 

@@ -23,8 +23,8 @@ core::ConvOptions headless_options(const core::Settings& settings, std::string f
 // each path goes into the list as a top-level path.
 void read_input_list(LineReader& reader, core::InputList& list);
 
-// Reads and drops everything after the list; when the input ends or fails, sets
-// CANCEL_REQUESTED. The body of the watcher thread.
+// Reads and drops everything after the list; when the input ends, fails or stops being UTF-8,
+// sets CANCEL_REQUESTED. The body of the watcher thread.
 void watch_stdin_close(LineReader& reader);
 
 // A format name the engine can turn into a file extension without leaving the output folder:

@@ -20,6 +20,18 @@ inline constexpr std::size_t MAX_INPUT_LINE_BYTES = 1 << 20;
 
 bool is_valid_utf8(std::string_view text);
 
+// UTF-8 checked piece by piece, for a stream read in chunks that may split a character.
+class Utf8Validator {
+ public:
+  // False once anything fed so far is not UTF-8.
+  bool feed(std::string_view bytes);
+
+ private:
+  int need_ = 0;  // continuation bytes still to come
+  unsigned char lo_ = 0x80, hi_ = 0xBF;
+  bool bad_ = false;
+};
+
 class LineReader {
  public:
   explicit LineReader(int fd) : fd_(fd) {}
@@ -33,6 +45,9 @@ class LineReader {
   // without LF still counts as a line. Error: a read error, a line that is not UTF-8, or one
   // longer than MAX_INPUT_LINE_BYTES.
   Result next_line();
+  // What was read past the last line taken, handed over once.
+  std::string take_buffered();
+  int fd() const { return fd_; }
 
  private:
   bool fill();
