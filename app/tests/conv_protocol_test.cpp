@@ -171,6 +171,7 @@ TEST_F(ConvProtocol, PdfThatCannotBeCommittedFailsEveryEntry) {
   const auto a = make_photo(src() / "a.jpg");
   const auto b = make_photo(src() / "b.jpg");
   const auto c = make_photo(src() / "c.jpg");
+  if (!nobody_can_run_program()) GTEST_SKIP() << "the build folder is closed to unprivileged users";
   auto options = box.options();
   options.as_nobody = true;
   for (const auto& d : {box.root(), box.config_dir(), box.tmp_dir()})
