@@ -101,6 +101,29 @@ TEST_F(LayoutCore, ImageSizesFromAttributes) {
   }
 }
 
+TEST_F(LayoutCore, FormControlWidthsComeFromTheirShownText) {
+  load("input,select,textarea{padding:0;border:0;margin:0;font-size:10px;display:inline-block}",
+       "<div><input id=\"short\" value=\"abc\"> <input id=\"long\" value=\"fifteen letters\"> "
+       "<input id=\"ph\" placeholder=\"a placeholder text\"> <input id=\"btn\" type=\"button\" value=\"ok\"> "
+       "<textarea id=\"ta\">one\nthe longest line of the text area\nx</textarea> "
+       "<select id=\"sel\"><option>a</option><option>longest</option></select></div>");
+  struct Case {
+    const char* id;
+    float width;
+  } cases[] = {
+      {"short", 100},  // text inputs are at least 10 font sizes wide
+      {"long", 150},
+      {"ph", 180},     // the placeholder is measured when there is no value
+      {"btn", 20},     // button inputs have no minimum
+      {"ta", 330},     // the widest line, beyond the 20 font-size minimum
+      {"sel", 90},     // the widest option plus 20
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(rect(c.id).width, c.width) << c.id;
+  tui_set_value(by_id("long"), "x", 1);
+  layout();
+  EXPECT_FLOAT_EQ(rect("long").width, 100);
+}
+
 TEST_F(LayoutCore, SecondLayoutWithoutDirtyNodesLaysOutNothing) {
   load("#a{padding:5px}", "<div id=\"a\"><div>one two</div><div>three</div></div>");
   EXPECT_GT(node_layouts(), 0u);

@@ -75,6 +75,10 @@ void intrinsic_widths(layout_context* cx, Node* node, float* out_min, float* out
     float h = 0;
     image_box_size(node, -1, length_unit(l.height) == UNIT_PX ? l.height.value : -1, &w, &h);
     mn = mx = w + H;
+  } else if (is_form_control(node)) {
+    control_intrinsic_widths(cx, node, &mn, &mx);
+    mn += H;
+    mx += H;
   } else {
     if (l.display == DISPLAY_FLEX || l.display == DISPLAY_INLINE_FLEX) flex_intrinsic_widths(cx, node, &mn, &mx);
     else if (l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) table_intrinsic_widths(cx, node, &mn, &mx);

@@ -141,6 +141,18 @@ bool is_root_element(const Node* node);
 bool takes_part(const Node* child);
 bool is_out_of_flow(const computed_style* style);
 
+// Form controls (input, select, textarea).
+bool is_form_control(const Node* node);
+struct shown_text_result {
+  const char* text;
+  std::uint32_t length;
+  bool placeholder;  // the text is the control's placeholder
+};
+// A select's selected option text, else the edited or initial value, else the placeholder.
+shown_text_result control_display_text(const Node* node);
+// Content-box widths of the shown text, raised to the minimum of the control kind.
+void control_intrinsic_widths(layout_context* cx, Node* node, float* min, float* max);
+
 // Block flow and floats.
 float layout_block_flow(layout_context* cx, Node* element, float cw, float ch);
 bool starts_float_context(const Node* node);

@@ -1,0 +1,116 @@
+// Intrinsic widths of form controls: the shown text in the control's font, with the minimum
+// widths of text inputs, text areas and selects.
+#include <cstring>
+
+#include "core/tags.hpp"
+#include "dom/dom.hpp"
+#include "layout/layout.hpp"
+
+namespace tui {
+namespace {
+
+struct shown_text {
+  const char* text = "";
+  std::uint32_t length = 0;
+};
+
+shown_text attribute_text(const Node* n, const char* name) {
+  shown_text t;
+  const Atom a = atom_find(&n->document->atoms, name, std::strlen(name));
+  if (const Attribute* at = a ? find_attribute(n, a) : nullptr) {
+    t.text = at->value ? at->value : "";
+    t.length = at->value_length;
+  }
+  return t;
+}
+
+// The first text child's data: option and text area contents are plain text.
+shown_text child_text(const Node* n) {
+  for (const Node* c = n->first_child; c; c = c->next_sibling) {
+    if (c->kind == NODE_TEXT) return shown_text{c->text ? c->text : "", c->text_length};
+  }
+  return {};
+}
+
+const Node* selected_option(const Node* select) {
+  const Node* first = nullptr;
+  for (const Node* c = select->first_child; c; c = c->next_sibling) {
+    if (c->tag_id != TAG_OPTION) continue;
+    if (c->state & STATE_CHECKED) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+float measure(layout_context* cx, const computed_style* s, const char* text, std::uint32_t length) {
+  if (length == 0) return 0;
+  font_desc f{};
+  style_font(s, &f);
+  const float w = cx->measurer.measure(cx->measurer.user_data, &cx->document->atoms, &f, text, length);
+  return w == w && w < 1e30f && w > -1e30f ? max_of(0.0f, w) : 0.0f;
+}
+
+// The widest line; lines end at line feeds.
+float measure_multiline_width(layout_context* cx, const computed_style* s, const shown_text& t) {
+  float widest = 0;
+  std::uint32_t start = 0;
+  for (std::uint32_t i = 0; i <= t.length; ++i) {
+    if (i == t.length || t.text[i] == '\n') {
+      widest = max_of(widest, measure(cx, s, t.text + start, i - start));
+      start = i + 1;
+    }
+  }
+  return widest;
+}
+
+}  // namespace
+
+bool is_form_control(const Node* n) {
+  return n->tag_id == TAG_INPUT || n->tag_id == TAG_SELECT || n->tag_id == TAG_TEXTAREA;
+}
+
+shown_text_result control_display_text(const Node* n) {
+  shown_text t;
+  bool placeholder = false;
+  if (n->tag_id == TAG_SELECT) {
+    if (const Node* o = selected_option(n)) t = child_text(o);
+  } else if (n->value_edited) {
+    t = shown_text{n->text ? n->text : "", n->text_length};
+  } else if (n->tag_id == TAG_TEXTAREA) {
+    t = child_text(n);
+  } else {
+    t = attribute_text(n, "value");
+  }
+  if (t.length == 0 && n->tag_id != TAG_SELECT) {
+    t = attribute_text(n, "placeholder");
+    placeholder = t.length > 0;
+  }
+  return shown_text_result{t.text, t.length, placeholder};
+}
+
+void control_intrinsic_widths(layout_context* cx, Node* n, float* mn, float* mx) {
+  const computed_style* s = n->computed_style;
+  const float size = s->layout.font_size;
+  const shown_text_result shown = control_display_text(n);
+  const shown_text t{shown.text, shown.length};
+  if (n->tag_id == TAG_SELECT) {
+    float widest = 0;
+    for (const Node* c = n->first_child; c; c = c->next_sibling) {
+      if (c->tag_id != TAG_OPTION) continue;
+      const shown_text o = child_text(c);
+      widest = max_of(widest, measure(cx, s, o.text, o.length));
+    }
+    *mn = *mx = widest + 20;
+    return;
+  }
+  if (n->tag_id == TAG_TEXTAREA) {
+    *mn = 20 * size;
+    *mx = max_of(*mn, measure_multiline_width(cx, s, t));
+    return;
+  }
+  float w = measure(cx, s, t.text, t.length);
+  if (n->control_kind == CONTROL_TEXT) w = max_of(w, 10 * size);
+  *mn = *mx = w;
+}
+
+}  // namespace tui
