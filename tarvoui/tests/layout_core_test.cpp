@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/memory.hpp"
 #include "layout_fixture.hpp"
 
 namespace tui_layout_test {
@@ -182,6 +183,40 @@ TEST_F(LayoutCore, NonFiniteMeasurementsStayOutOfGeometry) {
   for (const char* id : {"p", "a", "f"}) {
     const tui_rect r = rect(id);
     EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height)) << id;
+  }
+}
+
+void forget_boxes(tui_document* d) {
+  for (tui::Node* n = d->all_nodes; n; n = n->all_next) tui::layout_box_free(n);
+  d->needs_restyle_or_relayout = 1;
+}
+
+TEST_F(LayoutCore, AllocationFailureAtEveryPointLeavesAConsistentTree) {
+  load("#s{display:flow-root;width:300px;line-height:10px}#f{float:left;width:50px;height:30px}"
+       ".ib{display:inline-block}#cb{position:relative;height:40px}#a{position:absolute;left:5px;top:5px}",
+       "<div id=\"s\"><div id=\"f\"></div>some words <span class=\"ib\" id=\"ib\">in a box</span> and more "
+       "words to wrap</div><div id=\"cb\"><div id=\"a\">abs</div></div>");
+  const char* const ids[] = {"s", "f", "ib", "cb", "a"};
+  tui_rect want[5];
+  for (int i = 0; i < 5; ++i) want[i] = rect(ids[i]);
+  for (long n = 0; n < 200; ++n) {
+    forget_boxes(doc);
+    tui::set_allocation_failure(n, true);
+    layout();
+    tui::set_allocation_failure(-1);
+    for (const char* id : ids) {
+      const tui_rect r = rect(id);  // a node without a box reads as empty, never as garbage
+      EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.width)) << id << " at failure " << n;
+    }
+  }
+  forget_boxes(doc);
+  layout();
+  for (int i = 0; i < 5; ++i) {
+    const tui_rect r = rect(ids[i]);
+    EXPECT_FLOAT_EQ(r.x, want[i].x) << ids[i];
+    EXPECT_FLOAT_EQ(r.y, want[i].y) << ids[i];
+    EXPECT_FLOAT_EQ(r.width, want[i].width) << ids[i];
+    EXPECT_FLOAT_EQ(r.height, want[i].height) << ids[i];
   }
 }
 
