@@ -221,23 +221,26 @@ TEST_F(StyleAnimation, StepsLeaveADelayUntilTheNextStep) {
 }
 
 TEST_F(StyleAnimation, NinthAnimationIsIgnored) {
-  std::string css = "#t{animation:";
-  for (int i = 0; i < 9; ++i) {
-    if (i) css += ",";
-    css += "a" + std::to_string(i) + " 1s";
-  }
-  css += "}";
+  std::string css;
   for (int i = 0; i < 9; ++i) css += " @keyframes a" + std::to_string(i) + "{to{opacity:0}}";
   start(css, "<div id=t>x</div>");
+  // The list parser already refuses nine entries, so the style is made by hand.
+  animation_entry entries[9];
+  for (int i = 0; i < 9; ++i) {
+    const std::string name = "a" + std::to_string(i);
+    entries[i].name = atom(&doc->atoms, name.data(), name.size());
+    entries[i].duration = 1000;
+  }
   tui_node* t = by_id("t");
-  // The list parser already refuses a ninth entry; eight are the most that run.
-  if (t->animation) EXPECT_LE(t->animation->instance_count, MAX_INSTANCES);
-  std::string eight = "#t{animation:";
-  for (int i = 0; i < 8; ++i) eight += std::string(i ? "," : "") + "a" + std::to_string(i) + " 1s";
-  eight += "}";
-  for (int i = 0; i < 9; ++i) eight += " @keyframes a" + std::to_string(i) + "{to{opacity:0}}";
-  ASSERT_EQ(tui_load_css(host, eight.data(), eight.size()), TUI_OK);
-  EXPECT_EQ(tick(10), 8);
+  computed_style s;
+  copy_style(&s, t->computed_style);
+  s.other.animations = entries;
+  s.other.animation_count = 9;
+  start_transitions(doc, t, t->computed_style, &s);
+  ASSERT_NE(t->animation, nullptr);
+  EXPECT_EQ(t->animation->instance_count, MAX_INSTANCES);
+  EXPECT_EQ(t->animation->instances[7]->name, entries[7].name);
+  anim_state_free(t);
 }
 
 TEST_F(StyleAnimation, HostFrameHandsTheDelayToTheView) {

@@ -1,5 +1,4 @@
 // Cascade order, generated nodes and the restyle's dirtiness and arenas.
-#include "host/frame_steps.hpp"
 #include "platform/headless.hpp"
 #include "style/generated_nodes.hpp"
 #include "style_fixture.hpp"
@@ -34,14 +33,13 @@ TEST_F(StyleCascade, OriginSpecificityStyleAttributeAndImportance) {
       {"#t{width:2px !important}", "id=t style='width:9px !important'", 9},
       {"div{width:1px !important} #t{width:2px}", "id=t", 1},
       {".a, #t{width:6px} div{width:1px}", "id=t class=a", 6},  // best selector of the rule counts
-      {"hr{display:inline}", "id=t", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.css);
     TearDown();
     SetUp();
     page(c.css, std::string("<div ") + c.attrs + ">x</div>");
-    if (c.width) EXPECT_FLOAT_EQ(style("t").layout.width.value, c.width);
+    EXPECT_FLOAT_EQ(style("t").layout.width.value, c.width);
   }
   // The user-agent sheet comes first whatever its specificity: an author type rule beats it.
   TearDown();
@@ -146,7 +144,9 @@ TEST_F(StyleCascade, PaintOnlyVersusLayoutDirtiness) {
     EXPECT_EQ(by_id("t")->dirty & (DIRTY_LAYOUT | DIRTY_PAINT), c.bits);
     EXPECT_EQ(doc->needs_restyle_or_relayout != 0, c.relayout);
     EXPECT_EQ(by_id("t")->dirty & DIRTY_STYLE, 0);
-    if (c.relayout) EXPECT_TRUE(by_id("t")->parent->dirty & DIRTY_DESCENDANT);
+    if (c.relayout) {
+      EXPECT_TRUE(by_id("t")->parent->dirty & DIRTY_DESCENDANT);
+    }
   }
 }
 
@@ -191,6 +191,7 @@ TEST_F(StyleCascade, GrownArenaIsCompactedAndTheNextFrameIsFull) {
   ASSERT_EQ(tui_attach(host, fake_parent()), TUI_OK);
   HeadlessView* view = headless_view(host->view);
   tui_host_frame(host);
+  consume_dirt();  // what layout consumes
   tui_host_frame(host);
   ASSERT_FALSE(view->paints.back().full);
   doc->repaint_all = 0;
@@ -210,11 +211,12 @@ TEST_F(StyleCascade, GrownArenaIsCompactedAndTheNextFrameIsFull) {
   // Every node points into the live arena: styles still read correctly.
   EXPECT_FLOAT_EQ(style("p1").layout.margin[0].value, 1);
   // The next frame is painted in full because of the compaction alone, and the one after is not.
-  host_layout(doc, 800, 600);  // what layout would consume
+  consume_dirt();
   tui_host_frame(host);
   ASSERT_FALSE(view->paints.empty());
   EXPECT_TRUE(view->paints.back().full);
   EXPECT_EQ(doc->repaint_all, 0);
+  consume_dirt();
   tui_host_frame(host);
   EXPECT_FALSE(view->paints.back().full);
 }

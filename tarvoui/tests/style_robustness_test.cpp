@@ -74,6 +74,11 @@ const char* const SHEET =
     " div > .a{background-color:blue} .c::before{content:'*'} .d::after{content:attr}"
     " li{list-style-type:decimal} .e{display:none} [data-x]{width:3px} .f{--c: blue}"
     " @media (min-width: 600px){.a{width:20px}} .g{float:left} p:first-child{padding:2px}";
+// Without positional selectors, so that styles of twin siblings and cousins are predicted.
+const char* const BLIND_SHEET =
+    ":root{--c: rgb(9, 9, 9)} .a{color:red; width:10px} .b{color:var(--c); margin:1em 2px} .a.b{font-size:20px}"
+    " div > .a{background-color:blue} .c::before{content:'*'} li{list-style-type:lower-roman}"
+    " .e{display:none} [data-x]{width:3px} .f{--c: blue} ul .g{float:left} li.a span{padding:3px}";
 const char* const ANIMATED_SHEET =
     ".a{color:red; width:10px; transition: all 300ms linear} .b{opacity:0.5; transition: opacity 1s steps(3)}"
     " .c{animation: k 500ms 3 alternate forwards} .d{animation: k 200ms infinite} .e{display:none}"
@@ -131,9 +136,13 @@ void mutate(StyleFixture& f, std::mt19937& rng, std::vector<tui_node*>& nodes) {
   });
 }
 
-TEST_F(StyleRobustness, ThousandRandomMutationRounds) {
+class StyleRobustnessBySheet : public StyleRobustness, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StyleRobustnessBySheet, ThousandRandomMutationRounds) {
   std::mt19937 rng(12345);
-  page(SHEET, "<div id=r><ul><li>1</li><li>2</li></ul><p class=a>x</p><div class=b><span>y</span></div></div>");
+  const char* const sheet = GetParam();
+  page(sheet, "<div id=r><ul><li>1</li><li>2</li><li>3</li></ul><p class=a>x</p><div class=b><span>y</span></div>"
+              "<ul><li class=a><span>s</span></li><li class=a><span>t</span></li></ul></div>");
   std::vector<tui_node*> nodes;
   each_node(body(), [&](tui_node* n) {
     if (n->kind == NODE_ELEMENT) nodes.push_back(n);
@@ -141,14 +150,16 @@ TEST_F(StyleRobustness, ThousandRandomMutationRounds) {
   for (int round = 0; round < 1000; ++round) {
     for (int k = 0; k < 3; ++k) mutate(*this, rng, nodes);
     if (round % 97 == 0) {
-      ASSERT_EQ(tui_load_css(host, SHEET, std::strlen(SHEET)), TUI_OK);
+      ASSERT_EQ(tui_load_css(host, sheet, std::strlen(sheet)), TUI_OK);
     }
     restyle();
     check_styles(true);
-    if (round % 50 == 0) check_against_fresh();
+    if (round % 20 == 0) check_against_fresh();
     if (::testing::Test::HasFailure()) FAIL() << "round " << round;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheets, StyleRobustnessBySheet, ::testing::Values(SHEET, BLIND_SHEET));
 
 TEST_F(StyleRobustness, RandomRoundsWithAnimationsRunning) {
   std::mt19937 rng(777);
@@ -176,8 +187,16 @@ TEST_F(StyleRobustness, FailedFullRestyleLeavesNoStaleStyle) {
   html += "</div>";
   page(SHEET, html);
   check_styles(true);
+  tui_node* div = body()->first_child;
   for (long budget : {0L, 1L, 3L, 10L}) {
     SCOPED_TRACE(budget);
+    // New distinct styles make the emptied arena grow during the full restyle.
+    for (int i = 0; i < 300; ++i) {
+      tui_node* p = tui_create_element(doc, "p", 1);
+      const std::string style = "padding-left:" + std::to_string(budget * 1000 + i) + "px";
+      tui_set_attribute(p, "style", 5, style.data(), style.size());
+      tui_append_child(div, p);
+    }
     ASSERT_EQ(tui_load_css(host, SHEET, std::strlen(SHEET)), TUI_OK);
     set_allocation_failure(budget, true);
     restyle();

@@ -96,7 +96,7 @@ void apply_declaration(cascade_context& cx, const declaration& d) {
   cx.whole_layers = false;
 }
 
-void run_passes(cascade_context& cx, const applied_sources& src) {
+void run_passes_by_scanning(cascade_context& cx, const applied_sources& src) {
   for (int pass = PASS_CUSTOM; pass >= PASS_VALUES; --pass) {
     cx.pass = pass;
     for (std::uint8_t important = 0; important < 2; ++important) {
@@ -113,6 +113,86 @@ void run_passes(cascade_context& cx, const applied_sources& src) {
       cx.style_attribute = false;
     }
   }
+}
+
+// Application order: passes 2, 1, 0; in each, normal then important; in each, the rules in
+// their sorted order and then the style attribute. Six buckets filled in one counting sort.
+int bucket_of(int pass, const declaration& d) { return (PASS_CUSTOM - pass) * 2 + (d.important ? 1 : 0); }
+
+template <class Fn>
+void each_placement(const applied_sources& src, Fn place) {
+  auto visit = [&](const declaration& d, std::uint8_t from_attribute) {
+    if (d.property == P_CUSTOM) {
+      place(d, from_attribute, PASS_CUSTOM);
+    } else if (d.property == P_FONT_SIZE) {
+      place(d, from_attribute, PASS_FONT);
+    } else {
+      if (d.property == P_DIRECTION) place(d, from_attribute, PASS_FONT);
+      place(d, from_attribute, PASS_VALUES);
+    }
+  };
+  for (std::uint32_t r = 0; r < src.rule_count; ++r) {
+    const css_rule& rule = *src.rules[r].rule;
+    for (std::uint16_t i = 0; i < rule.declaration_count; ++i) visit(rule.declarations[i], 0);
+  }
+  for (std::uint16_t i = 0; i < src.inline_count; ++i) visit(src.inline_declarations[i], 1);
+}
+
+// Most elements match only rules of plain declarations: they apply in one scan, in order.
+bool all_plain(const cascade_context& cx, const applied_sources& src) {
+  if (src.inline_count) return false;
+  const cascade_state* state = cascade_of(cx.document);
+  for (std::uint32_t r = 0; r < src.rule_count; ++r) {
+    const style_sheet* sheet = (src.rules[r].order >> 24) ? cx.document->author_sheet : &state->user_agent;
+    if (!sheet || !rule_is_plain(*sheet, src.rules[r].rule)) return false;
+  }
+  return true;
+}
+
+void run_passes(cascade_context& cx, const applied_sources& src) {
+  cascade_state* state = cascade_of(cx.document);
+  if (all_plain(cx, src)) {
+    cx.pass = PASS_VALUES;
+    for (std::uint32_t r = 0; r < src.rule_count; ++r) {
+      const css_rule& rule = *src.rules[r].rule;
+      for (std::uint16_t i = 0; i < rule.declaration_count; ++i) apply_declaration(cx, rule.declarations[i]);
+    }
+    return;
+  }
+  std::uint32_t counts[6] = {};
+  std::uint64_t total = 0;
+  each_placement(src, [&](const declaration& d, std::uint8_t, int pass) {
+    ++counts[bucket_of(pass, d)];
+    ++total;
+  });
+  if (total > state->ordered_capacity) {
+    std::uint64_t capacity = state->ordered_capacity ? state->ordered_capacity : 256;
+    while (capacity < total) capacity *= 2;
+    void* grown = capacity <= UINT32_MAX ? mem_realloc(state->ordered, sizeof(cascade_state::ordered_declaration) * capacity) : nullptr;
+    if (!grown) {
+      run_passes_by_scanning(cx, src);
+      return;
+    }
+    state->ordered = static_cast<cascade_state::ordered_declaration*>(grown);
+    state->ordered_capacity = static_cast<std::uint32_t>(capacity);
+  }
+  std::uint32_t next[6];
+  std::uint32_t start = 0;
+  for (int b = 0; b < 6; ++b) {
+    next[b] = start;
+    start += counts[b];
+  }
+  each_placement(src, [&](const declaration& d, std::uint8_t from_attribute, int pass) {
+    state->ordered[next[bucket_of(pass, d)]++] = {&d, from_attribute, static_cast<std::uint8_t>(pass)};
+  });
+  for (std::uint64_t i = 0; i < total; ++i) {
+    const cascade_state::ordered_declaration& o = state->ordered[i];
+    cx.pass = o.pass;
+    cx.style_attribute = o.from_style_attribute != 0;
+    apply_declaration(cx, *o.decl);
+  }
+  cx.style_attribute = false;
+  cx.pass = PASS_VALUES;
 }
 
 bool strong_rtl(std::uint32_t c) {
@@ -378,6 +458,7 @@ void document_styles_free(Document* d) {
   style_sheet_free(state->scratch);
   arena_free(&state->spare);
   mem_free(state->var_buffer);
+  mem_free(state->ordered);
   state->~cascade_state();
   mem_free(state);
   d->cascade = nullptr;
@@ -396,8 +477,12 @@ computed_style* compute_style(Document* d, Node* node, const computed_style* par
   cascade_context cx = make_context(d, node, style, parent);
   const Node* keys_of = node->generated_kind ? node->parent : node;
   std::uint32_t count = 0;
-  collect_matches(d, state->user_agent, 0, node, keys_of, state->matches, count);
-  if (d->author_sheet) collect_matches(d, *d->author_sheet, 1, node, keys_of, state->matches, count);
+  // Only a sheet with pseudo-element selectors can match a generated node.
+  auto can_match = [&](const style_sheet& s) { return !node->generated_kind || (s.flags & SHEET_PSEUDO_ELEMENTS); };
+  if (can_match(state->user_agent)) collect_matches(d, state->user_agent, 0, node, keys_of, state->matches, count);
+  if (d->author_sheet && can_match(*d->author_sheet)) {
+    collect_matches(d, *d->author_sheet, 1, node, keys_of, state->matches, count);
+  }
   sort_matches(state->matches, count);
 
   style_sheet_reset(state->scratch);

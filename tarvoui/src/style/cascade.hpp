@@ -37,6 +37,14 @@ struct cascade_state {
   std::uint8_t full_restyle_failed = 0;  // a node was left unstyled and is retried
   computed_style initial;
   matched_rule matches[MAX_MATCHED_RULES];
+  // The declarations of one computation sorted into application order (heap, reused).
+  struct ordered_declaration {
+    const declaration* decl;
+    std::uint8_t from_style_attribute;
+    std::uint8_t pass;
+  };
+  ordered_declaration* ordered = nullptr;
+  std::uint32_t ordered_capacity = 0;
 };
 
 // 0, or 5 when memory runs out. Safe to call again; it does nothing once set up.

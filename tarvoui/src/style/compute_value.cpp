@@ -361,7 +361,9 @@ bool resolve_length_expr(cascade_context& cx, const length_expr& e, css_length& 
 
 void apply_property_value(cascade_context& cx, int property, const css_value& declared) {
   computed_style* s = cx.style;
-  const int q = logical_to_physical(property, s->layout.direction == KW_RTL);
+  const int q = property >= P_MARGIN_INLINE_START && property <= P_BORDER_INLINE_END_COLOR
+                    ? logical_to_physical(property, s->layout.direction == KW_RTL)
+                    : property;
   css_value v = declared;
 
   if (v.kind == VK_KEYWORD && (v.keyword == KW_INHERIT || v.keyword == KW_INITIAL || v.keyword == KW_UNSET)) {

@@ -116,7 +116,7 @@ void override_marker_style(computed_style* s, bool rtl) {
   }
 }
 
-bool update_marker(Document* d, Node* li, bool no_transitions) {
+bool update_marker(Document* d, Node* li, bool no_transitions, bool sheets_blind) {
   const computed_style* ls = li->computed_style;
   Node* marker = find_generated(li, PE_MARKER);
   if (li->tag_id != TAG_LI || !ls || ls->layout.list_style_type == KW_NONE || ls->layout.display == DISPLAY_NONE) {
@@ -132,10 +132,25 @@ bool update_marker(Document* d, Node* li, bool no_transitions) {
     insert_quietly(li, marker, li->first_child);
   }
   const computed_style* old_style = no_transitions ? nullptr : marker->computed_style;
-  computed_style* s = compute_style(d, marker, ls);
+  // A twin list item's marker has the style this one would compute.
+  const Node* twin = nullptr;
+  int looked = 0;
+  for (const Node* p = li->prev_sibling; p && sheets_blind && looked < 2 && !twin; p = p->prev_sibling) {
+    if (!is_real_element(p)) continue;
+    ++looked;
+    const Node* m = p->first_child;
+    if (p->computed_style == ls && same_inputs(d, li, p) && m && m->generated_kind == PE_MARKER &&
+        m->computed_style && !m->animation && !marker->animation && !m->computed_style->other.transition_count &&
+        !m->computed_style->other.animation_count) {
+      twin = m;
+    }
+  }
+  computed_style* s = twin ? twin->computed_style : compute_style(d, marker, ls);
   if (!s) return false;
-  override_marker_style(s, ls->layout.direction == KW_RTL);
-  start_transitions(d, marker, old_style, s);
+  if (!twin) {
+    override_marker_style(s, ls->layout.direction == KW_RTL);
+    start_transitions(d, marker, old_style, s);
+  }
   marker->computed_style = s;
   marker->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
   marker->dirty = static_cast<std::uint8_t>(marker->dirty & ~DIRTY_STYLE);
@@ -148,13 +163,14 @@ bool update_pseudo(Document* d, Node* element, std::uint8_t kind, bool no_transi
   const char* content_text = nullptr;
   std::size_t content_n = 0;
   if (node) {
-    const computed_style* old_style = node->computed_style;
+    // After a full restyle emptied the arena the old style is gone.
+    const computed_style* old_style = no_transitions ? nullptr : node->computed_style;
     computed_style* s = element->computed_style ? compute_style(d, node, element->computed_style) : nullptr;
     if (!s || !s->other.content_is_string) {
       remove_node(node);
       return s != nullptr || !element->computed_style;
     }
-    start_transitions(d, node, no_transitions ? nullptr : old_style, s);
+    start_transitions(d, node, old_style, s);
     node->computed_style = s;
     content_text = atom_text(&d->atoms, s->other.content);
     content_n = atom_length(&d->atoms, s->other.content);
@@ -228,9 +244,9 @@ std::size_t marker_text(std::uint8_t type, long ordinal, char* out) {
   return n;
 }
 
-bool update_generated_nodes(Document* d, Node* element, bool no_transitions) {
+bool update_generated_nodes(Document* d, Node* element, bool no_transitions, bool sheets_blind) {
   if (element->generated_kind) return true;
-  bool ok = update_marker(d, element, no_transitions);
+  bool ok = update_marker(d, element, no_transitions, sheets_blind);
   ok = update_pseudo(d, element, PE_BEFORE, no_transitions) && ok;
   ok = update_pseudo(d, element, PE_AFTER, no_transitions) && ok;
   return ok;

@@ -6,13 +6,15 @@
 #include "style/animations.hpp"
 #include "style/cascade.hpp"
 #include "style/generated_nodes.hpp"
+#include "style/rule_index.hpp"
 
 namespace tui {
 namespace {
 
 struct walk_mode {
   bool no_transitions;
-  bool fresh_arena;  // old styles are in the spare arena, which is emptied afterwards
+  bool sheets_blind;  // no selector depends on an element's siblings or children
+  bool fresh_arena;  // the whole tree into an emptied arena: a node that fails is left unstyled
 };
 
 bool is_real_element(const Node* n) { return n && n->kind == NODE_ELEMENT && n->generated_kind == 0; }
@@ -98,6 +100,77 @@ void leave_unstyled(Node* top) {
   for (Node* a = top->parent; a && !(a->dirty & DIRTY_DESCENDANT); a = a->parent) a->dirty |= DIRTY_DESCENDANT;
 }
 
+bool same_attributes(const Node* a, const Node* b, Atom dir) {
+  int count_a = 0, count_b = 0;
+  for (const Attribute* x = a->attributes; x; x = x->next) {
+    if (x->name == dir) return false;  // "auto" looks at the content
+    const Attribute* y = find_attribute(b, x->name);
+    if (!y || y->value_length != x->value_length ||
+        (x->value_length && std::memcmp(x->value, y->value, x->value_length) != 0)) {
+      return false;
+    }
+    ++count_a;
+  }
+  for (const Attribute* y = b->attributes; y; y = y->next) ++count_b;
+  return count_a == count_b;
+}
+
+// A previous sibling whose style the computation would reproduce byte for byte: the same tag,
+// id, classes, attributes and state, no animations, and sheets that cannot tell the two apart.
+// Sharing it without computing gives the result that computing and comparing would give.
+}  // namespace
+
+bool same_inputs(const Document* d, const Node* n, const Node* c) {
+  if (!c || c->tag_atom != n->tag_atom || c->id_atom || n->id_atom || c->state != n->state ||
+      c->class_count != n->class_count || c->control_kind != n->control_kind) {
+    return false;
+  }
+  for (std::uint16_t i = 0; i < n->class_count; ++i) {
+    if (c->class_atoms[i] != n->class_atoms[i]) return false;
+  }
+  return same_attributes(n, c, d->names.dir);
+}
+
+namespace {
+
+// The element at the same place under the parent's previous sibling, when the two parents
+// are twins themselves (rows of one table or list).
+const Node* cousin_twin(const Document* d, const Node* n) {
+  const Node* parent = n->parent;
+  if (!is_real_element(parent) || !parent->computed_style) return nullptr;
+  const Node* uncle = previous_element(parent);
+  if (uncle && !(uncle->computed_style == parent->computed_style && same_inputs(d, parent, uncle))) {
+    uncle = previous_element(uncle);
+    if (uncle && !(uncle->computed_style == parent->computed_style && same_inputs(d, parent, uncle))) uncle = nullptr;
+  }
+  if (!uncle) return nullptr;
+  const int index = element_index(n);
+  return index < 0 ? nullptr : element_child(uncle, index);
+}
+
+const Node* predictable_twin(Document* d, const Node* n, bool sheets_blind) {
+  if (!sheets_blind || n->animation || n->id_atom) return nullptr;
+  const Node* first = previous_element(n);
+  const Node* candidates[3] = {first, first ? previous_element(first) : nullptr, cousin_twin(d, n)};
+  for (const Node* c : candidates) {
+    if (!c || !c->computed_style || c->animation || !same_inputs(d, n, c)) continue;
+    const computed_style* s = c->computed_style;
+    if (s->other.transition_count || s->other.animation_count) continue;
+    return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool sheets_blind_to_siblings(Document* d) {
+  cascade_state* c = cascade_of(d);
+  return c && !sheet_tells_siblings_apart(c->user_agent) &&
+         !(d->author_sheet && sheet_tells_siblings_apart(*d->author_sheet));
+}
+
+namespace {
+
 // Restyles one element; false when its style could not be computed.
 bool restyle_element(Document* d, Node* n, const walk_mode& mode) {
   const computed_style* parent = n->parent && n->parent->kind == NODE_ELEMENT ? n->parent->computed_style : nullptr;
@@ -105,10 +178,16 @@ bool restyle_element(Document* d, Node* n, const walk_mode& mode) {
   const bool had_animation = n->animation != nullptr;
   ArenaMark mark;
   arena_mark(&mark, &d->style_arena);
-  computed_style* fresh = compute_style(d, n, parent);
-  if (!fresh) return false;
-  start_transitions(d, n, old_style, fresh);
-  if (!had_animation && !n->animation) {
+  computed_style* fresh = nullptr;
+  const Node* twin = predictable_twin(d, n, mode.sheets_blind);
+  if (twin) {
+    fresh = twin->computed_style;
+  } else {
+    fresh = compute_style(d, n, parent);
+    if (!fresh) return false;
+    start_transitions(d, n, old_style, fresh);
+  }
+  if (!twin && !had_animation && !n->animation) {
     const Node* first = previous_element(n);
     const Node* second = first ? previous_element(first) : nullptr;
     const Node* candidates[3] = {first, second, cousin_element(n)};
@@ -124,7 +203,7 @@ bool restyle_element(Document* d, Node* n, const walk_mode& mode) {
   n->computed_style = fresh;
   n->dirty = static_cast<std::uint8_t>(n->dirty & ~DIRTY_STYLE);
   classify_change(d, n, mode.fresh_arena ? (mode.no_transitions ? nullptr : previous) : previous, fresh);
-  return update_generated_nodes(d, n, mode.no_transitions);
+  return update_generated_nodes(d, n, mode.no_transitions, mode.sheets_blind);
 }
 
 void restyle_tree(Document* d, bool force_all, const walk_mode& mode) {
@@ -166,14 +245,13 @@ void restyle_tree(Document* d, bool force_all, const walk_mode& mode) {
   }
 }
 
-// Styles of the whole tree into an emptied arena; the old ones stay readable in the spare arena
-// until the walk is over.
-void restyle_into_fresh_arena(Document* d, cascade_state* c, bool no_transitions) {
+// Compaction: the whole tree into the emptied spare arena while the old styles stay readable.
+void restyle_into_spare_arena(Document* d, cascade_state* c) {
   const Arena old = d->style_arena;
   d->style_arena = c->spare;
   c->spare = old;
   arena_reset(&d->style_arena);
-  restyle_tree(d, true, walk_mode{no_transitions, true});
+  restyle_tree(d, true, walk_mode{false, sheets_blind_to_siblings(d), true});
   arena_reset(&c->spare);
 }
 
@@ -188,14 +266,17 @@ void restyle(Document* d) {
     arena_init(&c->spare, 0);
   }
   if (d->root->dirty & DIRTY_STYLE) {
+    // Every node is visited and either restyled into the emptied arena or left unstyled, and
+    // no old style is read on the way.
     d->root->dirty = static_cast<std::uint8_t>(d->root->dirty & ~DIRTY_STYLE);
-    restyle_into_fresh_arena(d, c, true);
+    arena_reset(&d->style_arena);
+    restyle_tree(d, true, walk_mode{true, sheets_blind_to_siblings(d), true});
     c->size_after_restyle = d->style_arena.total;
   } else if (d->root->dirty & DIRTY_DESCENDANT) {
-    restyle_tree(d, false, walk_mode{false, false});
+    restyle_tree(d, false, walk_mode{false, sheets_blind_to_siblings(d), false});
     const std::uint64_t size = d->style_arena.total;
     if (size > 2 * c->size_after_restyle && size - c->size_after_restyle > COMPACTION_MIN_GROWTH) {
-      restyle_into_fresh_arena(d, c, false);
+      restyle_into_spare_arena(d, c);
       c->size_after_restyle = d->style_arena.total;
       d->repaint_all = 1;
     }

@@ -2,6 +2,7 @@
 
 #include "core/memory.hpp"
 #include "css/selector_match.hpp"
+#include "css/vocabulary.hpp"
 
 namespace tui {
 namespace {
@@ -21,7 +22,9 @@ struct rule_index {
   std::int32_t universal = -1;
   std::int32_t* stamps = nullptr;
   std::uint32_t* positions = nullptr;
+  std::uint8_t* plain = nullptr;  // per rule: only normal declarations applied in the last pass
   std::int32_t stamp = 0;
+  bool sibling_sensitive = false;
 };
 
 constexpr std::uint64_t KEY_ID = 1, KEY_CLASS = 2, KEY_TAG = 3;
@@ -55,7 +58,22 @@ void free_index(rule_index* ix) {
   mem_free(ix->heads);
   mem_free(ix->stamps);
   mem_free(ix->positions);
+  mem_free(ix->plain);
   mem_free(ix);
+}
+
+// Whether matching can tell two siblings with equal tag, classes, attributes and state apart.
+bool sensitive(const selector* list, std::uint8_t count) {
+  constexpr std::uint16_t POSITIONAL = PC_FIRST_CHILD | PC_LAST_CHILD | PC_EMPTY | PC_FIRST_OF_TYPE |
+                                       PC_LAST_OF_TYPE | PC_FOCUS_WITHIN;
+  for (std::uint8_t i = 0; i < count; ++i) {
+    const selector& s = list[i];
+    if ((s.pseudo_classes & POSITIONAL) || s.nth || s.has_count || s.combinator == COMB_NEXT_SIBLING ||
+        s.combinator == COMB_SUBSEQUENT || sensitive(s.not_list, s.not_count) || sensitive(s.is_list, s.is_count)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 rule_index* build_index(const style_sheet& sheet) {
@@ -72,13 +90,21 @@ rule_index* build_index(const style_sheet& sheet) {
   ix->heads = static_cast<std::int32_t*>(mem_alloc(sizeof(std::int32_t) * ix->slots));
   ix->stamps = static_cast<std::int32_t*>(mem_calloc(sheet.rule_count ? sheet.rule_count : 1, sizeof(std::int32_t)));
   ix->positions = static_cast<std::uint32_t*>(mem_calloc(sheet.rule_count ? sheet.rule_count : 1, sizeof(std::uint32_t)));
-  if (!ix->entries || !ix->keys || !ix->heads || !ix->stamps || !ix->positions) {
+  ix->plain = static_cast<std::uint8_t*>(mem_calloc(sheet.rule_count ? sheet.rule_count : 1, 1));
+  if (!ix->entries || !ix->keys || !ix->heads || !ix->stamps || !ix->positions || !ix->plain) {
     free_index(ix);
     return nullptr;
   }
   for (std::uint32_t r = 0; r < sheet.rule_count; ++r) {
     const css_rule& rule = sheet.rules[r];
+    bool plain = true;
+    for (std::uint16_t i = 0; i < rule.declaration_count; ++i) {
+      const declaration& d = rule.declarations[i];
+      plain &= !d.important && d.property != P_CUSTOM && d.property != P_FONT_SIZE && d.property != P_DIRECTION;
+    }
+    ix->plain[r] = plain ? 1 : 0;
     for (std::uint16_t s = 0; s < rule.selector_count; ++s) {
+      if (sensitive(rule.selectors[s].compounds, rule.selectors[s].compound_count)) ix->sibling_sensitive = true;
       const std::int32_t e = static_cast<std::int32_t>(ix->entry_count++);
       ix->entries[e] = index_entry{r, s, -1};
       const std::uint64_t key = selector_key(rule.selectors[s]);
@@ -167,6 +193,22 @@ void linear_scan(const style_sheet& sheet, const Node* node, const media_env& en
 }  // namespace
 
 void rule_index_free(void* index) { free_index(static_cast<rule_index*>(index)); }
+
+bool rule_is_plain(const style_sheet& sheet, const css_rule* rule) {
+  const auto* ix = static_cast<const rule_index*>(sheet.rule_index);
+  if (!ix || rule < sheet.rules || rule >= sheet.rules + sheet.rule_count) return false;
+  return ix->plain[rule - sheet.rules] != 0;
+}
+
+bool sheet_tells_siblings_apart(style_sheet& sheet) {
+  if (sheet.rule_count == 0) return false;
+  if (!sheet.rule_index) {
+    sheet.rule_index = build_index(sheet);
+    if (sheet.rule_index) sheet.free_rule_index = rule_index_free;
+  }
+  const auto* ix = static_cast<const rule_index*>(sheet.rule_index);
+  return !ix || ix->sibling_sensitive;
+}
 
 void collect_matches(Document* d, style_sheet& sheet, std::uint32_t origin, const Node* node, const Node* keys_of,
                      matched_rule* out, std::uint32_t& count) {
