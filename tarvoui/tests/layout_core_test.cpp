@@ -220,6 +220,17 @@ TEST_F(LayoutCore, AllocationFailureAtEveryPointLeavesAConsistentTree) {
   }
 }
 
+TEST_F(LayoutCore, NonFiniteViewportGivesAnEmptyOne) {
+  load("#a{width:50%;height:50%}#p{height:10px}", "<div id=\"p\"></div><div id=\"a\"></div>");
+  width = std::numeric_limits<float>::infinity();
+  height = std::nanf("");
+  layout();
+  const tui_rect r = rect("a");
+  EXPECT_EQ(r.width, 0);
+  EXPECT_EQ(r.height, 0);
+  EXPECT_EQ(r.y, 10);
+}
+
 TEST_F(LayoutCore, ReentrantLayoutIsRefused) {
   load("", "<div id=\"a\">x</div>");
   doc->in_layout = 1;  // as when a callback runs during a pass

@@ -472,6 +472,9 @@ void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, f
 
 void document_layout(Document* d, float width, float height, const TextMeasurer* measurer) {
   if (!d || d->in_layout || !root_element(d)) return;
+  // A broken window size must not turn every box into NaN.
+  if (!std::isfinite(width) || width < 0) width = 0;
+  if (!std::isfinite(height) || height < 0) height = 0;
   // Image requests the pass flags would be issued here and the pass repeated (at most three
   // times); no image registry reports requests yet, so one pass settles the layout.
   layout_pass(d, width, height, measurer);
