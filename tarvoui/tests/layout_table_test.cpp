@@ -1,0 +1,139 @@
+// Tables laid out through the layout pass with the box font (1 em per character, 10 px).
+#include <gtest/gtest.h>
+
+#include "layout/table.hpp"
+#include "layout_fixture.hpp"
+
+namespace {
+
+using tui_layout_test::LayoutFixture;
+using TableLayout = LayoutFixture;
+
+constexpr const char* RESET = "table{border-spacing:0}td{padding:0;vertical-align:top}";
+
+TEST_F(TableLayout, AutoColumnsShrinkToTheirContent) {
+  load(RESET, "<table id=t><tbody><tr><td id=a>ab</td><td id=b>abcd</td></tr></tbody></table>");
+  EXPECT_FLOAT_EQ(rect("t").width, 60);
+  EXPECT_FLOAT_EQ(rect("a").width, 20);
+  EXPECT_FLOAT_EQ(rect("b").x, 20);
+  EXPECT_FLOAT_EQ(rect("b").width, 40);
+  EXPECT_FLOAT_EQ(rect("t").height, 10);
+}
+
+TEST_F(TableLayout, SpacingSurroundsColumnsAndRows) {
+  load("table{border-spacing:4px 6px}td{padding:0;vertical-align:top}",
+       "<table id=t><tr id=r><td id=a>ab</td></tr><tr><td id=b>a</td></tr></table>");
+  EXPECT_FLOAT_EQ(rect("t").width, 28);
+  EXPECT_FLOAT_EQ(rect("t").height, 6 + 10 + 6 + 10 + 6);
+  EXPECT_FLOAT_EQ(rect("a").x, 4);
+  EXPECT_FLOAT_EQ(rect("a").y, 6);
+  EXPECT_FLOAT_EQ(rect("b").y, 22);
+  EXPECT_FLOAT_EQ(rect("r").x, 4);
+  EXPECT_FLOAT_EQ(rect("r").width, 20);
+}
+
+TEST_F(TableLayout, RowSpanningCellTallerThanItsRowsGrowsTheLastOne) {
+  load(RESET,
+       "<table><tr id=r1><td id=a rowspan=2 style='height:50px'>a</td><td>b</td></tr>"
+       "<tr id=r2><td id=c>c</td></tr></table>");
+  EXPECT_FLOAT_EQ(rect("r1").height, 10);
+  EXPECT_FLOAT_EQ(rect("r2").height, 40);
+  EXPECT_FLOAT_EQ(rect("a").height, 50);
+  EXPECT_FLOAT_EQ(rect("c").height, 40);
+}
+
+TEST_F(TableLayout, VerticalAlignMovesContentByTheExtraHeight) {
+  load("table{border-spacing:0}td{padding:0}",
+       "<table><tr><td style='height:40px;vertical-align:top'>x</td>"
+       "<td style='vertical-align:middle'><div id=m>m</div></td>"
+       "<td style='vertical-align:bottom'><div id=b>b</div></td>"
+       "<td style='vertical-align:top'><div id=t>t</div></td></tr></table>");
+  EXPECT_FLOAT_EQ(rect("m").y, 15);
+  EXPECT_FLOAT_EQ(rect("b").y, 30);
+  EXPECT_FLOAT_EQ(rect("t").y, 0);
+}
+
+TEST_F(TableLayout, FixedLayoutTakesFirstRowWidthsAndSharesTheRest) {
+  load("table{border-spacing:0;table-layout:fixed;width:300px}td{padding:0}",
+       "<table><tr><td id=a style='width:100px'></td><td style='width:100px'></td><td id=c></td><td id=d></td></tr>"
+       "<tr><td style='width:250px'>x</td></tr></table>");
+  EXPECT_FLOAT_EQ(rect("a").width, 100);
+  EXPECT_FLOAT_EQ(rect("c").width, 50);
+  EXPECT_FLOAT_EQ(rect("d").x, 250);
+}
+
+TEST_F(TableLayout, ColElementsGiveColumnWidths) {
+  load(RESET,
+       "<table style='width:300px'><colgroup><col style='width:50px'><col span=2 style='width:20%'></colgroup>"
+       "<tr><td id=a></td><td id=b></td><td id=c></td></tr></table>");
+  EXPECT_FLOAT_EQ(rect("a").width, 50);
+  // No auto column: the rest goes to the percentage columns in proportion.
+  EXPECT_FLOAT_EQ(rect("b").width, 125);
+  EXPECT_FLOAT_EQ(rect("c").x, 175);
+}
+
+TEST_F(TableLayout, CaptionSitsAboveTheRows) {
+  load("table{border-spacing:0;border:2px solid black;padding:3px}td{padding:0}caption{margin:4px 0}",
+       "<table id=t><caption id=cap>abc</caption><tr><td id=a>abcdef</td></tr></table>");
+  EXPECT_FLOAT_EQ(rect("cap").y, 2 + 3 + 4);
+  EXPECT_FLOAT_EQ(rect("cap").x, 5);
+  EXPECT_FLOAT_EQ(rect("a").y, 5 + 18);
+  EXPECT_FLOAT_EQ(rect("t").height, 10 + 18 + 10);
+}
+
+TEST_F(TableLayout, CollapsedBordersUseTheOuterWidthOnTheEdgesAndCellWidthInside) {
+  load("table{border-collapse:collapse;border:3px solid rgb(255,0,0)}td{padding:0;border:1px solid rgb(0,0,255)}",
+       "<table id=t><tr><td id=a>a</td><td id=b>b</td></tr><tr><td id=c>c</td><td id=d>d</td></tr></table>");
+  const tui::layout_box* a = box("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->border[0], 3);
+  EXPECT_FLOAT_EQ(a->border[3], 3);
+  EXPECT_FLOAT_EQ(a->border[1], 1);
+  EXPECT_FLOAT_EQ(a->border[2], 1);
+  EXPECT_EQ(a->collapsed_borders, 1);
+  EXPECT_EQ(a->collapsed_border_color[0], 0xFFFF0000u);
+  EXPECT_EQ(a->collapsed_border_color[1], 0xFF0000FFu);
+  const tui::layout_box* b = box("b");
+  EXPECT_FLOAT_EQ(b->border[3], 0);  // the cell to the left draws the line
+  EXPECT_FLOAT_EQ(b->border[1], 3);
+  const tui::layout_box* d = box("d");
+  EXPECT_FLOAT_EQ(d->border[0], 0);
+  EXPECT_FLOAT_EQ(d->border[2], 3);
+  EXPECT_FLOAT_EQ(box("t")->border[0], 0);
+  EXPECT_FLOAT_EQ(rect("a").width, 3 + 10 + 1);
+  EXPECT_FLOAT_EQ(rect("t").width, 3 + 10 + 1 + 10 + 3);
+}
+
+TEST_F(TableLayout, CollapsedBorderOfNoneStyleLosesToAThinnerOne) {
+  load("table{border-collapse:collapse;border:5px none red}td{padding:0;border:1px solid blue}",
+       "<table><tr><td id=a>a</td></tr></table>");
+  EXPECT_FLOAT_EQ(box("a")->border[0], 1);
+}
+
+TEST_F(TableLayout, RightToLeftTablePutsTheFirstColumnOnTheRight) {
+  load(RESET, "<table dir=rtl style='direction:rtl'><tr><td id=a>ab</td><td id=b>abcd</td></tr></table>");
+  EXPECT_FLOAT_EQ(rect("a").x, 40);
+  EXPECT_FLOAT_EQ(rect("b").x, 0);
+}
+
+TEST_F(TableLayout, DefiniteHeightGrowsEveryRow) {
+  load(RESET, "<table style='height:50px;box-sizing:content-box'><tr id=r1><td>a</td></tr><tr id=r2><td>b</td></tr></table>");
+  EXPECT_FLOAT_EQ(rect("r1").height, 25);
+  EXPECT_FLOAT_EQ(rect("r2").y, 25);
+}
+
+TEST_F(TableLayout, IntrinsicWidthsIncludeSpacingAndCaption) {
+  load("table{border-spacing:5px}td{padding:0}caption{width:200px}",
+       "<div style='width:20px'><table id=t><tr><td>abc def</td></tr></table></div>"
+       "<div style='display:inline-block'><table id=u><caption>x</caption><tr><td>a</td></tr></table></div>");
+  EXPECT_FLOAT_EQ(rect("t").width, 30 + 10);  // min-content: the widest word
+  EXPECT_FLOAT_EQ(rect("u").width, 200);
+}
+
+TEST_F(TableLayout, EmptyTableIsItsCaptionOnly) {
+  load(RESET, "<table id=t><caption style='height:12px'></caption></table><table id=e></table>");
+  EXPECT_FLOAT_EQ(rect("t").height, 12);
+  EXPECT_FLOAT_EQ(rect("e").height, 0);
+}
+
+}  // namespace
