@@ -10,6 +10,7 @@
 #include "dom/owned_parts.hpp"
 #include "host/author_sheet.hpp"
 #include "layout/flex.hpp"
+#include "layout/grid/grid.hpp"
 #include "layout/layout.hpp"
 #include "layout/table.hpp"
 #include "style/cascade.hpp"
@@ -139,6 +140,9 @@ float dispatch_content(layout_context* cx, Node* node, float cw, float ch) {
   }
   const std::uint8_t display = node->computed_style->layout.display;
   if (display == DISPLAY_FLEX || display == DISPLAY_INLINE_FLEX) return layout_flex(cx, node, cw, ch);
+  if (display == DISPLAY_GRID || display == DISPLAY_INLINE_GRID) {
+    return layout_grid(cx, node, cw, ch, grid_min_content_height(node, ch));
+  }
   if (display == DISPLAY_TABLE || display == DISPLAY_INLINE_TABLE) return layout_table(cx, node, cw, ch, ch);
   // Flex, grid, table and form-control layouts join here as they are built; until then their
   // elements flow as blocks.

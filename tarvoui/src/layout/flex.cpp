@@ -32,8 +32,9 @@ float edges_sum(const css_length& a, const css_length& b, float base) {
   return std::fmax(0.0f, resolve_length(a, base, 0)) + std::fmax(0.0f, resolve_length(b, base, 0));
 }
 
-// Text laid out as one inline run of the given width, its runs relative to its own box.
-float layout_text_item(layout_context* cx, Node* text, float width) {
+}  // namespace
+
+float layout_anonymous_text(layout_context* cx, Node* text, float width) {
   layout_box* tb = ensure_box(text);
   layout_box* pb = text->parent->layout_box;
   if (!tb || !pb) return 0;
@@ -47,6 +48,8 @@ float layout_text_item(layout_context* cx, Node* text, float width) {
   return h;
 }
 
+namespace {
+
 bool build_text_item(layout_context* cx, Node* text, bool row, float cw, flex_item* it) {
   if (row) {
     float mn = 0;
@@ -55,7 +58,7 @@ bool build_text_item(layout_context* cx, Node* text, bool row, float cw, flex_it
     it->base = mx;
     it->min_main = mn;
   } else {
-    it->base = layout_text_item(cx, text, cw);
+    it->base = layout_anonymous_text(cx, text, cw);
     it->min_main = 0;
   }
   it->anonymous_text = 1;
@@ -145,7 +148,9 @@ bool build_element_item(layout_context* cx, Node* c, const style_layout& contain
   return true;
 }
 
-void relative_offset(const style_layout& l, layout_box* b, float cw, float ch) {
+}  // namespace
+
+void apply_relative_offset(const style_layout& l, layout_box* b, float cw, float ch) {
   if (l.position != KW_RELATIVE) return;
   const float il = resolve_length(l.inset[3], cw, AUTO_INSET);
   const float ir = resolve_length(l.inset[1], cw, AUTO_INSET);
@@ -156,8 +161,6 @@ void relative_offset(const style_layout& l, layout_box* b, float cw, float ch) {
   if (it > AUTO_INSET_THRESHOLD) b->y += it;
   else if (ib > AUTO_INSET_THRESHOLD) b->y -= ib;
 }
-
-}  // namespace
 
 bool text_takes_part(const Node* text) {
   std::uint32_t length = 0;
@@ -173,7 +176,7 @@ void layout_flex_item(layout_context* cx, flex_item* item, bool row, float aw, f
   Node* n = item->node;
   if (item->anonymous_text) {
     const float width = row ? main : (cross >= 0 ? cross : aw);
-    const float h = layout_text_item(cx, n, std::fmax(0.0f, width));
+    const float h = layout_anonymous_text(cx, n, std::fmax(0.0f, width));
     layout_box* tb = n->layout_box;
     if (!tb) return;
     tb->x = tb->y = 0;
@@ -242,7 +245,7 @@ float layout_flex(layout_context* cx, Node* container, float cw, float ch) {
     b->x = row ? items[i].main_pos : items[i].cross_pos;
     b->y = row ? items[i].cross_pos : items[i].main_pos;
     if (rtl) b->x = cw + 2 * left - b->x - b->width;
-    if (!items[i].anonymous_text) relative_offset(items[i].node->computed_style->layout, b, cw, ch);
+    if (!items[i].anonymous_text) apply_relative_offset(items[i].node->computed_style->layout, b, cw, ch);
   }
   if (n > 0) {
     const layout_box* first = items[0].node->layout_box;

@@ -17,5 +17,11 @@ void layout_flex_item(layout_context* cx, flex_item* item, bool row, float aw, f
                       bool cached);
 // A text child lays out as an anonymous item unless it is only white space.
 bool text_takes_part(const Node* text);
+// An anonymous text item laid out as one inline run of the given width, its runs relative to
+// its own box; returns the height. The container's baseline and content width are left alone.
+float layout_anonymous_text(layout_context* cx, Node* text, float width);
+// The offset of a position: relative item after placement (left, else minus right, against cw;
+// top, else minus bottom, against ch).
+void apply_relative_offset(const style_layout& l, layout_box* b, float cw, float ch);
 
 }  // namespace tui

@@ -4,6 +4,7 @@
 
 #include "core/tags.hpp"
 #include "layout/flex.hpp"
+#include "layout/grid/grid.hpp"
 #include "layout/layout.hpp"
 #include "layout/table.hpp"
 
@@ -81,6 +82,7 @@ void intrinsic_widths(layout_context* cx, Node* node, float* out_min, float* out
     mx += H;
   } else {
     if (l.display == DISPLAY_FLEX || l.display == DISPLAY_INLINE_FLEX) flex_intrinsic_widths(cx, node, &mn, &mx);
+    else if (l.display == DISPLAY_GRID || l.display == DISPLAY_INLINE_GRID) grid_intrinsic_widths(cx, node, &mn, &mx);
     else if (l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) table_intrinsic_widths(cx, node, &mn, &mx);
     else children_widths(cx, node, &mn, &mx);
     float gutter_extra = max_of(0.0f, b->gutter - (l.direction == KW_RTL ? b->padding[3] : b->padding[1]));
