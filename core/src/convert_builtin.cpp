@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/animated_output.hpp"
 #include "core/convert.hpp"
 #include "core/naming.hpp"
 #include "core/resize.hpp"
@@ -100,6 +101,10 @@ ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view sour
     const auto kind = decode.format_hint != HINT_DETECT ? static_cast<ImageKind>(decode.format_hint)
                                                          : detect_format(*head);
     if (kind == ImageKind::Unknown) return std::unexpected(ImageError::unsupported("알 수 없는 형식"));
+    if (source_is_animated(source, kind)) {
+      return convert_animated(source, kind, format, decode.keep_icc, decode.max_pixels, decode.max_side,
+                              ResizeRequest{options.resize_mode, options.resize_size, percent});
+    }
   }
 
   auto image = load_image(source, decode);

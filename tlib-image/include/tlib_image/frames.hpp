@@ -47,7 +47,9 @@ struct GifAnimationFrame {
 // Pulls frames until nothing is returned; the first error item ends the file with that error.
 ImageResult<Bytes> encode_gif_animation(const std::function<std::optional<ImageResult<GifAnimationFrame>>()>& next);
 
-// Also declared beside the still WebP writer: profile embedding and animation-encoder errors.
+// Also declared beside the encoders: the buffer check every encoder runs, profile embedding
+// and the animation encoder's error text.
+ImageResult<void> check_buffer_len(const RgbaBuffer& buffer);
 Bytes embed_webp_icc(Bytes webp, ByteView icc, std::uint32_t width, std::uint32_t height, bool alpha);
 ImageError webp_error(WebPAnimEncoder* encoder);
 
