@@ -12,7 +12,7 @@ std::uint8_t bidi_class(std::uint32_t code_point) {
   const std::uint32_t key = code_point << 8 | 0xFF;
   const std::uint32_t* end = BIDI_CLASS_RANGES + BIDI_CLASS_RANGE_COUNT;
   const std::uint32_t* it = std::upper_bound(BIDI_CLASS_RANGES, end, key);
-  return it == BIDI_CLASS_RANGES ? BIDI_L : static_cast<std::uint8_t>(it[-1] & 0xFF);
+  return it == BIDI_CLASS_RANGES ? std::uint8_t{BIDI_L} : static_cast<std::uint8_t>(it[-1] & 0xFF);
 }
 
 std::uint32_t bidi_closing_bracket(std::uint32_t code_point) {

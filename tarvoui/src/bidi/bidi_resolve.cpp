@@ -48,7 +48,7 @@ void weak_rules(std::uint8_t* t, const std::uint32_t* idx, std::size_t m, std::u
   for (std::size_t k = 0; k < m; ++k) {  // W1
     std::uint8_t& c = t[idx[k]];
     if (c == BIDI_NSM) c = prev;
-    prev = is_isolate_control(c) ? BIDI_ON : c;
+    prev = is_isolate_control(c) ? std::uint8_t{BIDI_ON} : c;
   }
   std::uint8_t strong = sos;
   for (std::size_t k = 0; k < m; ++k) {  // W2, W3

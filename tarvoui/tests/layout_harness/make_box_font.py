@@ -17,6 +17,8 @@ DESCENT = 205  # ascent + descent = 1 em
 
 # Printable ASCII and Latin-1 letters: what the corpus documents use.
 CODEPOINTS = [cp for cp in range(0x20, 0x7F)] + [cp for cp in range(0xA1, 0x100)]
+# Hebrew letters, for right-to-left text in the inline corpus.
+CODEPOINTS += [cp for cp in range(0x5D0, 0x5EB)]
 
 
 def box_glyph(empty):

@@ -1,0 +1,270 @@
+// Item collection: text cut into segments and collapsible spaces by the white-space mode,
+// inline element edges, atomic inlines laid out with their baselines, breaks and floats.
+#include <cmath>
+
+#include "layout/inline/inline_items.hpp"
+#include "text/utf8.hpp"
+
+namespace tui {
+
+const computed_style* text_style(const Node* n) {
+  for (const Node* p = n->parent; p; p = p->parent) {
+    if (p->computed_style) return p->computed_style;
+  }
+  return nullptr;
+}
+
+float measure_text(layout_context* cx, const computed_style* s, const char* text, std::uint32_t length) {
+  if (length == 0) return 0;
+  font_desc f{};
+  style_font(s, &f);
+  const float w = cx->measurer.measure(cx->measurer.user_data, &cx->document->atoms, &f, text, length);
+  return std::isfinite(w) ? w : 0.0f;
+}
+
+void font_metrics(layout_context* cx, const computed_style* s, float* ascent, float* descent) {
+  font_desc f{};
+  style_font(s, &f);
+  *ascent = 0.8f * f.size;
+  *descent = 0.2f * f.size;
+  if (cx->measurer.metrics) cx->measurer.metrics(cx->measurer.user_data, &cx->document->atoms, &f, ascent, descent);
+}
+
+void font_line_metrics(layout_context* cx, const computed_style* s, float* ascent, float* descent) {
+  font_metrics(cx, s, ascent, descent);
+  const float half = (used_line_height(s) - *ascent - *descent) / 2;
+  *ascent += half;
+  *descent += half;
+}
+
+bool white_space_wraps(std::uint8_t ws) { return ws != KW_NOWRAP && ws != KW_PRE; }
+
+bool breaks_after(std::uint32_t c, std::uint8_t word_break) {
+  if (c == 0x200B) return true;
+  if (word_break == KW_BREAK_ALL) return !is_space(c);
+  if (word_break == KW_KEEP_ALL) return false;
+  return is_cjk(c) && !is_hangul(c);
+}
+
+namespace {
+
+const computed_style* node_style(const Node* n) { return n->kind == NODE_TEXT ? text_style(n) : n->computed_style; }
+
+// White space of the nearest common ancestor of two nodes decides whether a line may wrap
+// between them.
+bool wraps_between(const Node* a, const Node* b) {
+  for (const Node* x = a; x; x = x->parent) {
+    for (const Node* y = b; y; y = y->parent) {
+      if (x == y) {
+        const computed_style* s = node_style(x);
+        return s && white_space_wraps(s->layout.white_space);
+      }
+    }
+  }
+  return true;
+}
+
+float vertical_shift(const computed_style* s) {
+  if (s->layout.vertical_align == KW_SUPER) return 0.34f * s->layout.font_size;
+  if (s->layout.vertical_align == KW_SUB) return -0.2f * s->layout.font_size;
+  return 0;
+}
+
+struct collector {
+  layout_context* cx;
+  item_array* items;
+  float width;
+  float ch;
+
+  // The previous item that is not an inline start or end, or null.
+  const inline_item* previous_real() const {
+    for (std::uint32_t i = items->count; i-- > 0;) {
+      const std::uint8_t k = items->data[i].kind;
+      if (k != ITEM_START && k != ITEM_END) return &items->data[i];
+    }
+    return nullptr;
+  }
+  bool previous_allows_break(const inline_item* p) const {
+    return p->kind == ITEM_SPACE || p->kind == ITEM_BREAK || p->preserved || p->breaks_after;
+  }
+  void push(inline_item it) { items->push(it); }
+
+  inline_item make(Node* n, std::uint8_t kind) {
+    inline_item it{};
+    it.node = n;
+    it.kind = kind;
+    return it;
+  }
+
+  void text(Node* n) {
+    const computed_style* s = text_style(n);
+    if (!s) return;
+    const style_layout& l = s->layout;
+    apply_text_transform(cx, n, l.text_transform);
+    std::uint32_t length = 0;
+    const char* t = layout_text(n, &length);
+    const auto* p = reinterpret_cast<const unsigned char*>(t);
+    const bool keep_spaces = l.white_space == KW_PRE || l.white_space == KW_PRE_WRAP;
+    const bool keep_feeds = keep_spaces || l.white_space == KW_PRE_LINE;
+    const bool wraps = white_space_wraps(l.white_space);
+    float ascent = 0;
+    float descent = 0;
+    font_line_metrics(cx, s, &ascent, &descent);
+    const float shift = vertical_shift(s);
+    ascent += shift;
+    descent -= shift;
+    bool first = true;
+    for (std::uint32_t i = 0; i < length && !items->out_of_memory;) {
+      std::size_t n1 = 1;
+      const std::uint32_t c = utf8_decode(p + i, length - i, &n1);
+      if (c == '\n' && keep_feeds) {
+        inline_item it = make(n, ITEM_BREAK);
+        it.start = i;
+        it.length = 1;
+        push(it);
+        i += 1;
+        first = false;
+        continue;
+      }
+      if (is_space(c)) {
+        std::uint32_t j = i;
+        while (j < length && is_space(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
+        const inline_item* prev = previous_real();
+        if (keep_spaces) {
+          inline_item it = make(n, ITEM_TEXT);
+          it.preserved = 1;
+          it.start = i;
+          it.length = j - i;
+          it.width = measure_text(cx, s, t + i, j - i);
+          it.ascent = ascent;
+          it.descent = descent;
+          const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
+          it.break_before = may_wrap && prev && previous_allows_break(prev);
+          push(it);
+        } else if (!prev || (prev->kind != ITEM_SPACE && prev->kind != ITEM_BREAK)) {
+          inline_item it = make(n, ITEM_SPACE);
+          it.start = i;
+          it.length = j - i;
+          it.width = measure_text(cx, s, " ", 1);
+          it.ascent = ascent;
+          it.descent = descent;
+          push(it);
+        }
+        first = false;
+        i = j;
+        continue;
+      }
+      std::uint32_t j = i + static_cast<std::uint32_t>(n1);
+      const bool single = breaks_after(c, l.word_break);
+      if (!single) {
+        while (j < length) {
+          std::size_t n2 = 1;
+          const std::uint32_t d = utf8_decode(p + j, length - j, &n2);
+          if (is_space(d) || breaks_after(d, l.word_break)) break;
+          j += static_cast<std::uint32_t>(n2);
+        }
+      }
+      inline_item it = make(n, ITEM_TEXT);
+      it.start = i;
+      it.length = j - i;
+      it.breaks_after = single;
+      it.width = measure_text(cx, s, t + i, j - i);
+      it.ascent = ascent;
+      it.descent = descent;
+      const inline_item* prev = previous_real();
+      const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
+      it.break_before = prev && may_wrap && (previous_allows_break(prev) || single);
+      push(it);
+      first = false;
+      i = j;
+    }
+  }
+
+  void atomic(Node* n) {
+    layout_box* b = ensure_box(n);
+    if (!b) return;
+    layout_node(cx, n, width, ch, -1, -1);
+    inline_item it = make(n, ITEM_ATOMIC);
+    it.width = b->margin[3] + b->width + b->margin[1];
+    const float h = b->margin[0] + b->height + b->margin[2];
+    if (b->baseline >= 0) {
+      it.ascent = b->margin[0] + b->baseline;
+      it.descent = h - it.ascent;
+    } else {
+      it.ascent = h;
+      it.descent = 0;
+    }
+    const computed_style* ps = n->parent ? n->parent->computed_style : nullptr;
+    if (ps) {
+      const float f = ps->layout.font_size;
+      float pa = 0;
+      float pd = 0;
+      font_metrics(cx, ps, &pa, &pd);
+      switch (n->computed_style->layout.vertical_align) {
+        case KW_MIDDLE: it.ascent = 0.25f * f + 0.5f * h; it.descent = h - it.ascent; break;
+        case KW_SUB: it.ascent -= 0.2f * f; it.descent += 0.2f * f; break;
+        case KW_SUPER: it.ascent += 0.34f * f; it.descent -= 0.34f * f; break;
+        case KW_TEXT_TOP: case KW_TOP: it.ascent = pa; it.descent = h - pa; break;
+        case KW_TEXT_BOTTOM: case KW_BOTTOM: it.descent = pd; it.ascent = h - pd; break;
+        default: break;
+      }
+    }
+    it.break_before = previous_real() != nullptr || items->count > 0;
+    push(it);
+  }
+
+  void element_edges(Node* n, std::uint8_t kind) {
+    layout_box* b = n->layout_box;
+    inline_item it = make(n, kind);
+    it.width = kind == ITEM_START ? b->margin[3] + b->border[3] + b->padding[3]
+                                  : b->margin[1] + b->border[1] + b->padding[1];
+    font_line_metrics(cx, n->computed_style, &it.ascent, &it.descent);
+    const float shift = vertical_shift(n->computed_style);
+    it.ascent += shift;
+    it.descent -= shift;
+    if (kind == ITEM_START) {
+      const inline_item* prev = previous_real();
+      if (prev) it.break_before = wraps_between(prev->node, n) && (prev->kind == ITEM_SPACE || prev->kind == ITEM_BREAK);
+      else it.break_before = items->count > 0;
+    }
+    push(it);
+  }
+
+  void walk(Node* first, Node* end) {
+    for (Node* c = first; c != end && !items->out_of_memory; c = c->next_sibling) {
+      if (!takes_part(c)) continue;
+      if (c->kind == NODE_TEXT) {
+        text(c);
+        continue;
+      }
+      const style_layout& l = c->computed_style->layout;
+      if (c->tag_id == TAG_BR) {
+        if (ensure_box(c)) push(make(c, ITEM_BREAK));
+      } else if (l.float_ == KW_LEFT || l.float_ == KW_RIGHT) {
+        push(make(c, ITEM_FLOAT));
+      } else if (l.display != DISPLAY_INLINE || c->tag_id == TAG_INPUT || c->tag_id == TAG_BUTTON ||
+                 c->tag_id == TAG_SELECT || c->tag_id == TAG_TEXTAREA) {
+        atomic(c);
+      } else {
+        layout_box* b = ensure_box(c);
+        if (!b) continue;
+        b->x = b->y = b->width = b->height = 0;
+        b->baseline = -1;
+        resolve_box_edges(cx, c, width);
+        element_edges(c, ITEM_START);
+        walk(c->first_child, nullptr);
+        element_edges(c, ITEM_END);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void collect_inline_items(layout_context* cx, Node*, Node* first, Node* end, float width, float ch,
+                          item_array* items) {
+  collector c{cx, items, width, ch};
+  c.walk(first, end);
+}
+
+}  // namespace tui

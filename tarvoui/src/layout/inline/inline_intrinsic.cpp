@@ -1,0 +1,146 @@
+// Min-content and max-content widths of inline content, without laying it out.
+#include <cmath>
+
+#include "layout/inline/inline_items.hpp"
+#include "text/utf8.hpp"
+
+namespace tui {
+namespace {
+
+struct intrinsic_walk {
+  layout_context* cx;
+  float line = 0;     // r: the current line
+  float widest = 0;   // s
+  float min = 0;      // q
+  float pending = 0;  // p: a collapsed space, added when a further word follows
+  float glue = 0;     // the unbreakable stretch ending here
+  bool can_break = false;  // a break is allowed before what comes next
+
+  void end_line() {
+    widest = std::fmax(widest, line);
+    line = 0;
+    pending = 0;
+    glue = 0;
+    can_break = false;
+  }
+
+  void word(float w, float narrowest, bool break_before) {
+    line += pending + w;
+    pending = 0;
+    glue = break_before ? narrowest : glue + narrowest;
+    min = std::fmax(min, glue);
+  }
+
+  void text(Node* n) {
+    const computed_style* s = text_style(n);
+    if (!s) return;
+    const style_layout& l = s->layout;
+    apply_text_transform(cx, n, l.text_transform);
+    std::uint32_t length = 0;
+    const char* t = layout_text(n, &length);
+    const auto* p = reinterpret_cast<const unsigned char*>(t);
+    const bool keep_spaces = l.white_space == KW_PRE || l.white_space == KW_PRE_WRAP;
+    const bool keep_feeds = keep_spaces || l.white_space == KW_PRE_LINE;
+    const bool wraps = white_space_wraps(l.white_space);
+    const bool anywhere = wraps && l.overflow_wrap == KW_ANYWHERE;
+    for (std::uint32_t i = 0; i < length;) {
+      std::size_t n1 = 1;
+      const std::uint32_t c = utf8_decode(p + i, length - i, &n1);
+      if (c == '\n' && keep_feeds) {
+        end_line();
+        ++i;
+        continue;
+      }
+      if (is_space(c)) {
+        std::uint32_t j = i;
+        while (j < length && is_space(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
+        if (keep_spaces) {
+          const float w = measure_text(cx, s, t + i, j - i);
+          line += pending + w;
+          pending = 0;
+          glue = 0;
+        } else if (line > 0 || pending > 0) {
+          pending = measure_text(cx, s, " ", 1);
+          glue = 0;
+        }
+        can_break = wraps;
+        i = j;
+        continue;
+      }
+      std::uint32_t j = i + static_cast<std::uint32_t>(n1);
+      const bool single = breaks_after(c, l.word_break);
+      if (!single) {
+        while (j < length) {
+          std::size_t n2 = 1;
+          const std::uint32_t d = utf8_decode(p + j, length - j, &n2);
+          if (is_space(d) || breaks_after(d, l.word_break)) break;
+          j += static_cast<std::uint32_t>(n2);
+        }
+      }
+      const float w = measure_text(cx, s, t + i, j - i);
+      float narrowest = w;
+      if (anywhere) {
+        narrowest = 0;
+        for (std::uint32_t k = i; k < j;) {
+          std::size_t n3 = 1;
+          utf8_decode(p + k, j - k, &n3);
+          narrowest = std::fmax(narrowest, measure_text(cx, s, t + k, static_cast<std::uint32_t>(n3)));
+          k += static_cast<std::uint32_t>(n3);
+        }
+      }
+      word(w, narrowest, anywhere || (wraps && (can_break || single)));
+      can_break = wraps && single;
+      i = j;
+    }
+  }
+
+  static float edges(const style_layout& l, int side) {
+    return resolve_length(l.margin[side], -1, 0) + l.border_width[side] + resolve_length(l.padding[side], -1, 0);
+  }
+
+  void walk(Node* first, Node* end) {
+    for (Node* c = first; c != end; c = c->next_sibling) {
+      if (!takes_part(c)) continue;
+      if (c->kind == NODE_TEXT) {
+        text(c);
+        continue;
+      }
+      const style_layout& l = c->computed_style->layout;
+      if (c->tag_id == TAG_BR) {
+        end_line();
+        continue;
+      }
+      const bool floated = l.float_ == KW_LEFT || l.float_ == KW_RIGHT;
+      if (floated || l.display != DISPLAY_INLINE || c->tag_id == TAG_INPUT || c->tag_id == TAG_BUTTON ||
+          c->tag_id == TAG_SELECT || c->tag_id == TAG_TEXTAREA) {
+        float mn = 0;
+        float mx = 0;
+        intrinsic_widths(cx, c, &mn, &mx);
+        const float margins = resolve_length(l.margin[1], -1, 0) + resolve_length(l.margin[3], -1, 0);
+        line += pending + mx + margins;
+        pending = 0;
+        glue = can_break || floated ? mn + margins : glue + mn + margins;
+        min = std::fmax(min, floated ? mn + margins : glue);
+        can_break = true;
+        continue;
+      }
+      const float left = edges(l, 3);
+      line += left + edges(l, 1);
+      glue += left;
+      walk(c->first_child, nullptr);
+      glue += edges(l, 1);
+      min = std::fmax(min, glue);
+    }
+  }
+};
+
+}  // namespace
+
+void inline_run_intrinsic(layout_context* cx, Node*, Node* first, Node* end, float* min, float* max) {
+  intrinsic_walk w{cx};
+  w.walk(first, end);
+  *min = w.min;
+  *max = std::fmax(std::fmax(w.widest, w.line), w.min);
+}
+
+}  // namespace tui

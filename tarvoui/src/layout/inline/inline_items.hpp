@@ -1,0 +1,100 @@
+// Inline formatting: the items an inline run is cut into, the lines they are broken into, and
+// the steps between (collection, bidi, breaking, placement).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/arena.hpp"
+#include "core/tags.hpp"
+#include "layout/layout.hpp"
+
+namespace tui {
+
+enum inline_item_kind : std::uint8_t {
+  ITEM_TEXT, ITEM_SPACE, ITEM_START, ITEM_END, ITEM_ATOMIC, ITEM_BREAK, ITEM_FLOAT,
+};
+
+struct inline_item {
+  Node* node;  // the text node, or the element for the other kinds
+  std::uint8_t kind;
+  std::uint8_t break_before;
+  std::uint8_t preserved;     // preserved white space
+  std::uint8_t breaks_after;  // a segment a line may break after
+  std::uint32_t start, length;  // bytes into the node's laid-out text
+  float width, ascent, descent;
+  float x;
+  std::uint32_t line;
+  std::uint8_t level, level_before, swapped;
+  std::uint8_t paragraph_level;
+};
+
+struct inline_line {
+  std::uint32_t first, end;
+  float top, height, baseline, content_width;
+  float x_offset, available;
+  std::uint8_t ellipsis_done;
+};
+
+// A growable array in the layout arena; push fails (and sets the flag) when memory runs out.
+template <class T>
+struct arena_array {
+  Arena* arena = nullptr;
+  T* data = nullptr;
+  std::uint32_t count = 0;
+  std::uint32_t capacity = 0;
+  bool out_of_memory = false;
+  bool reserve(std::uint32_t wanted) {
+    if (wanted <= capacity) return true;
+    std::uint32_t grown = capacity ? capacity : 256;
+    while (grown < wanted) grown *= 2;
+    T* bigger = static_cast<T*>(arena_alloc(arena, std::uint64_t{grown} * sizeof(T), alignof(T)));
+    if (!bigger) {
+      out_of_memory = true;
+      return false;
+    }
+    if (count) std::memcpy(static_cast<void*>(bigger), data, sizeof(T) * count);
+    data = bigger;
+    capacity = grown;
+    return true;
+  }
+  bool push(const T& v) {
+    if (out_of_memory || !reserve(count + 1)) return false;
+    data[count++] = v;
+    return true;
+  }
+  bool insert(std::uint32_t at, const T& v) {
+    if (out_of_memory || !reserve(count + 1)) return false;
+    std::memmove(static_cast<void*>(data + at + 1), data + at, sizeof(T) * (count - at));
+    data[at] = v;
+    ++count;
+    return true;
+  }
+};
+
+using item_array = arena_array<inline_item>;
+
+// The style a text node lays out with: its parent's.
+const computed_style* text_style(const Node* text);
+float measure_text(layout_context* cx, const computed_style* style, const char* text, std::uint32_t length);
+// Font ascent and descent with half of the leading each.
+void font_line_metrics(layout_context* cx, const computed_style* style, float* ascent, float* descent);
+// Font ascent and descent alone.
+void font_metrics(layout_context* cx, const computed_style* style, float* ascent, float* descent);
+
+// Whether a line may break after the code point by itself.
+bool breaks_after(std::uint32_t code_point, std::uint8_t word_break);
+bool white_space_wraps(std::uint8_t white_space);
+
+// Stores the transformed copy of the text node's data in its box (or drops it for none).
+void apply_text_transform(layout_context* cx, Node* text, std::uint8_t keyword);
+// The transform on a copy: same byte length.
+void transform_text_bytes(char* text, std::uint32_t length, std::uint8_t keyword);
+
+// Items of the children [first, end); floats and atomics are laid out on the way.
+void collect_inline_items(layout_context* cx, Node* container, Node* first, Node* end, float width, float ch,
+                          item_array* items);
+// Splits items by bidi level and sets levels; returns whether bidi reordering applies.
+bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items);
+
+}  // namespace tui

@@ -1,0 +1,118 @@
+// Entry points of inline formatting: one run of inline-level children laid out as lines.
+#include <cmath>
+
+#include "layout/inline/line_placement.hpp"
+
+namespace tui {
+namespace {
+
+bool fragments_of_this_layout(const Node* n, std::uint32_t generation) {
+  const layout_box* b = n->layout_box;
+  return b && b->inline_generation == generation && b->run_count > 0;
+}
+
+bool is_inline_box(const Node* n) {
+  return n->kind == NODE_ELEMENT && n->computed_style && n->computed_style->layout.display == DISPLAY_INLINE &&
+         n->layout_box && n->layout_box->runs != nullptr;
+}
+
+// Boxes of text nodes and inline elements become the union of their runs (container coordinates).
+void unite_runs(Node* n, std::uint32_t generation) {
+  if (n->kind == NODE_TEXT || is_inline_box(n)) {
+    if (fragments_of_this_layout(n, generation)) {
+      layout_box* b = n->layout_box;
+      float l = 1e30f, t = 1e30f, r = -1e30f, bt = -1e30f;
+      for (std::uint32_t i = 0; i < b->run_count; ++i) {
+        const layout_run& run = b->runs[i];
+        l = std::fmin(l, run.x);
+        t = std::fmin(t, run.y);
+        r = std::fmax(r, run.x + run.width);
+        bt = std::fmax(bt, run.y + run.line_height);
+      }
+      b->x = l;
+      b->y = t;
+      b->width = r - l;
+      b->height = bt - t;
+      if (n->kind == NODE_ELEMENT) b->baseline = b->runs[0].y + b->runs[0].baseline - t;
+      for (std::uint32_t i = 0; i < b->run_count; ++i) {
+        b->runs[i].x -= l;
+        b->runs[i].y -= t;
+      }
+    }
+  }
+  if (n->kind == NODE_ELEMENT && n->computed_style && n->computed_style->layout.display == DISPLAY_INLINE) {
+    for (Node* c = n->first_child; c; c = c->next_sibling) unite_runs(c, generation);
+  }
+}
+
+// Children first, while their parents still hold container coordinates.
+void make_relative(Node* container, Node* n) {
+  if (n->kind == NODE_ELEMENT && n->computed_style && n->computed_style->layout.display == DISPLAY_INLINE) {
+    for (Node* c = n->first_child; c; c = c->next_sibling) make_relative(container, c);
+  }
+  if (n->parent == container || !n->layout_box || !n->parent || !n->parent->layout_box) return;
+  const layout_box* pb = n->parent->layout_box;
+  n->layout_box->x -= pb->x;
+  n->layout_box->y -= pb->y;
+}
+
+void finish_inline_boxes(Node* container, Node* first, Node* end, std::uint32_t generation) {
+  for (Node* n = first; n != end; n = n->next_sibling) {
+    if (takes_part(n)) unite_runs(n, generation);
+  }
+  for (Node* n = first; n != end; n = n->next_sibling) {
+    if (takes_part(n)) make_relative(container, n);
+  }
+}
+
+}  // namespace
+
+float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end, float x, float y, float width,
+                        float ch) {
+  const std::uint32_t generation = next_inline_generation();
+  float_context* fc = cx->floats;
+  layout_box* pb = parent->layout_box;
+  const computed_style* ps = parent->computed_style;
+  if (!pb || !ps) return 0;
+  const float top = pb->padding[0] + pb->border[0];
+  const float left = pb->padding[3] + pb->border[3];
+  item_array items{cx->arena};
+  collect_inline_items(cx, parent, first, end, width, ch, &items);
+
+  line_state st{};
+  st.cx = cx;
+  st.container = parent;
+  st.items = &items;
+  st.lines.arena = cx->arena;
+  st.bidi = resolve_inline_bidi(cx, parent, &items);
+  font_line_metrics(cx, ps, &st.strut_ascent, &st.strut_descent);
+  const float line_height = used_line_height(ps);
+  st.line_limit = parent->kind == NODE_ELEMENT && ps->layout.line_clamp > 0 ? ps->layout.line_clamp : UINT32_MAX;
+  if (std::fabs(y - top) < 0.001f) {
+    st.indent = std::fmin(resolve_length(ps->layout.text_indent, width, 0), width);
+  }
+  st.band = [&](float line_y, float* offset, float* available) {
+    if (!fc) {
+      *offset = 0;
+      *available = width;
+      return;
+    }
+    const float bx = fc->origin_x + (x - left);
+    float bl = bx;
+    float br = bx + width;
+    float_band(fc, fc->origin_y + (y - top) + line_y, line_height, bx, bx + width, &bl, &br);
+    *offset = bl - bx;
+    *available = br - bl;
+  };
+  st.place = [&](Node* element, float line_y) {
+    if (fc) place_float(cx, element, width, ch, fc->origin_y + (y - top) + line_y);
+  };
+  break_lines(st);
+  place_lines(st, placement_frame{x, y});
+  finish_inline_boxes(parent, first, end, generation);
+  if (st.lines.count == 0) return 0;
+  const inline_line& last = st.lines.data[st.lines.count - 1];
+  return last.top + last.height;
+}
+
+}  // namespace tui

@@ -1,0 +1,177 @@
+// Line breaking: items added while they fit, floats placed where breaking reaches them,
+// overlong words split when overflow-wrap allows it, and an optional line limit.
+#include <cmath>
+
+#include "layout/inline/line_layout.hpp"
+#include "text/utf8.hpp"
+
+namespace tui {
+namespace {
+
+// Code points a split never goes in front of.
+bool clings_to_previous(std::uint32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1160 && c <= 0x11FF) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF);
+}
+
+}  // namespace
+
+void line_metrics(const line_state& st, inline_line* line) {
+  float ascent = st.strut_ascent;
+  float descent = st.strut_descent;
+  bool leading = true;
+  for (std::uint32_t i = line->first; i < line->end; ++i) {
+    const inline_item& it = st.items->data[i];
+    if (it.kind == ITEM_FLOAT || it.kind == ITEM_BREAK) continue;
+    if (it.kind == ITEM_SPACE && leading) continue;
+    if (it.kind != ITEM_START && it.kind != ITEM_END) leading = false;
+    ascent = std::fmax(ascent, it.ascent);
+    descent = std::fmax(descent, it.descent);
+  }
+  line->baseline = ascent;
+  line->height = ascent + descent;
+  // Collapsed white space and empty inline elements alone make no line box.
+  bool phantom = true;
+  for (std::uint32_t i = line->first; i < line->end && phantom; ++i) {
+    const inline_item& it = st.items->data[i];
+    if (it.kind == ITEM_SPACE || it.kind == ITEM_FLOAT) continue;
+    if ((it.kind == ITEM_START || it.kind == ITEM_END) && it.width == 0) continue;
+    phantom = false;
+  }
+  if (phantom) line->baseline = line->height = 0;
+}
+
+bool split_text_item(line_state& st, std::uint32_t index, float limit) {
+  inline_item& it = st.items->data[index];
+  std::uint32_t length = 0;
+  const char* t = layout_text(it.node, &length);
+  const auto* p = reinterpret_cast<const unsigned char*>(t);
+  const computed_style* s = text_style(it.node);
+  const std::uint32_t end = it.start + it.length;
+  std::uint32_t k = it.start;
+  std::size_t n = 1;
+  utf8_decode(p + k, end - k, &n);
+  k += static_cast<std::uint32_t>(n);
+  std::uint32_t best = k;  // at least one code point stays
+  std::uint32_t prev_cp = 0;
+  float best_width = measure_text(st.cx, s, t + it.start, best - it.start);
+  while (k < end) {
+    const std::uint32_t c = utf8_decode(p + k, end - k, &n);
+    const std::uint32_t next = k + static_cast<std::uint32_t>(n);
+    if (!clings_to_previous(c) && prev_cp != 0x200D) {
+      const float w = measure_text(st.cx, s, t + it.start, k - it.start);
+      if (w > limit + 0.01f) break;
+      best = k;
+      best_width = w;
+    }
+    prev_cp = c;
+    k = next;
+  }
+  if (k >= end) {
+    const float w = measure_text(st.cx, s, t + it.start, end - it.start);
+    if (w <= limit + 0.01f) return false;  // fits whole after all
+  }
+  // Snap to a code point the split may go in front of.
+  while (best < end) {
+    const std::uint32_t c = utf8_decode(p + best, end - best, &n);
+    if (!clings_to_previous(c)) break;
+    best += static_cast<std::uint32_t>(n);
+    best_width = measure_text(st.cx, s, t + it.start, best - it.start);
+  }
+  if (best >= end) return false;
+  inline_item rest = it;
+  rest.start = best;
+  rest.length = end - best;
+  rest.break_before = 1;
+  rest.width = it.width - best_width <= 2 * limit ? measure_text(st.cx, s, t + best, end - best)
+                                                    : it.width - best_width;
+  it.length = best - it.start;
+  it.width = best_width;
+  it.breaks_after = 0;
+  return st.items->insert(index + 1, rest);
+}
+
+void break_lines(line_state& st) {
+  item_array& items = *st.items;
+  std::uint32_t i = 0;
+  float line_y = 0;
+  while (i < items.count && st.lines.count < st.line_limit) {
+    inline_line line{};
+    line.first = i;
+    line.top = line_y;
+    const bool first_line = st.lines.count == 0;
+    auto band = [&] {
+      st.band(line_y, &line.x_offset, &line.available);
+      if (first_line && st.indent != 0) {
+        std::uint32_t f = line.first;
+        while (f < items.count && items.data[f].kind == ITEM_FLOAT) ++f;
+        const bool rtl = st.bidi && f < items.count && (items.data[f].level & 1);
+        if (!rtl) line.x_offset += st.indent;
+        line.available -= st.indent;
+      }
+    };
+    band();
+    float used = 0;
+    bool content = false;
+    bool forced = false;
+    while (i < items.count) {
+      inline_item& it = items.data[i];
+      if (it.kind == ITEM_FLOAT) {
+        st.place(it.node, line_y);
+        band();
+        ++i;
+        continue;
+      }
+      if (it.kind == ITEM_BREAK) {
+        ++i;
+        forced = true;
+        break;
+      }
+      if (it.kind == ITEM_SPACE && !content) it.width = 0;
+      const float c = line.available;
+      if (c + 0.01f >= used + it.width) {
+        used += it.width;
+        content = true;
+        ++i;
+        continue;
+      }
+      const computed_style* ps = it.kind == ITEM_TEXT ? text_style(it.node) : nullptr;
+      if (ps && it.width > c && ps->layout.overflow_wrap != KW_NORMAL && ps->layout.overflow_wrap != 0) {
+        if (content && it.break_before) break;
+        if (split_text_item(st, i, c - used)) {
+          used += items.data[i].width;
+          content = true;
+          ++i;
+          break;
+        }
+      }
+      if (content && it.break_before && it.kind != ITEM_SPACE && it.kind != ITEM_END) {
+        std::uint32_t j = i;
+        while (j > line.first && items.data[j - 1].kind == ITEM_START) --j;
+        bool before = false;
+        for (std::uint32_t k = line.first; k < j; ++k) before |= items.data[k].kind != ITEM_FLOAT;
+        if (before) {
+          i = j;
+          break;
+        }
+      }
+      used += it.width;
+      content = true;
+      ++i;
+    }
+    line.end = i;
+    bool any = false;
+    for (std::uint32_t k = line.first; k < line.end; ++k) any |= items.data[k].kind != ITEM_FLOAT;
+    if (!any && !forced) break;  // only floats were left
+    line_metrics(st, &line);
+    if (!st.lines.push(line)) break;
+    line_y += line.height;
+  }
+  st.clamped = i < items.count;
+  for (std::uint32_t k = 0; k < items.count; ++k) items.data[k].line = UINT32_MAX;
+  for (std::uint32_t l = 0; l < st.lines.count; ++l) {
+    for (std::uint32_t k = st.lines.data[l].first; k < st.lines.data[l].end; ++k) items.data[k].line = l;
+  }
+}
+
+}  // namespace tui

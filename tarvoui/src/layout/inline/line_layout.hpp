@@ -1,0 +1,32 @@
+// The state one inline run is laid out with, shared by line breaking and line placement.
+#pragma once
+
+#include <functional>
+
+#include "layout/inline/inline_items.hpp"
+
+namespace tui {
+
+struct line_state {
+  layout_context* cx;
+  Node* container;
+  item_array* items;
+  arena_array<inline_line> lines;
+  float strut_ascent, strut_descent;
+  float indent;  // of the first line, 0 when the run does not start the block
+  std::uint32_t line_limit;
+  bool bidi;
+  bool clamped;  // the line limit left items without a line
+  // Left offset and width of the band free of floats at a line top (relative to the run).
+  std::function<void(float line_y, float* offset, float* available)> band;
+  // Places a float at a line top.
+  std::function<void(Node* element, float line_y)> place;
+};
+
+void line_metrics(const line_state& st, inline_line* line);
+// Splits a text item after the longest prefix no wider than limit (at least one code point);
+// false when nothing was split.
+bool split_text_item(line_state& st, std::uint32_t index, float limit);
+void break_lines(line_state& st);
+
+}  // namespace tui

@@ -1,0 +1,263 @@
+// Line placement: alignment, visual order, text runs, ellipses, fragments of inline elements,
+// atomic positions; then every box made relative to its parent.
+#include <cmath>
+
+#include "bidi/bidi.hpp"
+#include "core/memory.hpp"
+#include "layout/inline/line_placement.hpp"
+#include "text/utf8.hpp"
+
+namespace tui {
+namespace {
+
+std::uint32_t g_generation = 0;
+
+layout_run* add_run(Node* n, const layout_run& r) {
+  layout_box* b = ensure_box(n);
+  if (!b) return nullptr;
+  if (b->inline_generation != g_generation) {
+    b->inline_generation = g_generation;
+    b->run_count = 0;
+  }
+  if (b->run_count == b->run_capacity) {
+    const std::uint32_t grown = b->run_capacity ? b->run_capacity * 2 : 64;
+    void* bigger = mem_realloc(b->runs, sizeof(layout_run) * grown);
+    if (!bigger) return nullptr;
+    b->runs = static_cast<layout_run*>(bigger);
+    b->run_capacity = grown;
+  }
+  b->runs[b->run_count] = r;
+  return &b->runs[b->run_count++];
+}
+
+bool holds_only_spaces(const Node* n, const layout_run& r) {
+  std::uint32_t length = 0;
+  const char* t = layout_text(n, &length);
+  for (std::uint32_t i = r.start; i < r.start + r.length && i < length; ++i) {
+    if (!is_space(static_cast<unsigned char>(t[i]))) return false;
+  }
+  return true;
+}
+
+constexpr const char ELLIPSIS[] = "\xE2\x80\xA6";
+
+// Cuts the run so that it and "…" fit between its start and the edge.
+void apply_ellipsis(layout_context* cx, Node* n, layout_run* r, float left, float right, bool rtl) {
+  const computed_style* s = text_style(n);
+  const float e = measure_text(cx, s, ELLIPSIS, 3);
+  const float room = rtl ? r->x + r->width - left : right - r->x;
+  if (r->width + e <= room + 0.01f) {
+    if (rtl) r->x -= e;
+    r->width += e;
+    r->ellipsis = rtl ? 2 : 1;
+    return;
+  }
+  std::uint32_t length = 0;
+  const char* t = layout_text(n, &length);
+  const auto* p = reinterpret_cast<const unsigned char*>(t);
+  std::uint32_t best = r->start;
+  float best_width = 0;
+  for (std::uint32_t k = r->start; k < r->start + r->length;) {
+    std::size_t len = 1;
+    utf8_decode(p + k, r->start + r->length - k, &len);
+    k += static_cast<std::uint32_t>(len);
+    const float w = measure_text(cx, s, t + r->start, k - r->start);
+    if (w + e > room + 0.01f) break;
+    best = k;
+    best_width = w;
+  }
+  while (best > r->start && is_space(p[best - 1])) --best;
+  best_width = measure_text(cx, s, t + r->start, best - r->start);
+  const float right_edge = r->x + r->width;
+  r->length = best - r->start;
+  r->width = best_width + e;
+  if (rtl) r->x = right_edge - r->width;
+  r->ellipsis = rtl ? 2 : 1;
+}
+
+struct fragment {
+  Node* element;
+  float left, right;
+};
+
+}  // namespace
+
+std::uint32_t next_inline_generation() { return ++g_generation; }
+
+void place_lines(line_state& st, const placement_frame& f) {
+  item_array& items = *st.items;
+  layout_context* cx = st.cx;
+  const style_layout& cl = st.container->computed_style->layout;
+  const bool ellipsis_mode = cl.text_overflow == KW_ELLIPSIS && cl.overflow != KW_VISIBLE;
+  arena_array<std::uint32_t> order{cx->arena};
+  arena_array<std::uint8_t> levels{cx->arena};
+  arena_array<std::uint32_t> visual{cx->arena};
+  arena_array<fragment> frags{cx->arena};
+  layout_box* cb = st.container->layout_box;
+  for (std::uint32_t li = 0; li < st.lines.count; ++li) {
+    inline_line& line = st.lines.data[li];
+    const bool last_line = li + 1 == st.lines.count;
+    const bool before_break = line.end > line.first && items.data[line.end - 1].kind == ITEM_BREAK;
+    // Trailing spaces hang: no width.
+    for (std::uint32_t k = line.end; k-- > line.first;) {
+      inline_item& it = items.data[k];
+      if (it.kind == ITEM_SPACE) it.width = 0;
+      else if (it.kind != ITEM_FLOAT && it.kind != ITEM_START && it.kind != ITEM_END && it.kind != ITEM_BREAK) break;
+    }
+    float content = 0;
+    float sum = 0;
+    for (std::uint32_t k = line.first; k < line.end; ++k) {
+      const inline_item& it = items.data[k];
+      if (it.kind == ITEM_FLOAT) continue;
+      sum += it.width;
+      const bool hanging = it.kind == ITEM_SPACE || (it.preserved && !last_line && !before_break);
+      if (!hanging) content = sum;
+    }
+    line.content_width = content;
+    std::uint32_t fi = line.first;
+    while (fi < line.end && items.data[fi].kind == ITEM_FLOAT) ++fi;
+    // Alignment follows the paragraph's direction.
+    const bool rtl = st.bidi && fi < line.end && (items.data[fi].paragraph_level & 1);
+    std::uint8_t align = cl.text_align;
+    if (align == KW_START) align = rtl ? KW_RIGHT : KW_LEFT;
+    else if (align == KW_END) align = rtl ? KW_LEFT : KW_RIGHT;
+    const float free = line.available - content;
+    float x = f.left + line.x_offset;
+    if (free > 0) {
+      if (align == KW_CENTER) x += free / 2;
+      else if (align == KW_RIGHT) x += free;
+    } else if (rtl) {
+      x += free;
+    }
+    order.count = levels.count = visual.count = 0;
+    for (std::uint32_t k = line.first; k < line.end; ++k) {
+      if (items.data[k].kind == ITEM_FLOAT) continue;
+      if (!order.push(k) || !levels.push(items.data[k].level)) break;
+    }
+    if (!visual.reserve(order.count)) continue;
+    visual.count = order.count;
+    if (st.bidi) {
+      bidi_reorder(levels.data, order.count, visual.data);
+    } else {
+      for (std::uint32_t k = 0; k < order.count; ++k) visual.data[k] = k;
+    }
+    for (std::uint32_t v = 0; v < visual.count; ++v) {
+      inline_item& it = items.data[order.data[visual.data[v]]];
+      it.x = x;
+      x += it.width;
+    }
+    const float top = f.top + line.top;
+    const float base = top + line.baseline;
+    // Text runs: a node's neighbouring items of one level in visual order.
+    layout_run* last_text_run = nullptr;
+    Node* last_text_node = nullptr;
+    std::uint32_t last_text_item = UINT32_MAX;
+    for (std::uint32_t k = line.end; k-- > line.first;) {
+      if (items.data[k].kind == ITEM_TEXT) {
+        last_text_item = k;
+        break;
+      }
+    }
+    bool ellipsis_done = false;
+    const float line_left = f.left + line.x_offset;
+    const float line_right = line_left + line.available;
+    for (std::uint32_t v = 0; v < visual.count;) {
+      const std::uint32_t k = order.data[visual.data[v]];
+      inline_item& it = items.data[k];
+      if (it.kind != ITEM_TEXT && it.kind != ITEM_SPACE) {
+        if (it.kind == ITEM_ATOMIC) {
+          layout_box* b = it.node->layout_box;
+          b->x = it.x + b->margin[3];
+          b->y = base - it.ascent + b->margin[0];
+        }
+        ++v;
+        continue;
+      }
+      std::uint32_t start = it.start;
+      std::uint32_t stop = it.start + it.length;
+      float width = it.width;
+      bool holds_last = k == last_text_item;
+      std::uint32_t w = v + 1;
+      while (w < visual.count) {
+        const inline_item& nx = items.data[order.data[visual.data[w]]];
+        if (nx.node != it.node || nx.level != it.level || (nx.kind != ITEM_TEXT && nx.kind != ITEM_SPACE)) break;
+        start = std::min(start, nx.start);
+        stop = std::max(stop, nx.start + nx.length);
+        width += nx.width;
+        holds_last |= order.data[visual.data[w]] == last_text_item;
+        ++w;
+      }
+      const layout_run r{it.x, base - it.ascent, width, it.ascent + it.descent, it.ascent, start, stop - start, 0,
+                         static_cast<std::uint8_t>(it.level & 1)};
+      if (layout_run* run = add_run(it.node, r)) {
+        const bool past = rtl ? run->x < line_left - 0.01f : run->x + run->width > line_right + 0.01f;
+        if (ellipsis_mode && !ellipsis_done && past && !holds_only_spaces(it.node, *run)) {
+          apply_ellipsis(cx, it.node, run, line_left, line_right, rtl);
+          ellipsis_done = true;
+        }
+        if (holds_last) {
+          last_text_run = run;
+          last_text_node = it.node;
+        }
+      }
+      v = w;
+    }
+    if (last_line && st.clamped && last_text_run && !ellipsis_done &&
+        (!ellipsis_mode || holds_only_spaces(last_text_node, *last_text_run))) {
+      apply_ellipsis(cx, last_text_node, last_text_run, line_left, line_right, rtl);
+      ellipsis_done = true;
+    }
+    line.ellipsis_done = ellipsis_done;
+    // Fragments of inline elements on this line.
+    frags.count = 0;
+    for (std::uint32_t v = 0; v < visual.count; ++v) {
+      const inline_item& it = items.data[order.data[visual.data[v]]];
+      Node* n = it.kind == ITEM_START || it.kind == ITEM_END ? it.node : it.node->parent;
+      float l = it.x;
+      float r = it.x + it.width;
+      if (it.kind == ITEM_START || it.kind == ITEM_END) {
+        const layout_box* b = it.node->layout_box;
+        const bool left_side = (it.kind == ITEM_START) != (it.swapped != 0);
+        if (left_side) l += b->margin[3];
+        else r -= b->margin[1];
+      }
+      for (; n && n != st.container; n = n->parent) {
+        std::uint32_t q = 0;
+        while (q < frags.count && frags.data[q].element != n) ++q;
+        if (q == frags.count) {
+          if (!frags.push(fragment{n, l, r})) break;
+        } else {
+          frags.data[q].left = std::fmin(frags.data[q].left, l);
+          frags.data[q].right = std::fmax(frags.data[q].right, r);
+        }
+        if (it.kind == ITEM_START || it.kind == ITEM_END) {
+          // The outer elements cover the edge item with its margin.
+          l = it.x;
+          r = it.x + it.width;
+        }
+      }
+    }
+    for (std::uint32_t q = 0; q < frags.count; ++q) {
+      Node* el = frags.data[q].element;
+      if (!el->computed_style || !el->layout_box) continue;
+      float ascent = 0;
+      float descent = 0;
+      font_metrics(cx, el->computed_style, &ascent, &descent);
+      const std::uint8_t va = el->computed_style->layout.vertical_align;
+      const float shift = va == KW_SUPER ? 0.34f * el->computed_style->layout.font_size
+                          : va == KW_SUB ? -0.2f * el->computed_style->layout.font_size
+                                         : 0.0f;
+      const layout_box* b = el->layout_box;
+      const float above = ascent + shift + b->border[0] + b->padding[0];
+      const float height = ascent + descent + b->border[0] + b->padding[0] + b->border[2] + b->padding[2];
+      add_run(el, layout_run{frags.data[q].left, base - above, frags.data[q].right - frags.data[q].left, height,
+                             above, 0, 0, 0, static_cast<std::uint8_t>(rtl)});
+    }
+    if (cb) {
+      if (cb->baseline < 0) cb->baseline = base;
+      cb->content_width = std::fmax(cb->content_width, line.x_offset + line.content_width);
+    }
+  }
+}
+
+}  // namespace tui
