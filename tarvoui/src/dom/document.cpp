@@ -64,7 +64,8 @@ void release_owned(Node* node) {
 void forget_references(Document* d, const Node* node) {
   tui_node** refs[] = {&d->html,          &d->head,         &d->body,    &d->hovered,
                        &d->focused,       &d->pressed,      &d->popup,   &d->popup_select,
-                       &d->tooltip,       &d->tooltip_owner, &d->scrollbar_drag, &d->resize_drag};
+                       &d->tooltip,       &d->tooltip_owner, &d->scrollbar_drag, &d->resize_drag,
+                       &d->scrollbar_hover};
   for (tui_node** r : refs) {
     if (*r == node) *r = nullptr;
   }

@@ -114,6 +114,12 @@ struct tui_document {
   float last_pointer_y;
   tui_node* scrollbar_drag;
   tui_node* resize_drag;
+  std::uint8_t scrollbar_drag_axis;  // 0 vertical, 1 horizontal
+  float scrollbar_grab;              // pointer offset within the thumb at the press
+  tui_node* scrollbar_hover;
+  std::uint8_t scrollbar_hover_bar;  // 0 none, 1 vertical, 2 horizontal
+  std::int32_t resize_index;
+  float resize_start_x, resize_start_width;
   std::uint32_t pressed_button;
   tui::ContextMenuRequest context_menu;
   std::uint8_t press_was_double;

@@ -14,13 +14,8 @@ namespace tui {
 int animations_tick(Document* document, double now_ms);
 // Lays the document out at the given logical size.
 void host_layout(Document* document, float width, float height);
-void build_display_list(Document* document, display_list* out);
 // The node's laid-out rectangle in view coordinates; zero while it has no layout box.
 tui_rect node_viewport_rect(const Node* node);
-// Damaged rectangle and per-item bounds (heap array, one per current item, freed by the
-// caller); 0 when only a full repaint will do.
-int display_list_diff(const display_list* previous, const display_list* current, tui_rect* damage,
-                      tui_rect** item_bounds);
 // An element's computed background colour (0xAARRGGBB), 0 while it has no computed style.
 std::uint32_t computed_background(const Node* element);
 bool has_computed_style(const Node* element);

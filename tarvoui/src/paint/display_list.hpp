@@ -1,17 +1,109 @@
-// The display list the host keeps per frame. Items are plain values so the host can keep a
-// faithful copy of the last painted list in a reused buffer.
+// The display list: a flat array of drawing items in painting order, bracketed by push and pop
+// items. Items are plain zero-filled records, compared bytewise from frame to frame; what they
+// point to (texts, gradients, filters, images) belongs to the document.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "css/values.hpp"
+#include "dom/document.hpp"
 #include "tarvoui/tarvoui.h"
+#include "text/measurer.hpp"
 
 namespace tui {
 
+enum display_item_kind : std::uint8_t {
+  ITEM_RECT = 1, ITEM_BORDER = 2, ITEM_TEXT = 3, ITEM_IMAGE = 4, ITEM_GRADIENT = 5, ITEM_PUSH_CLIP = 6,
+  ITEM_POP_CLIP = 7, ITEM_PUSH_TRANSFORM = 8, ITEM_POP_TRANSFORM = 9, ITEM_PUSH_OPACITY = 10,
+  ITEM_POP_OPACITY = 11, ITEM_BEGIN_FILTER = 12, ITEM_END_FILTER = 13, ITEM_BACKDROP = 14,
+};
+
+enum border_line_style : std::uint8_t { LINE_SOLID = 0, LINE_DASHED = 1, LINE_DOTTED = 2 };
+
+struct item_bounds {
+  float x, y, width, height;
+};
+
+struct rect_item {
+  item_bounds bounds;
+  std::uint32_t colour;
+  float radii[4];  // top-left, top-right, bottom-right, bottom-left
+};
+
+struct border_item {
+  item_bounds bounds;  // outer edge
+  float widths[4];     // top, right, bottom, left
+  std::uint32_t colours[4];
+  float radii[4];
+  std::uint8_t style;
+};
+
+struct text_item {
+  float x, y, baseline, width, height;
+  const char* text;
+  std::uint32_t length;
+  std::uint32_t hash;
+  FontDesc font;
+  std::uint32_t colour;
+  std::uint8_t rtl;
+};
+
+struct image_item {
+  item_bounds tile;
+  float source[4];
+  const void* image;  // image registry entry
+  std::uint8_t repeat_x, repeat_y;
+  item_bounds area;
+  std::uint32_t colour;
+};
+
+struct gradient_item {
+  item_bounds bounds;
+  float radii[4];
+  const gradient* fill;
+};
+
+struct clip_item {
+  item_bounds bounds;
+  float radii[4];
+};
+
+struct transform_item {
+  float m[6];  // (x, y) -> (a x + c y + e, b x + d y + f)
+};
+
+struct opacity_item {
+  float opacity;
+};
+
+struct filter_item {
+  item_bounds bounds;
+  const filter_op* filters;
+  std::uint8_t count;
+};
+
+struct backdrop_item {
+  item_bounds bounds;
+  float radii[4];
+  const filter_op* filters;
+  std::uint8_t count;
+};
+
 struct display_item {
-  std::uint32_t kind;
-  tui_rect bounds;  // view coordinates, the area the item paints
+  std::uint8_t kind;
+  union {
+    rect_item rect;
+    border_item border;
+    text_item text;
+    image_item image;
+    gradient_item gradient;
+    clip_item clip;
+    transform_item transform;
+    opacity_item opacity;
+    filter_item filter;
+    backdrop_item backdrop;
+  };
 };
 static_assert(std::is_trivially_copyable_v<display_item>);
 
@@ -21,6 +113,26 @@ struct display_list {
   std::uint32_t capacity;
 };
 
+void display_list_init(display_list* list);
 void display_list_free(display_list* list);
+// A zero-filled item of the kind at the end of the list, or null when the array cannot grow
+// (capacity 256 first, then doubling).
+display_item* display_list_append(display_list* list, std::uint8_t kind);
+
+// Builds the list of the laid-out document: 0, or 5 when an append failed (the list then holds
+// what was built so far).
+int build_display_list(Document* document, display_list* list);
+// 1 with the damaged rectangle (possibly empty) and an owned array of per-item bounds of the
+// current list; 0 when the frame must be painted in full.
+int display_list_diff(const display_list* previous, const display_list* current, tui_rect* damage,
+                      tui_rect** item_bounds);
+// Bounds in view coordinates of every item (out has one entry per item).
+void display_item_bounds(const display_list* list, tui_rect* out);
+// Rounds a rectangle (and optional top, right, bottom, left widths) to device pixels of an
+// axis-aligned matrix; 0 (nothing changed) when the matrix rotates or skews.
+int snap_rect_to_pixels(float rect[4], float* widths, const float m[6]);
+struct computed_style;
+// The 2x3 matrix of an element's transforms for its border box at (x, y).
+void element_transform(const computed_style* style, float x, float y, float width, float height, float out[6]);
 
 }  // namespace tui

@@ -1,0 +1,215 @@
+// Backgrounds, box shadows (as translucent layers), borders and outlines of a border box.
+#include <cmath>
+
+#include "paint/builder.hpp"
+
+namespace tui {
+namespace {
+
+bool has_alpha(std::uint32_t c) { return (c >> 24) != 0; }
+
+void grow_radii(const float in[4], float g, float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = in[i] > 0 ? std::fmax(0.0f, in[i] + g) : 0.0f;
+}
+
+void shrink_radii(const float in[4], float s, float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = in[i] > 0 ? std::fmax(0.0f, in[i] - s) : 0.0f;
+}
+
+std::uint8_t line_style(std::uint8_t keyword) {
+  return keyword == KW_DASHED ? LINE_DASHED : (keyword == KW_DOTTED ? LINE_DOTTED : LINE_SOLID);
+}
+
+// Layer alphas that composite to alpha x (i + 1) / n after i + 1 layers.
+struct shadow_layers {
+  int n;
+  std::uint32_t alpha[12];
+};
+
+shadow_layers layers_of(const shadow& s) {
+  shadow_layers l{};
+  l.n = static_cast<int>(std::floor(s.blur / 2 + 0.5f));
+  if (l.n < 1) l.n = 1;
+  if (l.n > 12) l.n = 12;
+  const float a = static_cast<float>(s.color >> 24) / 255.0f;
+  float previous = 0;
+  for (int i = 0; i < l.n; ++i) {
+    const float t = a * static_cast<float>(i + 1) / static_cast<float>(l.n);
+    const float layer = previous >= 1 ? 0.0f : (t - previous) / (1 - previous);
+    l.alpha[i] = static_cast<std::uint32_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, layer)) * 255.0f));
+    previous = t;
+  }
+  return l;
+}
+
+void outer_shadows(paint_builder* b, const computed_style* s, float x, float y, float w, float h, const float radii[4]) {
+  for (int k = s->paint.box_shadow_count - 1; k >= 0; --k) {
+    const shadow& sh = s->paint.box_shadows[k];
+    const std::uint32_t colour = resolved_colour(s, sh.color);
+    if (sh.inset || !has_alpha(colour)) continue;
+    const shadow_layers l = layers_of(shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 0});
+    for (int i = 0; i < l.n; ++i) {
+      const float g = sh.blur / 2 + sh.spread - static_cast<float>(i) * sh.blur / static_cast<float>(l.n);
+      display_item* it = emit(b, ITEM_RECT);
+      if (!it) return;
+      it->rect.bounds = item_bounds{x - g + sh.x, y - g + sh.y, std::fmax(0.0f, w + 2 * g), std::fmax(0.0f, h + 2 * g)};
+      it->rect.colour = (l.alpha[i] << 24) | (colour & 0xFFFFFFu);
+      grow_radii(radii, g, it->rect.radii);
+    }
+  }
+}
+
+void inset_shadows(paint_builder* b, const computed_style* s, const layout_box* box, float x, float y,
+                   const float radii[4]) {
+  const float px = x + box->border[3];
+  const float py = y + box->border[0];
+  const float pw = std::fmax(0.0f, box->width - box->border[1] - box->border[3]);
+  const float ph = std::fmax(0.0f, box->height - box->border[0] - box->border[2]);
+  float clip_radii[4];
+  shrink_radii(radii, std::fmin(box->border[0], box->border[3]), clip_radii);
+  for (int k = s->paint.box_shadow_count - 1; k >= 0; --k) {
+    const shadow& sh = s->paint.box_shadows[k];
+    const std::uint32_t colour = resolved_colour(s, sh.color);
+    if (!sh.inset || !has_alpha(colour)) continue;
+    push_clip(b, px, py, pw, ph, clip_radii);
+    const shadow_layers l = layers_of(shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 1});
+    for (int i = 0; i < l.n; ++i) {
+      const float g = sh.blur / 2 + sh.spread - static_cast<float>(i) * sh.blur / static_cast<float>(l.n);
+      display_item* it = emit(b, ITEM_BORDER);
+      if (!it) return;
+      it->border.bounds = item_bounds{px, py, pw, ph};
+      it->border.widths[0] = std::fmax(0.0f, sh.y + g);
+      it->border.widths[1] = std::fmax(0.0f, g - sh.x);
+      it->border.widths[2] = std::fmax(0.0f, g - sh.y);
+      it->border.widths[3] = std::fmax(0.0f, sh.x + g);
+      const std::uint32_t c = (l.alpha[i] << 24) | (colour & 0xFFFFFFu);
+      for (std::uint32_t& bc : it->border.colours) bc = c;
+      for (int r = 0; r < 4; ++r) it->border.radii[r] = clip_radii[r];
+    }
+    pop_clip(b);
+  }
+}
+
+void borders(paint_builder* b, const computed_style* s, const layout_box* box, float x, float y, const float radii[4]) {
+  const bool collapsed = box->collapsed_borders != 0;
+  if (!collapsed && s->paint.border_style == KW_NONE) return;
+  if (!(box->width > 0) || !(box->height > 0)) return;
+  std::uint32_t colours[4];
+  bool any = false;
+  for (int i = 0; i < 4; ++i) {
+    colours[i] = collapsed ? box->collapsed_border_color[i] : resolved_colour(s, s->paint.border_color[i]);
+    any = any || (box->border[i] > 0 && has_alpha(colours[i]));
+  }
+  if (!any) return;
+  display_item* it = emit(b, ITEM_BORDER);
+  if (!it) return;
+  it->border.bounds = item_bounds{x, y, box->width, box->height};
+  for (int i = 0; i < 4; ++i) {
+    it->border.widths[i] = box->border[i];
+    it->border.colours[i] = colours[i];
+    it->border.radii[i] = radii[i];
+  }
+  it->border.style = line_style(s->paint.border_style);
+}
+
+}  // namespace
+
+display_item* emit(paint_builder* b, std::uint8_t kind) {
+  if (b->failed) return nullptr;
+  display_item* it = display_list_append(b->list, kind);
+  if (!it) b->failed = true;
+  return it;
+}
+
+std::uint32_t resolved_colour(const computed_style* s, std::uint32_t c) { return c == COLOR_CURRENT ? s->paint.color : c; }
+
+void corner_radii(const computed_style* s, float w, float h, float out[4]) {
+  const float base = std::fmin(w, h);
+  for (int i = 0; i < 4; ++i) out[i] = std::fmax(0.0f, resolve_length(s->paint.radius[i], base, 0));
+  float f = 1;
+  auto fit = [&](float a, float c, float side) {
+    if (a + c > side && a + c > 0) f = std::fmin(f, side / (a + c));
+  };
+  fit(out[0], out[1], w);
+  fit(out[3], out[2], w);
+  fit(out[0], out[3], h);
+  fit(out[1], out[2], h);
+  if (f < 1) {
+    for (int i = 0; i < 4; ++i) out[i] *= f;
+  }
+}
+
+void push_clip(paint_builder* b, float x, float y, float w, float h, const float radii[4]) {
+  display_item* it = emit(b, ITEM_PUSH_CLIP);
+  if (!it) return;
+  it->clip.bounds = item_bounds{x, y, w, h};
+  for (int i = 0; i < 4; ++i) it->clip.radii[i] = radii[i];
+}
+
+void pop_clip(paint_builder* b) { emit(b, ITEM_POP_CLIP); }
+
+void paint_backgrounds(paint_builder* b, const Node* e, float x, float y) {
+  const computed_style* s = e->computed_style;
+  const layout_box* box = e->layout_box;
+  float radii[4];
+  corner_radii(s, box->width, box->height, radii);
+  const std::uint32_t bg = resolved_colour(s, s->paint.background_color);
+  if (box->width > 0 && box->height > 0 && has_alpha(bg)) {
+    if (display_item* it = emit(b, ITEM_RECT)) {
+      it->rect.bounds = item_bounds{x, y, box->width, box->height};
+      it->rect.colour = bg;
+      for (int i = 0; i < 4; ++i) it->rect.radii[i] = radii[i];
+    }
+  }
+  for (int k = s->paint.background_layer_count - 1; k >= 0; --k) {
+    const bg_layer& layer = s->paint.background_layers[k];
+    // Image layers need the image registry; gradients are drawn over the border box.
+    if (!layer.grad) continue;
+    display_item* it = emit(b, ITEM_GRADIENT);
+    if (!it) return;
+    it->gradient.bounds = item_bounds{x, y, box->width, box->height};
+    for (int i = 0; i < 4; ++i) it->gradient.radii[i] = radii[i];
+    it->gradient.fill = layer.grad;
+  }
+}
+
+void paint_box_decorations(paint_builder* b, const Node* e, float x, float y) {
+  const computed_style* s = e->computed_style;
+  const layout_box* box = e->layout_box;
+  float radii[4];
+  corner_radii(s, box->width, box->height, radii);
+  outer_shadows(b, s, x, y, box->width, box->height, radii);
+  if (s->paint.backdrop_filter_count > 0) {
+    if (display_item* it = emit(b, ITEM_BACKDROP)) {
+      it->backdrop.bounds = item_bounds{x, y, box->width, box->height};
+      for (int i = 0; i < 4; ++i) it->backdrop.radii[i] = radii[i];
+      it->backdrop.filters = s->paint.backdrop_filters;
+      it->backdrop.count = s->paint.backdrop_filter_count;
+    }
+  }
+  paint_backgrounds(b, e, x, y);
+  inset_shadows(b, s, box, x, y, radii);
+  borders(b, s, box, x, y, radii);
+}
+
+void paint_outline(paint_builder* b, const Node* e, float x, float y) {
+  const computed_style* s = e->computed_style;
+  const layout_box* box = e->layout_box;
+  const float w = s->paint.outline_width;
+  if (!(w > 0) || s->paint.outline_style == KW_NONE) return;
+  const float g = w + s->paint.outline_offset;
+  float radii[4];
+  corner_radii(s, box->width, box->height, radii);
+  display_item* it = emit(b, ITEM_BORDER);
+  if (!it) return;
+  it->border.bounds = item_bounds{x - g, y - g, box->width + 2 * g, box->height + 2 * g};
+  const std::uint32_t c = resolved_colour(s, s->paint.outline_color);
+  for (int i = 0; i < 4; ++i) {
+    it->border.widths[i] = w;
+    it->border.colours[i] = c;
+  }
+  grow_radii(radii, g, it->border.radii);
+  it->border.style = line_style(s->paint.outline_style);
+}
+
+}  // namespace tui

@@ -1,0 +1,325 @@
+// The display-list builder: painting order over the laid-out tree, stacking contexts,
+// transforms, opacity, filters, clips, text runs and scrollbars.
+#include <cmath>
+#include <cstring>
+
+#include "core/hash.hpp"
+#include "core/memory.hpp"
+#include "layout/layout.hpp"
+#include "paint/builder.hpp"
+#include "scroll/scroll.hpp"
+#include "style/cascade.hpp"
+
+namespace tui {
+namespace {
+
+constexpr float CULL_MARGIN = 32;
+constexpr std::uint32_t THUMB_ALPHA_ACTIVE = 0x99;
+constexpr std::uint32_t THUMB_ALPHA = 0x59;
+
+void paint_node(paint_builder* b, Node* n, float ox, float oy);
+
+bool culled(const paint_builder* b, float x, float y, float w, float h) {
+  if (!b->cull) return false;
+  if (!(b->clip[2] > 0) || !(b->clip[3] > 0)) return true;
+  return x + w + CULL_MARGIN <= b->clip[0] || y + h + CULL_MARGIN <= b->clip[1] ||
+         x - CULL_MARGIN >= b->clip[0] + b->clip[2] || y - CULL_MARGIN >= b->clip[1] + b->clip[3];
+}
+
+void intersect_clip(paint_builder* b, float x, float y, float w, float h) {
+  const float x0 = std::fmax(b->clip[0], x);
+  const float y0 = std::fmax(b->clip[1], y);
+  const float x1 = std::fmin(b->clip[0] + b->clip[2], x + w);
+  const float y1 = std::fmin(b->clip[1] + b->clip[3], y + h);
+  b->clip[0] = x0;
+  b->clip[1] = y0;
+  b->clip[2] = std::fmax(0.0f, x1 - x0);
+  b->clip[3] = std::fmax(0.0f, y1 - y0);
+}
+
+bool has_transform(const computed_style* s) { return s->other.transform_count > 0 || s->other.individual_transforms; }
+
+bool positioned(const Node* n) {
+  return n->kind == NODE_ELEMENT && n->computed_style && n->computed_style->layout.position != KW_STATIC &&
+         n->computed_style->layout.position != 0;
+}
+
+float filter_reach(const computed_style* s) {
+  float r = 0;
+  for (std::uint8_t i = 0; i < s->paint.filter_count; ++i) {
+    const filter_op& f = s->paint.filters[i];
+    if (f.kind == 1) r = std::fmax(r, 3 * f.amount);
+    else if (f.kind == 10) r = std::fmax(r, 3 * f.amount + std::fmax(std::fabs(f.x), std::fabs(f.y)));
+  }
+  for (std::uint8_t i = 0; i < s->paint.box_shadow_count; ++i) {
+    const shadow& sh = s->paint.box_shadows[i];
+    r = std::fmax(r, std::fmax(std::fabs(sh.x), std::fabs(sh.y)) + 2 * sh.blur + sh.spread);
+  }
+  return r;
+}
+
+void text_run(paint_builder* b, const computed_style* s, const char* text, const layout_run& r, float x, float y,
+              std::uint32_t colour) {
+  if (r.length == 0) return;
+  float rx = x + r.x;
+  float rw = r.width;
+  std::uint32_t start = r.start;
+  std::uint32_t length = r.length;
+  FontDesc font;
+  std::memset(&font, 0, sizeof font);
+  style_font(s, &font);
+  if (r.rtl) {
+    // Leading and trailing spaces of a right-to-left run are not drawn.
+    const TextMeasurer& m = b->document->measurer;
+    const float space = m.measure ? m.measure(m.user_data, &b->document->atoms, &font, " ", 1) : 0.0f;
+    std::uint32_t lead = 0;
+    while (lead < length && text[start + lead] == ' ') ++lead;
+    std::uint32_t trail = 0;
+    while (trail < length - lead && text[start + length - 1 - trail] == ' ') ++trail;
+    rx += space * static_cast<float>(trail);
+    rw -= space * static_cast<float>(lead + trail);
+    start += lead;
+    length -= lead + trail;
+    if (length == 0) return;
+  }
+  if (culled(b, rx, y + r.y, rw, r.line_height)) return;
+  display_item* it = emit(b, ITEM_TEXT);
+  if (!it) return;
+  it->text.x = rx;
+  it->text.y = y + r.y;
+  it->text.baseline = r.baseline;
+  it->text.width = rw;
+  it->text.height = r.line_height;
+  it->text.text = text + start;
+  it->text.length = length;
+  it->text.hash = hash_bytes(text + start, length);
+  std::memcpy(&it->text.font, &font, sizeof font);
+  it->text.colour = colour;
+  it->text.rtl = r.rtl;
+}
+
+void paint_text(paint_builder* b, Node* n, float ox, float oy) {
+  const Node* p = n->parent;
+  if (!p || !p->computed_style || p->computed_style->paint.visibility == KW_HIDDEN) return;
+  const computed_style* s = p->computed_style;
+  const layout_box* box = n->layout_box;
+  std::uint32_t length = 0;
+  const char* text = layout_text(n, &length);
+  const float x = ox + box->x;
+  const float y = oy + box->y;
+  for (std::uint32_t i = 0; i < box->run_count && !b->failed; ++i) {
+    const layout_run& r = box->runs[i];
+    if (static_cast<std::uint64_t>(r.start) + r.length > length) continue;
+    for (int k = s->paint.text_shadow_count - 1; k >= 0; --k) {
+      const shadow& sh = s->paint.text_shadows[k];
+      const std::uint32_t c = resolved_colour(s, sh.color);
+      if ((c >> 24) == 0) continue;
+      text_run(b, s, text, r, x + sh.x, y + sh.y, c);
+    }
+    text_run(b, s, text, r, x, y, s->paint.color);
+  }
+}
+
+void control_text(paint_builder* b, const Node* e, const layout_box* box, float x, float y) {
+  const computed_style* s = e->computed_style;
+  const std::uint32_t colour = box->placeholder ? (s->paint.placeholder_color ? s->paint.placeholder_color : 0xFF9CA3AFu)
+                                                : s->paint.color;
+  for (std::uint32_t i = 0; i < box->run_count && !b->failed; ++i) {
+    const layout_run& r = box->runs[i];
+    if (static_cast<std::uint64_t>(r.start) + r.length > box->text_length) continue;
+    text_run(b, s, box->text, r, x, y, colour);
+  }
+}
+
+void scrollbars(paint_builder* b, const Node* e, float x, float y) {
+  if (!is_scroll_container(e) || e->computed_style->paint.scrollbars_hidden) return;
+  scroll_geometry g;
+  if (!scrollbar_geometry(e, &g)) return;
+  if (is_root_element(e)) {
+    x += e->scroll_x;
+    y += e->scroll_y;
+  }
+  const Document* d = b->document;
+  const std::uint32_t rgb = e->computed_style->paint.color & 0xFFFFFFu;
+  auto thumb = [&](float tx, float ty, float tw, float th, std::uint8_t bar) {
+    const bool active = (d->scrollbar_hover == e && d->scrollbar_hover_bar == bar) ||
+                        (d->scrollbar_drag == e && d->scrollbar_drag_axis + 1 == bar);
+    display_item* it = emit(b, ITEM_RECT);
+    if (!it) return;
+    it->rect.bounds = item_bounds{x + tx, y + ty, tw, th};
+    it->rect.colour = ((active ? THUMB_ALPHA_ACTIVE : THUMB_ALPHA) << 24) | rgb;
+    const float r = std::fmin(tw, th) / 2;
+    for (float& radius : it->rect.radii) radius = r;
+  };
+  if (g.range_y > 0) thumb(g.vthumb_x, g.vthumb_y, g.vthumb_width, g.vthumb_height, 1);
+  if (g.range_x > 0) thumb(g.hthumb_x, g.hthumb_y, g.hthumb_width, g.hthumb_height, 2);
+}
+
+bool is_table(std::uint8_t d) { return d == DISPLAY_TABLE || d == DISPLAY_INLINE_TABLE; }
+
+void table_row_backgrounds(paint_builder* b, const Node* table, float x, float y) {
+  for (const Node* c = table->first_child; c; c = c->next_sibling) {
+    if (c->kind != NODE_ELEMENT || !c->computed_style || !c->layout_box) continue;
+    const std::uint8_t d = c->computed_style->layout.display;
+    if (d != DISPLAY_TABLE_ROW && d != DISPLAY_TABLE_ROW_GROUP) continue;
+    const float cx = x + c->layout_box->x;
+    const float cy = y + c->layout_box->y;
+    if (c->computed_style->paint.visibility != KW_HIDDEN) paint_backgrounds(b, c, cx, cy);
+    if (d != DISPLAY_TABLE_ROW_GROUP) continue;
+    for (const Node* r = c->first_child; r; r = r->next_sibling) {
+      if (r->kind != NODE_ELEMENT || !r->computed_style || !r->layout_box) continue;
+      if (r->computed_style->layout.display != DISPLAY_TABLE_ROW) continue;
+      if (r->computed_style->paint.visibility == KW_HIDDEN) continue;
+      paint_backgrounds(b, r, cx + r->layout_box->x, cy + r->layout_box->y);
+    }
+  }
+}
+
+void paint_children(paint_builder* b, Node* e, float x, float y) {
+  const bool table = is_table(e->computed_style->layout.display);
+  if (table) {
+    table_row_backgrounds(b, e, x, y);
+    ++b->table_depth;
+  }
+  for (Node* c = e->first_child; c && !b->failed; c = c->next_sibling) {
+    if (c->kind == NODE_ELEMENT && c->computed_style && positioned(c)) continue;
+    paint_node(b, c, x, y);
+  }
+  if (table) --b->table_depth;
+  if (!creates_stacking_context(e) || b->failed) return;
+  auto* entries = static_cast<positioned_entry*>(mem_alloc(sizeof(positioned_entry) * MAX_POSITIONED));
+  if (!entries) {
+    b->failed = true;
+    return;
+  }
+  const std::uint32_t count = collect_positioned_by_z(e, x, y, entries, MAX_POSITIONED);
+  for (std::uint32_t i = 0; i < count && !b->failed; ++i) paint_node(b, entries[i].element, entries[i].x, entries[i].y);
+  mem_free(entries);
+}
+
+void paint_element(paint_builder* b, Node* e, float ox, float oy) {
+  const computed_style* s = e->computed_style;
+  const layout_box* box = e->layout_box;
+  const bool root = is_root_element(e);
+  float x = ox + box->x;
+  float y = oy + box->y;
+  if (root) {
+    x -= e->scroll_x;
+    y -= e->scroll_y;
+  }
+  float dx = 0;
+  float dy = 0;
+  sticky_offset(e, &dx, &dy);
+  x += dx;
+  y += dy;
+  fixed_scroll_offset(e, &dx, &dy);
+  x += dx;
+  y += dy;
+  const bool hidden = s->paint.visibility == KW_HIDDEN;
+
+  const bool transformed = has_transform(s);
+  const bool saved_cull = b->cull;
+  if (transformed) {
+    if (display_item* it = emit(b, ITEM_PUSH_TRANSFORM)) element_transform(s, x, y, box->width, box->height, it->transform.m);
+    b->cull = false;
+  }
+  const bool filtered = s->paint.filter_count > 0 && !hidden;
+  if (filtered) {
+    const float r = filter_reach(s) + 1;
+    if (display_item* it = emit(b, ITEM_BEGIN_FILTER)) {
+      it->filter.bounds = item_bounds{x - r, y - r, box->width + 2 * r, box->height + 2 * r};
+      it->filter.filters = s->paint.filters;
+      it->filter.count = s->paint.filter_count;
+    }
+  }
+  const bool layered = s->paint.opacity < 1;
+  if (layered) {
+    if (display_item* it = emit(b, ITEM_PUSH_OPACITY)) it->opacity.opacity = s->paint.opacity;
+  }
+
+  const std::uint8_t d = s->layout.display;
+  const bool row_part = (d == DISPLAY_TABLE_ROW || d == DISPLAY_TABLE_ROW_GROUP) && b->table_depth > 0;
+  if (!hidden && !row_part) paint_box_decorations(b, e, x, y);
+
+  const bool clips = s->layout.overflow != KW_VISIBLE && s->layout.overflow != 0;
+  float saved_clip[4];
+  std::memcpy(saved_clip, b->clip, sizeof saved_clip);
+  if (clips) {
+    float radii[4];
+    corner_radii(s, box->width, box->height, radii);
+    const float shrink = std::fmin(box->border[0], box->border[3]);
+    for (float& r : radii) r = r > 0 ? std::fmax(0.0f, r - shrink) : 0.0f;
+    const float cx = x + box->border[3];
+    const float cy = y + box->border[0];
+    const float cw = std::fmax(0.0f, box->width - box->border[1] - box->border[3]);
+    const float ch = std::fmax(0.0f, box->height - box->border[0] - box->border[2]);
+    push_clip(b, cx, cy, cw, ch, radii);
+    intersect_clip(b, cx, cy, cw, ch);
+  }
+
+  const bool control = box->text != nullptr;
+  if (control) {
+    if (!hidden) control_text(b, e, box, x, y);
+  } else {
+    paint_children(b, e, root ? x : x - e->scroll_x, root ? y : y - e->scroll_y);
+  }
+  scrollbars(b, e, x, y);
+  if (clips) {
+    pop_clip(b);
+    std::memcpy(b->clip, saved_clip, sizeof saved_clip);
+  }
+  if (!hidden) paint_outline(b, e, x, y);
+  if (layered) emit(b, ITEM_POP_OPACITY);
+  if (filtered) emit(b, ITEM_END_FILTER);
+  if (transformed) emit(b, ITEM_POP_TRANSFORM);
+  b->cull = saved_cull;
+}
+
+void paint_node(paint_builder* b, Node* n, float ox, float oy) {
+  if (b->failed || !n->layout_box) return;
+  if (n->kind == NODE_TEXT) {
+    paint_text(b, n, ox, oy);
+    return;
+  }
+  if (n->kind != NODE_ELEMENT || !n->computed_style || n->computed_style->layout.display == DISPLAY_NONE) return;
+  paint_element(b, n, ox, oy);
+}
+
+void clear_paint_dirty(Node* top) {
+  for (Node* n = top; n;) {
+    n->dirty = static_cast<std::uint8_t>(n->dirty & ~DIRTY_PAINT);
+    if (n->first_child) {
+      n = n->first_child;
+      continue;
+    }
+    while (n != top && !n->next_sibling) n = n->parent;
+    n = n == top ? nullptr : n->next_sibling;
+  }
+}
+
+}  // namespace
+
+int build_display_list(Document* d, display_list* list) {
+  list->count = 0;
+  Node* root = root_element(d);
+  if (!root || !root->layout_box || !root->computed_style) return 0;
+  paint_builder b{};
+  b.document = d;
+  b.list = list;
+  b.clip[2] = d->viewport_width;
+  b.clip[3] = d->viewport_height;
+  b.cull = d->viewport_width > 0 && d->viewport_height > 0;
+  std::uint32_t canvas = root->computed_style->paint.background_color;
+  if ((canvas >> 24) == 0 && d->body && d->body->computed_style) canvas = d->body->computed_style->paint.background_color;
+  if ((canvas >> 24) != 0) {
+    if (display_item* it = emit(&b, ITEM_RECT)) {
+      it->rect.bounds = item_bounds{0, 0, d->viewport_width, d->viewport_height};
+      it->rect.colour = canvas;
+    }
+  }
+  paint_node(&b, root, 0, 0);
+  clear_paint_dirty(d->root);
+  return b.failed ? 5 : 0;
+}
+
+}  // namespace tui

@@ -1,0 +1,303 @@
+// Scroll geometry of a scroll container and the operations that move its offsets.
+#include <cmath>
+
+#include "core/tags.hpp"
+#include "dom/dom.hpp"
+#include "events/event.hpp"
+#include "host/frame_steps.hpp"
+#include "layout/layout.hpp"
+#include "scroll/scroll.hpp"
+
+namespace tui {
+namespace {
+
+bool rtl_of(const Node* n) { return n->computed_style && n->computed_style->layout.direction == KW_RTL; }
+
+bool bars_hidden(const Node* n) { return n->computed_style && n->computed_style->paint.scrollbars_hidden; }
+
+void minmax_x(const Node* n, const scroll_geometry& g, float* lo, float* hi) {
+  if (rtl_of(n)) {
+    *lo = -g.range_x;
+    *hi = 0;
+  } else {
+    *lo = 0;
+    *hi = g.range_x;
+  }
+}
+
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Local point relative to the element's border box.
+void local_point(const Node* n, float x, float y, float* lx, float* ly) {
+  const tui_rect r = node_viewport_rect(n);
+  float ox = r.x;
+  float oy = r.y;
+  if (is_root_element(n)) {
+    ox += n->scroll_x;
+    oy += n->scroll_y;
+  }
+  *lx = x - ox;
+  *ly = y - oy;
+}
+
+void close_unrelated_popup(Node* node) {
+  Document* d = node->document;
+  if (!d->popup || is_ancestor_or_self(d->popup, node)) return;
+  Node* popup = d->popup;
+  d->popup = nullptr;
+  d->popup_select = nullptr;
+  node_invalidate(popup, DIRTY_PAINT);
+}
+
+}  // namespace
+
+int is_scroll_container(const Node* n) {
+  if (!n || n->kind != NODE_ELEMENT) return 0;
+  if (is_root_element(n)) return 1;
+  const computed_style* s = n->computed_style;
+  return s && (s->layout.overflow == KW_AUTO || s->layout.overflow == KW_SCROLL) ? 1 : 0;
+}
+
+int scrollbar_geometry(const Node* n, scroll_geometry* g) {
+  *g = scroll_geometry{};
+  if (!n || !n->layout_box || !is_scroll_container(n)) return 0;
+  const layout_box* b = n->layout_box;
+  float cw = 0;
+  float ch = 0;
+  if (is_root_element(n)) {
+    g->viewport_width = n->document->viewport_width;
+    g->viewport_height = n->document->viewport_height;
+    g->origin_x = -b->x;
+    g->origin_y = -b->y;
+    cw = b->x + b->width + b->margin[1];
+    ch = b->y + b->height + b->margin[2];
+  } else {
+    g->origin_x = b->border[3];
+    g->origin_y = b->border[0];
+    g->viewport_width = std::fmax(0.0f, b->width - b->border[1] - b->border[3]);
+    g->viewport_height = std::fmax(0.0f, b->height - b->border[0] - b->border[2]);
+    cw = b->content_width + b->padding[1] + b->padding[3];
+    ch = b->content_height + b->padding[0] + b->padding[2];
+  }
+  g->content_width = std::fmax(cw, g->viewport_width);
+  g->content_height = std::fmax(ch, g->viewport_height);
+  g->range_x = g->content_width - g->viewport_width;
+  g->range_y = g->content_height - g->viewport_height;
+  if (g->range_x < 0.5f) g->range_x = 0;
+  if (g->range_y < 0.5f) g->range_y = 0;
+  const bool rtl = rtl_of(n);
+  if (g->range_y > 0) {
+    g->vtrack_x = rtl ? g->origin_x : g->origin_x + g->viewport_width - BAR_THICKNESS;
+    g->vtrack_y = g->origin_y;
+    g->vtrack_width = BAR_THICKNESS;
+    g->vtrack_height = g->viewport_height;
+    const float L = g->viewport_height - 2 * TRACK_PADDING - (g->range_x > 0 ? BAR_THICKNESS : 0.0f);
+    const float len = std::fmin(L, std::fmax(THUMB_MIN_LENGTH, L * g->viewport_height / g->content_height));
+    g->vthumb_x = g->vtrack_x + THUMB_INSET;
+    g->vthumb_y = g->origin_y + TRACK_PADDING + (L - len) * n->scroll_y / g->range_y;
+    g->vthumb_width = THUMB_THICKNESS;
+    g->vthumb_height = len;
+  }
+  if (g->range_x > 0) {
+    g->htrack_x = g->origin_x;
+    g->htrack_y = g->origin_y + g->viewport_height - BAR_THICKNESS;
+    g->htrack_width = g->viewport_width;
+    g->htrack_height = BAR_THICKNESS;
+    const float L = g->viewport_width - 2 * TRACK_PADDING - (g->range_y > 0 ? BAR_THICKNESS : 0.0f);
+    const float len = std::fmin(L, std::fmax(THUMB_MIN_LENGTH, L * g->viewport_width / g->content_width));
+    const float s = rtl ? n->scroll_x + g->range_x : n->scroll_x;
+    g->hthumb_x = g->origin_x + TRACK_PADDING + (rtl && g->range_y > 0 ? BAR_THICKNESS : 0.0f) +
+                  (L - len) * s / g->range_x;
+    g->hthumb_y = g->origin_y + g->viewport_height - 8;
+    g->hthumb_width = len;
+    g->hthumb_height = THUMB_THICKNESS;
+  }
+  return g->range_x > 0 || g->range_y > 0 ? 1 : 0;
+}
+
+void scroll_clamp(Node* n) {
+  if (!n || (n->scroll_x == 0 && n->scroll_y == 0)) return;
+  scroll_geometry g;
+  scrollbar_geometry(n, &g);
+  float lo = 0;
+  float hi = 0;
+  minmax_x(n, g, &lo, &hi);
+  n->scroll_x = clampf(n->scroll_x, lo, hi);
+  n->scroll_y = clampf(n->scroll_y, 0, g.range_y);
+}
+
+float snap_scroll_y(const Node* n, float y, float range_y, int mode) {
+  if (!n || n->tag_id != TAG_TEXTAREA || !n->computed_style || !n->computed_style->paint.scroll_snap) return y;
+  const float step = used_line_height(n->computed_style);
+  if (!(step > 0)) return y;
+  float snapped = 0;
+  if (mode == 0) {
+    snapped = step * std::floor(y / step + 0.5f);
+    if (snapped > range_y || range_y - y < std::fabs(y - snapped)) snapped = range_y;
+  } else {
+    const float k = mode == 1 ? std::floor(y / step + 0.01f) : std::ceil(y / step - 0.01f);
+    snapped = step * k;
+    if (snapped > range_y) snapped = range_y;
+  }
+  return std::fmax(0.0f, snapped);
+}
+
+int scroll_to(Node* n, float x, float y) {
+  if (!n || !n->layout_box || !is_scroll_container(n)) return 0;
+  scroll_geometry g;
+  scrollbar_geometry(n, &g);
+  float lo = 0;
+  float hi = 0;
+  minmax_x(n, g, &lo, &hi);
+  x = clampf(x, lo, hi);
+  y = clampf(y, 0, g.range_y);
+  y = snap_scroll_y(n, y, g.range_y, 0);
+  if (x == n->scroll_x && y == n->scroll_y) return 0;
+  const float dx = x - n->scroll_x;
+  const float dy = y - n->scroll_y;
+  n->scroll_x = x;
+  n->scroll_y = y;
+  if (n->tag_id == TAG_TEXTAREA) {
+    layout_box* b = n->layout_box;
+    const std::uint8_t ws = n->computed_style->layout.white_space;
+    const bool moves_x = ws == KW_PRE || ws == KW_NOWRAP;
+    for (std::uint32_t i = 0; i < b->run_count; ++i) {
+      b->runs[i].y -= dy;
+      if (moves_x) b->runs[i].x -= dx;
+    }
+  }
+  node_invalidate(n, DIRTY_PAINT);
+  close_unrelated_popup(n);
+  fire_simple_event(EVENT_SCROLL, n);
+  return 1;
+}
+
+int scrollbar_hit(const Node* n, float x, float y, scroll_geometry* g, float* lx, float* ly) {
+  *g = scroll_geometry{};
+  *lx = *ly = 0;
+  if (!n || !is_scroll_container(n) || bars_hidden(n) || !scrollbar_geometry(n, g)) return 0;
+  local_point(n, x, y, lx, ly);
+  auto inside = [&](float tx, float ty, float tw, float th) {
+    return *lx >= tx && *ly >= ty && *lx < tx + tw && *ly < ty + th;
+  };
+  if (g->range_y > 0 && inside(g->vtrack_x, g->vtrack_y, g->vtrack_width, g->vtrack_height)) return 1;
+  if (g->range_x > 0 && inside(g->htrack_x, g->htrack_y, g->htrack_width, g->htrack_height)) return 2;
+  return 0;
+}
+
+int scrollbar_press(Node* n, float x, float y) {
+  scroll_geometry g;
+  float lx = 0;
+  float ly = 0;
+  const int bar = scrollbar_hit(n, x, y, &g, &lx, &ly);
+  if (!bar) return 0;
+  Document* d = n->document;
+  if (bar == 1) {
+    if (ly >= g.vthumb_y && ly < g.vthumb_y + g.vthumb_height) {
+      d->scrollbar_drag = n;
+      d->scrollbar_drag_axis = 0;
+      d->scrollbar_grab = ly - g.vthumb_y;
+      return 1;
+    }
+    const float step = PAGE_FRACTION * g.viewport_height;
+    scroll_to(n, n->scroll_x, n->scroll_y + (ly < g.vthumb_y ? -step : step));
+    return 1;
+  }
+  if (lx >= g.hthumb_x && lx < g.hthumb_x + g.hthumb_width) {
+    d->scrollbar_drag = n;
+    d->scrollbar_drag_axis = 1;
+    d->scrollbar_grab = lx - g.hthumb_x;
+    return 1;
+  }
+  const float step = PAGE_FRACTION * g.viewport_width;
+  scroll_to(n, n->scroll_x + (lx < g.hthumb_x ? -step : step), n->scroll_y);
+  return 1;
+}
+
+void scrollbar_drag(Document* d, float x, float y) {
+  Node* n = d->scrollbar_drag;
+  if (!n) return;
+  scroll_geometry g;
+  if (!scrollbar_geometry(n, &g)) return;
+  const tui_rect r = node_viewport_rect(n);
+  const bool rtl = rtl_of(n);
+  if (d->scrollbar_drag_axis == 1) {
+    const float track = g.viewport_width - 2 * TRACK_PADDING - (g.range_y > 0 ? BAR_THICKNESS : 0.0f);
+    const float L = track - g.hthumb_width;
+    const float shift = rtl && g.range_y > 0 ? BAR_THICKNESS : 0.0f;
+    const float ratio = L > 0 ? (x - r.x - g.origin_x - shift - TRACK_PADDING - d->scrollbar_grab) / L : 0.0f;
+    scroll_to(n, (rtl ? ratio - 1 : ratio) * g.range_x, n->scroll_y);
+  } else {
+    const float track = g.viewport_height - 2 * TRACK_PADDING - (g.range_x > 0 ? BAR_THICKNESS : 0.0f);
+    const float L = track - g.vthumb_height;
+    const float ratio = L > 0 ? (y - r.y - g.origin_y - TRACK_PADDING - d->scrollbar_grab) / L : 0.0f;
+    scroll_to(n, n->scroll_x, ratio * g.range_y);
+  }
+}
+
+void scrollbar_hover(Document* d, Node* under, float x, float y) {
+  Node* element = nullptr;
+  std::uint8_t bar = 0;
+  if (d->scrollbar_drag) {
+    element = d->scrollbar_drag;
+    bar = static_cast<std::uint8_t>(d->scrollbar_drag_axis + 1);
+  } else if (under) {
+    scroll_geometry g;
+    float lx = 0;
+    float ly = 0;
+    bar = static_cast<std::uint8_t>(scrollbar_hit(under, x, y, &g, &lx, &ly));
+    if (bar) element = under;
+  }
+  if (element == d->scrollbar_hover && bar == d->scrollbar_hover_bar) return;
+  if (d->scrollbar_hover) node_invalidate(d->scrollbar_hover, DIRTY_PAINT);
+  if (element) node_invalidate(element, DIRTY_PAINT);
+  d->scrollbar_hover = element;
+  d->scrollbar_hover_bar = bar;
+}
+
+Node* wheel_target(Node* n, float dx, float dy) {
+  for (; n && n->kind != NODE_ROOT; n = n->parent) {
+    if (!is_scroll_container(n)) continue;
+    scroll_geometry g;
+    if (!scrollbar_geometry(n, &g)) continue;
+    float lo = 0;
+    float hi = 0;
+    minmax_x(n, g, &lo, &hi);
+    if ((dy < 0 && n->scroll_y > 0) || (dy > 0 && n->scroll_y < g.range_y) || (dx < 0 && n->scroll_x > lo) ||
+        (dx > 0 && n->scroll_x < hi)) {
+      return n;
+    }
+  }
+  return nullptr;
+}
+
+void scroll_into_view(Node* node) {
+  if (!node) return;
+  Document* d = node->document;
+  document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
+  for (Node* a = node->parent; a && a->kind != NODE_ROOT; a = a->parent) {
+    scroll_geometry g;
+    if (!is_scroll_container(a) || !scrollbar_geometry(a, &g)) continue;
+    const tui_rect r = node_viewport_rect(node);
+    const tui_rect ar = node_viewport_rect(a);
+    float vx = ar.x + g.origin_x;
+    float vy = ar.y + g.origin_y;
+    if (is_root_element(a)) {
+      vx = 0;
+      vy = 0;
+    }
+    const bool rtl = rtl_of(a);
+    const float visible_h = g.viewport_height - (g.range_x > 0 ? BAR_THICKNESS : 0.0f);
+    const float visible_w = g.viewport_width - (g.range_y > 0 ? BAR_THICKNESS : 0.0f);
+    const float left = vx + (rtl && g.range_y > 0 ? BAR_THICKNESS : 0.0f);
+    float my = 0;
+    if (r.y < vy) my = r.y - vy;
+    else if (r.y + r.height > vy + visible_h) my = r.height > visible_h ? r.y - vy : r.y + r.height - (vy + visible_h);
+    float mx = 0;
+    if (r.x < left) mx = r.x - left;
+    else if (r.x + r.width > left + visible_w) mx = r.width > visible_w ? r.x - left : r.x + r.width - (left + visible_w);
+    if (mx != 0 || my != 0) scroll_to(a, a->scroll_x + mx, a->scroll_y + my);
+  }
+}
+
+}  // namespace tui
