@@ -57,20 +57,7 @@ inline std::vector<std::uint8_t> rgba_of(const fs::path& file, const fs::path& s
   return qv::test::read_bytes(scratch);
 }
 
-// PSNR of the colour channels; 99 for equal buffers, 0 for different sizes.
-inline double psnr_rgb(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  double se = 0;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (i % 4 == 3) continue;
-    const double d = double(a[i]) - double(b[i]);
-    se += d * d;
-    ++n;
-  }
-  if (se == 0) return 99;
-  return 10 * std::log10(255.0 * 255.0 / (se / n));
-}
+using qv::test::psnr_rgb;
 
 inline int pdf_pages(const fs::path& pdf) {
   const auto r = qv::test::run({"pdfinfo", pdf.string()});

@@ -23,19 +23,6 @@ inline std::vector<std::uint8_t> magick_rgba(std::vector<std::string> args, cons
   return qv::test::read_bytes(out);
 }
 
-// PSNR over the colour channels of two RGBA buffers of the same size.
-inline double psnr_rgb(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  double se = 0;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (i % 4 == 3) continue;
-    const double d = double(a[i]) - double(b[i]);
-    se += d * d;
-    ++n;
-  }
-  if (se == 0) return 99;
-  return 10 * std::log10(255.0 * 255.0 / (se / n));
-}
+using qv::test::psnr_rgb;
 
 }  // namespace core_test

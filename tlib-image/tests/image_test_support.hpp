@@ -52,19 +52,7 @@ inline std::string magick_size(const fs::path& file) {
   return must_run({"identify", "-format", "%wx%h", file.string() + "[0]"});
 }
 
-inline double psnr(const Bytes& a, const Bytes& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  double se = 0;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (i % 4 == 3) continue;
-    const double d = double(a[i]) - double(b[i]);
-    se += d * d;
-    ++n;
-  }
-  if (se == 0) return 99;
-  return 10 * std::log10(255.0 * 255.0 / (se / n));
-}
+inline double psnr(const Bytes& a, const Bytes& b) { return qv::test::psnr_rgb(a, b); }
 
 inline std::string describe(const ImageError& e) { return e.to_string(); }
 

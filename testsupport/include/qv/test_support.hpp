@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +124,21 @@ inline bool have_tool(const std::string& name) {
     start = end + 1;
   }
   return false;
+}
+
+// PSNR in dB over the colour channels of two RGBA buffers; 99 when equal, 0 for different sizes.
+inline double psnr_rgb(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double se = 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (i % 4 == 3) continue;
+    const double d = double(a[i]) - double(b[i]);
+    se += d * d;
+    ++n;
+  }
+  if (se == 0) return 99;
+  return 10 * std::log10(255.0 * 255.0 / (se / double(n)));
 }
 
 inline fs::path testdata_dir() { return fs::path(QV_TESTDATA_DIR); }
