@@ -73,6 +73,27 @@ TEST(DecodeSystem, HeicMatchesHeifConvert) {
   testing::sweep_damaged(heic, 0xFF, true, "heic");
 }
 
+TEST(DecodeSystem, AvifMatchesHeifConvert) {
+  qv::test::TempDir dir;
+  const fs::path src = dir / "s.png", avif = dir / "s.avif", png = dir / "back.png";
+  must_run({"convert", "-size", "40x24", "xc:", "-sparse-color", "bilinear", "0,0 red 39,0 yellow 0,23 blue 39,23 lime",
+            src.string()});
+  must_run({"convert", src.string(), avif.string()});
+  must_run({"heif-convert", avif.string(), png.string()});
+  const Bytes bytes = qv::test::read_bytes(avif);
+  auto img = decode_bytes(bytes, DecodeOptions{});
+  ASSERT_TRUE(img.has_value()) << testing::describe(img);
+  EXPECT_EQ(img->kind, std::uint8_t(ImageKind::Avif));
+  EXPECT_EQ(img->width, 40u);
+  EXPECT_EQ(img->height, 24u);
+  const Bytes ref = testing::magick_rgba(png);
+  ASSERT_EQ(ref.size(), img->pixels.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < ref.size(); ++i) worst = std::max(worst, std::abs(int(ref[i]) - int(img->pixels[i])));
+  EXPECT_LE(worst, 2);
+  testing::sweep_damaged(bytes, 0xFF, true, "avif");
+}
+
 TEST(DecodeSystem, IrotIsAppliedOnce) {
   const Bytes heic = encode_heic(heif_orientation_rotate_90_cw);
   auto img = decode_bytes(heic, DecodeOptions{});

@@ -145,6 +145,36 @@ TEST(FramesApng, DisposeAndBlendOnTheCanvas) {
   }
 }
 
+TEST(FramesSweep, DamagedAnimationsNeverCrash) {
+  qv::test::TempDir dir;
+  const fs::path gif = dir / "a.gif", a = dir / "a.png", b = dir / "b.png", webp = dir / "a.webp";
+  must_run({"convert", "-size", "16x12", "-delay", "10", "plasma:", "(", "-size", "6x6", "xc:blue", "-repage", "+2+3",
+            ")", "-colors", "60", gif.string()});
+  frame_png(dir, "a.png", {"-size", "16x12", "plasma:"});
+  frame_png(dir, "b.png", {"-size", "16x12", "xc:#00ff0080"});
+  must_run({"img2webp", "-lossy", "-d", "50", a.string(), b.string(), "-o", webp.string()});
+  for (const auto& [kind, file] : {std::pair{ImageKind::Gif, gif}, std::pair{ImageKind::WebP, webp}}) {
+    const Bytes good = qv::test::read_bytes(file);
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 120; ++i) {
+      Bytes damaged = good;
+      seed = seed * 1664525u + 1013904223u;
+      if (i % 3 == 0) {
+        damaged.resize((seed >> 8) % good.size());
+      } else {
+        damaged[(seed >> 8) % damaged.size()] ^= std::uint8_t(1u << (seed % 8));
+      }
+      auto it = open_animation(kind, damaged);
+      if (!it) continue;
+      for (const auto& item : pull_all(*it)) {
+        if (item) {
+          EXPECT_EQ(item->pixels.size(), std::size_t{item->width} * item->height * 4);
+        }
+      }
+    }
+  }
+}
+
 TEST(FramesIcc, ProfileWithoutDecoding) {
   qv::test::TempDir dir;
   const fs::path with = dir / "icc.png", without = dir / "plain.png";
