@@ -291,7 +291,7 @@ void resolve_box_edges(layout_context* cx, Node* node, float base) {
     b->border[i] = std::isfinite(l.border_width[i]) ? max_of(0.0f, l.border_width[i]) : 0.0f;
   }
   if (cx && cx->border_override_node == node) std::memcpy(b->border, cx->border_override, sizeof b->border);
-  if ((l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) && l.border_collapse == KW_COLLAPSE) {
+  if ((l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) && l.border_collapse) {
     for (float& w : b->border) w = 0;
   }
   const bool scroll_container = l.overflow != KW_VISIBLE && l.overflow != 0;
