@@ -186,6 +186,30 @@ TEST(DecodePsd, MatchesImageMagick) {
   }
 }
 
+// Photoshop stores the composite blended on white; ImageMagick's writer does not, so the
+// fixture is a raw PSD written here from straight pixels matted the way Photoshop does.
+TEST(DecodePsd, MattedCompositeComesBackStraight) {
+  const std::uint32_t w = 16, h = 3;
+  Bytes psd = text("8BPS");
+  const auto be = [&](std::uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) psd.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  be(1, 2), be(0, 6), be(4, 2), be(h, 4), be(w, 4), be(8, 2), be(3, 2);
+  be(0, 4), be(0, 4), be(0, 4), be(0, 2);  // no mode data, resources or layers; raw composite
+  std::vector<std::array<int, 4>> straight;
+  for (std::uint32_t i = 0; i < w * h; ++i) straight.push_back({int(i * 5 % 256), 200, int(255 - i * 3), int(64 + i * 4)});
+  for (int c = 0; c < 4; ++c) {
+    for (const auto& p : straight) psd.push_back(std::uint8_t(c == 3 ? p[3] : (p[c] * p[3] + 255 * (255 - p[3]) + 127) / 255));
+  }
+  auto img = decode_bytes(psd, DecodeOptions{});
+  ASSERT_TRUE(img.has_value()) << testing::describe(img);
+  ASSERT_EQ(img->width, w);
+  for (std::size_t i = 0; i < straight.size(); ++i) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(img->pixels[i * 4 + c], straight[i][c], 4) << i << "/" << c;
+  }
+  testing::sweep_damaged(psd, 0xFF, true, "matted psd");
+}
+
 TEST(DecodePsd, UnmattingAndHeaderLimits) {
   EXPECT_EQ(unmatte_from_white(191, 128), 128);
   EXPECT_EQ(unmatte_from_white(255, 128), 255);
