@@ -196,7 +196,8 @@ flex_result flex_run(Arena* arena, const flex_container& c, flex_item* items, st
       it.cross_size = lay.layout(lay.user, &it, it.target, it.definite_cross, false);
       cross = std::fmax(cross, outer_cross(it));
     }
-    line_cross[l] = (lines == 1 && h >= 0) ? h : cross;
+    // A single-line (nowrap) container; a wrapping one with one line still aligns it.
+    line_cross[l] = (!c.wrap && h >= 0) ? h : cross;
     result.main_extent = std::fmax(result.main_extent, line_main - remaining);
   }
 
