@@ -117,6 +117,86 @@ TEST(DecodeSystem, IrotIsAppliedOnce) {
   EXPECT_EQ(limited.error().height, 64u);
 }
 
+// A small linear DNG (three 16-bit samples per pixel) that libraw develops like a camera file.
+Bytes make_linear_dng(std::uint16_t orientation) {
+  constexpr std::uint32_t W = 32, H = 24;
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count;
+    Bytes value;
+  };
+  const auto le = [](std::uint64_t v, int n) {
+    Bytes b;
+    for (int i = 0; i < n; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+    return b;
+  };
+  const auto cat = [](std::initializer_list<Bytes> parts) {
+    Bytes b;
+    for (const auto& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+  };
+  Bytes pixels;
+  for (std::uint32_t y = 0; y < H; ++y) {
+    for (std::uint32_t x = 0; x < W; ++x) {
+      const Bytes px = cat({le(4000 + x * 1500, 2), le(20000, 2), le(60000 - y * 2000, 2)});
+      pixels.insert(pixels.end(), px.begin(), px.end());
+    }
+  }
+  Bytes matrix;
+  for (int i = 0; i < 9; ++i) matrix = cat({matrix, le(i % 4 == 0 ? 10000 : 0, 4), le(10000, 4)});
+  std::vector<Entry> entries = {
+      {254, 4, 1, le(0, 4)},          {256, 4, 1, le(W, 4)},          {257, 4, 1, le(H, 4)},
+      {258, 3, 3, cat({le(16, 2), le(16, 2), le(16, 2)})},           {259, 3, 1, le(1, 2)},
+      {262, 3, 1, le(34892, 2)},      {271, 2, 5, {'T', 'e', 's', 't', 0}}, {272, 2, 5, {'C', 'a', 'm', '1', 0}},
+      {273, 4, 1, le(0, 4)},          {274, 3, 1, le(orientation, 2)}, {277, 3, 1, le(3, 2)},
+      {278, 4, 1, le(H, 4)},          {279, 4, 1, le(pixels.size(), 4)}, {284, 3, 1, le(1, 2)},
+      {50706, 1, 4, {1, 4, 0, 0}},    {50708, 2, 5, {'T', 'e', 's', 't', 0}}, {50721, 10, 9, matrix},
+      {50778, 3, 1, le(21, 2)},
+  };
+  const std::uint32_t data_at = 8 + 2 + 12 * std::uint32_t(entries.size()) + 4;
+  Bytes blob, ifd = le(entries.size(), 2);
+  std::vector<std::uint32_t> offsets;
+  for (const auto& e : entries) {
+    offsets.push_back(data_at + std::uint32_t(blob.size()));
+    if (e.value.size() > 4) {
+      blob.insert(blob.end(), e.value.begin(), e.value.end());
+      if (blob.size() % 2) blob.push_back(0);
+    }
+  }
+  const std::uint32_t pixels_at = data_at + std::uint32_t(blob.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Bytes v = entries[i].tag == 273 ? le(pixels_at, 4) : entries[i].value;
+    if (v.size() > 4) v = le(offsets[i], 4);
+    v.resize(4, 0);
+    ifd = cat({ifd, le(entries[i].tag, 2), le(entries[i].type, 2), le(entries[i].count, 4), v});
+  }
+  return cat({{'I', 'I', 42, 0}, le(8, 4), ifd, le(0, 4), blob, pixels});
+}
+
+TEST(DecodeSystem, RawMatchesDcrawEmuWithTheFlipApplied) {
+  qv::test::TempDir dir;
+  DecodeOptions raw;
+  raw.format_hint = std::uint8_t(ImageKind::Raw);
+  for (const std::uint16_t orientation : {std::uint16_t{1}, std::uint16_t{6}}) {
+    SCOPED_TRACE(orientation);
+    const Bytes dng = make_linear_dng(orientation);
+    const fs::path file = dir / "t.dng";
+    qv::test::write_bytes(file, dng);
+    must_run({"dcraw_emu", "-w", file.string()});
+    auto img = decode_bytes(dng, raw);
+    ASSERT_TRUE(img.has_value()) << testing::describe(img);
+    EXPECT_EQ(img->kind, std::uint8_t(ImageKind::Raw));
+    EXPECT_EQ(img->width, orientation == 6 ? 24u : 32u);
+    EXPECT_EQ(img->height, orientation == 6 ? 32u : 24u);
+    const Bytes ref = testing::magick_rgba(file.string() + ".ppm");
+    ASSERT_EQ(ref.size(), img->pixels.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < ref.size(); ++i) worst = std::max(worst, std::abs(int(ref[i]) - int(img->pixels[i])));
+    EXPECT_LE(worst, 2);
+    if (orientation == 1) testing::sweep_damaged(dng, raw.format_hint, false, "dng");  // libraw develops short data
+  }
+}
+
 TEST(DecodeSystem, PriorErrorStandsWhenNothingReads) {
   Bytes heic = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
   auto r = decode_bytes(heic, DecodeOptions{});
