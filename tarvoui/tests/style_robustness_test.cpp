@@ -78,7 +78,8 @@ const char* const SHEET =
 const char* const BLIND_SHEET =
     ":root{--c: rgb(9, 9, 9)} .a{color:red; width:10px} .b{color:var(--c); margin:1em 2px} .a.b{font-size:20px}"
     " div > .a{background-color:blue} .c::before{content:'*'} li{list-style-type:lower-roman}"
-    " .e{display:none} [data-x]{width:3px} .f{--c: blue} ul .g{float:left} li.a span{padding:3px}";
+    " .e{display:none} [data-x]{width:3px} .f{--c: blue} ul .g{float:left} li.a span{padding:3px}"
+    " li{transition: margin-top 1ms}";
 const char* const ANIMATED_SHEET =
     ".a{color:red; width:10px; transition: all 300ms linear} .b{opacity:0.5; transition: opacity 1s steps(3)}"
     " .c{animation: k 500ms 3 alternate forwards} .d{animation: k 200ms infinite} .e{display:none}"
@@ -204,7 +205,9 @@ TEST_F(StyleRobustness, FailedFullRestyleLeavesNoStaleStyle) {
     check_styles(false);  // some nodes may be unstyled, none point into a reset arena
     int unstyled = 0;
     each_node(body(), [&](tui_node* n) { unstyled += n->computed_style == nullptr; });
-    if (budget == 0) EXPECT_GT(unstyled, 0);
+    if (budget == 0) {
+      EXPECT_GT(unstyled, 0);
+    }
     restyle();
     check_styles(true);  // and they are retried
   }

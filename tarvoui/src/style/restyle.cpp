@@ -148,14 +148,16 @@ const Node* cousin_twin(const Document* d, const Node* n) {
   return index < 0 ? nullptr : element_child(uncle, index);
 }
 
-const Node* predictable_twin(Document* d, const Node* n, bool sheets_blind) {
+// Transitions only start from an old style, so a twin with a transition list still
+// predicts a style computed without one.
+const Node* predictable_twin(Document* d, const Node* n, bool sheets_blind, const computed_style* old_style) {
   if (!sheets_blind || n->animation || n->id_atom) return nullptr;
   const Node* first = previous_element(n);
   const Node* candidates[3] = {first, first ? previous_element(first) : nullptr, cousin_twin(d, n)};
   for (const Node* c : candidates) {
     if (!c || !c->computed_style || c->animation || !same_inputs(d, n, c)) continue;
     const computed_style* s = c->computed_style;
-    if (s->other.transition_count || s->other.animation_count) continue;
+    if ((old_style && s->other.transition_count) || s->other.animation_count) continue;
     return c;
   }
   return nullptr;
@@ -179,7 +181,7 @@ bool restyle_element(Document* d, Node* n, const walk_mode& mode) {
   ArenaMark mark;
   arena_mark(&mark, &d->style_arena);
   computed_style* fresh = nullptr;
-  const Node* twin = predictable_twin(d, n, mode.sheets_blind);
+  const Node* twin = predictable_twin(d, n, mode.sheets_blind, old_style);
   if (twin) {
     fresh = twin->computed_style;
   } else {
