@@ -2,6 +2,8 @@
 // messages; PSD composites against ImageMagick and the un-matting rule.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "decode_psd_svg.hpp"
 #include "image_test_support.hpp"
 #include "kinds_sweep.hpp"
@@ -99,6 +101,22 @@ TEST(DecodeSvg, StraightAlphaLimitsAndText) {
   int inked = 0;
   for (std::size_t i = 3; i < t->pixels.size(); i += 4) inked += t->pixels[i] > 0;
   EXPECT_GT(inked, 50);
+}
+
+TEST(DecodeSvg, ConcurrentCallersShareTheFontSetup) {
+  const std::string words = "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='20'>"
+                            "<text x='2' y='15' font-size='12'>Hi</text></svg>";
+  std::vector<Bytes> results(6);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    threads.emplace_back([&, i] {
+      auto r = decode_bytes(text(words), DecodeOptions{});
+      if (r) results[i] = std::move(r->pixels);
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, results[0]);
+  EXPECT_EQ(results[0].size(), 60u * 20 * 4);
 }
 
 TEST(DecodeSvg, LoadsNothingFromOutside) {
