@@ -25,9 +25,9 @@ struct intrinsic_walk {
   }
 
   void word(float w, float narrowest, bool break_before) {
+    glue = break_before ? narrowest : glue + pending + narrowest;
     line += pending + w;
     pending = 0;
-    glue = break_before ? narrowest : glue + narrowest;
     min = std::fmax(min, glue);
   }
 
@@ -57,11 +57,11 @@ struct intrinsic_walk {
         if (keep_spaces) {
           const float w = measure_text(cx, s, t + i, j - i);
           line += pending + w;
+          glue = wraps ? 0 : glue + pending + w;
           pending = 0;
-          glue = 0;
         } else if (line > 0 || pending > 0) {
           pending = measure_text(cx, s, " ", 1);
-          glue = 0;
+          if (wraps) glue = 0;
         }
         can_break = wraps;
         i = j;
