@@ -2,6 +2,7 @@
 #include <lcms2.h>
 
 #include "decode_internal.hpp"
+#include "icc_grid.hpp"
 #include "writers.hpp"
 
 namespace tlib::image {
@@ -40,11 +41,19 @@ void convert_icc_to_srgb(std::span<std::uint8_t> rgba, ByteView icc) {
   if (!source.h) return;
   Profile srgb{cmsCreate_sRGBProfileTHR(context.ctx)};
   if (!srgb.h) return;
+  const std::size_t pixels = rgba.size() / 4;
+  if (pixels >= ICC_GRID_MIN_PIXELS) {
+    // Large images: lcms2 converts a grid of the RGB cube once and the pixels interpolate in it.
+    // Whatever lcms2 refuses here falls through to the direct transform, which decides as before.
+    if (const auto grid = IccGrid::sample(context.ctx, source.h, INTENT_PERCEPTUAL)) {
+      grid->apply(rgba);
+      return;
+    }
+  }
   // Grey, CMYK and other non-RGB sources get no RGBA transform: lcms2 refuses the mismatch.
   Transform t{cmsCreateTransformTHR(context.ctx, source.h, TYPE_RGBA_8, srgb.h, TYPE_RGBA_8, INTENT_PERCEPTUAL, 0)};
   if (!t.h) return;
   // In place, without alpha copying: lcms2 writes the colour bytes and leaves alpha as it was.
-  const std::size_t pixels = rgba.size() / 4;
   constexpr std::size_t CHUNK = std::size_t{1} << 30;
   for (std::size_t done = 0; done < pixels; done += CHUNK) {
     const std::size_t n = std::min(CHUNK, pixels - done);
