@@ -1,0 +1,23 @@
+// Text of form controls: one line for inputs and selects, wrapped lines for text areas.
+#pragma once
+
+#include "layout/inline/inline_items.hpp"
+
+namespace tui {
+
+// End byte of the longest prefix of [start, end) that fits width, breaking only where a line
+// may break (between CJK code points, or anywhere with break_anywhere); with force, the first
+// piece is taken even when it overflows.
+std::uint32_t fit_text_prefix(layout_context* cx, const computed_style* style, const char* text, std::uint32_t start,
+                              std::uint32_t end, float width, std::uint8_t word_break, bool break_anywhere,
+                              bool force);
+// Runs of one line segment in visual order from x; width -1 measures. Returns the total width.
+float emit_text_runs(layout_context* cx, layout_box* box, const computed_style* style, std::uint32_t start,
+                     std::uint32_t length, bool rtl, float width, float x, float y, float line_height,
+                     float baseline);
+// Lays out the shown text of an input, select or textarea inside its content width; returns
+// the content height. The shown text is copied into the box.
+float layout_control_text_shown(layout_context* cx, Node* element, float content_width, const char* text,
+                                std::uint32_t length, bool placeholder);
+
+}  // namespace tui
