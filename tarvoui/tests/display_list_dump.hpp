@@ -45,14 +45,14 @@ inline void list4(std::string& out, const char* name, const float* v) {
 inline std::string dump_item(const tui::display_item& it) {
   std::string s;
   switch (it.kind) {
-    case tui::ITEM_RECT:
+    case tui::DL_RECT:
       s = "rect ";
       rect4(s, it.rect.bounds);
       s += ' ';
       colour(s, it.rect.colour);
       list4(s, "radii", it.rect.radii);
       break;
-    case tui::ITEM_BORDER: {
+    case tui::DL_BORDER: {
       s = "border ";
       rect4(s, it.border.bounds);
       list4(s, "widths", it.border.widths);
@@ -65,7 +65,7 @@ inline std::string dump_item(const tui::display_item& it) {
       if (it.border.style) s += it.border.style == tui::LINE_DASHED ? " dashed" : " dotted";
       break;
     }
-    case tui::ITEM_TEXT:
+    case tui::DL_TEXT:
       s = "text ";
       rect4(s, tui::item_bounds{it.text.x, it.text.y, it.text.width, it.text.height});
       s += " base=";
@@ -74,41 +74,41 @@ inline std::string dump_item(const tui::display_item& it) {
       colour(s, it.text.colour);
       if (it.text.rtl) s += " rtl";
       break;
-    case tui::ITEM_IMAGE:
+    case tui::DL_IMAGE:
       s = "image ";
       rect4(s, it.image.tile);
       break;
-    case tui::ITEM_GRADIENT:
+    case tui::DL_GRADIENT:
       s = "gradient ";
       rect4(s, it.gradient.bounds);
       list4(s, "radii", it.gradient.radii);
       break;
-    case tui::ITEM_PUSH_CLIP:
+    case tui::DL_PUSH_CLIP:
       s = "push-clip ";
       rect4(s, it.clip.bounds);
       list4(s, "radii", it.clip.radii);
       break;
-    case tui::ITEM_POP_CLIP: s = "pop-clip"; break;
-    case tui::ITEM_PUSH_TRANSFORM:
+    case tui::DL_POP_CLIP: s = "pop-clip"; break;
+    case tui::DL_PUSH_TRANSFORM:
       s = "push-transform";
       for (float v : it.transform.m) {
         s += ' ';
         num(s, v);
       }
       break;
-    case tui::ITEM_POP_TRANSFORM: s = "pop-transform"; break;
-    case tui::ITEM_PUSH_OPACITY:
+    case tui::DL_POP_TRANSFORM: s = "pop-transform"; break;
+    case tui::DL_PUSH_OPACITY:
       s = "push-opacity ";
       num(s, it.opacity.opacity);
       break;
-    case tui::ITEM_POP_OPACITY: s = "pop-opacity"; break;
-    case tui::ITEM_BEGIN_FILTER:
+    case tui::DL_POP_OPACITY: s = "pop-opacity"; break;
+    case tui::DL_BEGIN_FILTER:
       s = "begin-filter ";
       rect4(s, it.filter.bounds);
       s += " n=" + std::to_string(it.filter.count);
       break;
-    case tui::ITEM_END_FILTER: s = "end-filter"; break;
-    case tui::ITEM_BACKDROP:
+    case tui::DL_END_FILTER: s = "end-filter"; break;
+    case tui::DL_BACKDROP:
       s = "backdrop ";
       rect4(s, it.backdrop.bounds);
       s += " n=" + std::to_string(it.backdrop.count);

@@ -52,7 +52,7 @@ TEST_F(DisplayList, BoxShadowLayersCompositeToTheShadowAlpha) {
   float covered = 0;
   for (int i = 0; i < 5; ++i) {
     const tui::display_item& it = list.items[i];
-    ASSERT_EQ(it.kind, tui::ITEM_RECT);
+    ASSERT_EQ(it.kind, tui::DL_RECT);
     EXPECT_FLOAT_EQ(it.rect.bounds.x, 30 - grow[i]);
     EXPECT_FLOAT_EQ(it.rect.bounds.width, 20 + 2 * grow[i]);
     const float a = static_cast<float>(it.rect.colour >> 24) / 255.0f;
@@ -91,7 +91,7 @@ TEST_F(DisplayList, DraggedBarIsHighlightedAndTheOtherIsNot) {
   std::uint32_t alphas[2] = {0, 0};
   int n = 0;
   for (std::uint32_t i = 0; i < list.count; ++i) {
-    if (list.items[i].kind == tui::ITEM_RECT && n < 2) alphas[n++] = list.items[i].rect.colour >> 24;
+    if (list.items[i].kind == tui::DL_RECT && n < 2) alphas[n++] = list.items[i].rect.colour >> 24;
   }
   ASSERT_EQ(n, 2);
   EXPECT_EQ(alphas[0], 0x99u);
@@ -140,7 +140,7 @@ TEST_F(DisplayList, CollapsedTableCellsDrawTheResolvedBorders) {
 tui::display_item rect_item(float x, float y, float w, float h, std::uint32_t c) {
   tui::display_item it;
   std::memset(&it, 0, sizeof it);
-  it.kind = tui::ITEM_RECT;
+  it.kind = tui::DL_RECT;
   it.rect.bounds = tui::item_bounds{x, y, w, h};
   it.rect.colour = c;
   return it;
@@ -160,12 +160,12 @@ tui::display_list make(std::vector<tui::display_item> items) {
 }
 
 TEST(DisplayListDiff, OneChangedColourDamagesThatRectangleGrownByOne) {
-  tui::display_item clip = bare(tui::ITEM_PUSH_CLIP);
+  tui::display_item clip = bare(tui::DL_PUSH_CLIP);
   clip.clip.bounds = tui::item_bounds{0, 0, 100, 100};
   tui::display_list a = make({clip, rect_item(10, 10, 20, 20, 0xFF000000), rect_item(200, 0, 5, 5, 1),
-                              bare(tui::ITEM_POP_CLIP)});
+                              bare(tui::DL_POP_CLIP)});
   tui::display_list b = make({clip, rect_item(10, 10, 20, 20, 0xFF0000FF), rect_item(200, 0, 5, 5, 1),
-                              bare(tui::ITEM_POP_CLIP)});
+                              bare(tui::DL_POP_CLIP)});
   tui_rect damage{};
   tui_rect* bounds = nullptr;
   ASSERT_EQ(tui::display_list_diff(&a, &b, &damage, &bounds), 1);
@@ -186,7 +186,7 @@ TEST(DisplayListDiff, OneChangedColourDamagesThatRectangleGrownByOne) {
 TEST(DisplayListDiff, LengthOrKindChangesNeedAFullRepaint) {
   tui::display_list a = make({rect_item(0, 0, 1, 1, 1)});
   tui::display_list b = make({rect_item(0, 0, 1, 1, 1), rect_item(0, 0, 1, 1, 1)});
-  tui::display_list c = make({bare(tui::ITEM_POP_CLIP)});
+  tui::display_list c = make({bare(tui::DL_POP_CLIP)});
   tui::display_list empty{};
   tui_rect damage{};
   tui_rect* bounds = nullptr;
@@ -202,10 +202,10 @@ TEST(DisplayListDiff, LengthOrKindChangesNeedAFullRepaint) {
 }
 
 TEST(DisplayListDiff, BoundsFollowTransforms) {
-  tui::display_item t = bare(tui::ITEM_PUSH_TRANSFORM);
+  tui::display_item t = bare(tui::DL_PUSH_TRANSFORM);
   const float m[6] = {2, 0, 0, 2, 10, 0};
   std::memcpy(t.transform.m, m, sizeof m);
-  tui::display_list a = make({t, rect_item(0, 0, 5, 5, 1), bare(tui::ITEM_POP_TRANSFORM), rect_item(0, 0, 5, 5, 1)});
+  tui::display_list a = make({t, rect_item(0, 0, 5, 5, 1), bare(tui::DL_POP_TRANSFORM), rect_item(0, 0, 5, 5, 1)});
   std::vector<tui_rect> out(a.count);
   tui::display_item_bounds(&a, out.data());
   EXPECT_FLOAT_EQ(out[1].x, 9);

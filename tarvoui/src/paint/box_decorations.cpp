@@ -50,7 +50,7 @@ void outer_shadows(paint_builder* b, const computed_style* s, float x, float y, 
     const shadow_layers l = layers_of(shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 0});
     for (int i = 0; i < l.n; ++i) {
       const float g = sh.blur / 2 + sh.spread - static_cast<float>(i) * sh.blur / static_cast<float>(l.n);
-      display_item* it = emit(b, ITEM_RECT);
+      display_item* it = emit(b, DL_RECT);
       if (!it) return;
       it->rect.bounds = item_bounds{x - g + sh.x, y - g + sh.y, std::fmax(0.0f, w + 2 * g), std::fmax(0.0f, h + 2 * g)};
       it->rect.colour = (l.alpha[i] << 24) | (colour & 0xFFFFFFu);
@@ -75,7 +75,7 @@ void inset_shadows(paint_builder* b, const computed_style* s, const layout_box* 
     const shadow_layers l = layers_of(shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 1});
     for (int i = 0; i < l.n; ++i) {
       const float g = sh.blur / 2 + sh.spread - static_cast<float>(i) * sh.blur / static_cast<float>(l.n);
-      display_item* it = emit(b, ITEM_BORDER);
+      display_item* it = emit(b, DL_BORDER);
       if (!it) return;
       it->border.bounds = item_bounds{px, py, pw, ph};
       it->border.widths[0] = std::fmax(0.0f, sh.y + g);
@@ -101,7 +101,7 @@ void borders(paint_builder* b, const computed_style* s, const layout_box* box, f
     any = any || (box->border[i] > 0 && has_alpha(colours[i]));
   }
   if (!any) return;
-  display_item* it = emit(b, ITEM_BORDER);
+  display_item* it = emit(b, DL_BORDER);
   if (!it) return;
   it->border.bounds = item_bounds{x, y, box->width, box->height};
   for (int i = 0; i < 4; ++i) {
@@ -140,13 +140,13 @@ void corner_radii(const computed_style* s, float w, float h, float out[4]) {
 }
 
 void push_clip(paint_builder* b, float x, float y, float w, float h, const float radii[4]) {
-  display_item* it = emit(b, ITEM_PUSH_CLIP);
+  display_item* it = emit(b, DL_PUSH_CLIP);
   if (!it) return;
   it->clip.bounds = item_bounds{x, y, w, h};
   for (int i = 0; i < 4; ++i) it->clip.radii[i] = radii[i];
 }
 
-void pop_clip(paint_builder* b) { emit(b, ITEM_POP_CLIP); }
+void pop_clip(paint_builder* b) { emit(b, DL_POP_CLIP); }
 
 void paint_backgrounds(paint_builder* b, const Node* e, float x, float y) {
   const computed_style* s = e->computed_style;
@@ -155,7 +155,7 @@ void paint_backgrounds(paint_builder* b, const Node* e, float x, float y) {
   corner_radii(s, box->width, box->height, radii);
   const std::uint32_t bg = resolved_colour(s, s->paint.background_color);
   if (box->width > 0 && box->height > 0 && has_alpha(bg)) {
-    if (display_item* it = emit(b, ITEM_RECT)) {
+    if (display_item* it = emit(b, DL_RECT)) {
       it->rect.bounds = item_bounds{x, y, box->width, box->height};
       it->rect.colour = bg;
       for (int i = 0; i < 4; ++i) it->rect.radii[i] = radii[i];
@@ -165,7 +165,7 @@ void paint_backgrounds(paint_builder* b, const Node* e, float x, float y) {
     const bg_layer& layer = s->paint.background_layers[k];
     // Image layers need the image registry; gradients are drawn over the border box.
     if (!layer.grad) continue;
-    display_item* it = emit(b, ITEM_GRADIENT);
+    display_item* it = emit(b, DL_GRADIENT);
     if (!it) return;
     it->gradient.bounds = item_bounds{x, y, box->width, box->height};
     for (int i = 0; i < 4; ++i) it->gradient.radii[i] = radii[i];
@@ -180,7 +180,7 @@ void paint_box_decorations(paint_builder* b, const Node* e, float x, float y) {
   corner_radii(s, box->width, box->height, radii);
   outer_shadows(b, s, x, y, box->width, box->height, radii);
   if (s->paint.backdrop_filter_count > 0) {
-    if (display_item* it = emit(b, ITEM_BACKDROP)) {
+    if (display_item* it = emit(b, DL_BACKDROP)) {
       it->backdrop.bounds = item_bounds{x, y, box->width, box->height};
       for (int i = 0; i < 4; ++i) it->backdrop.radii[i] = radii[i];
       it->backdrop.filters = s->paint.backdrop_filters;
@@ -200,7 +200,7 @@ void paint_outline(paint_builder* b, const Node* e, float x, float y) {
   const float g = w + s->paint.outline_offset;
   float radii[4];
   corner_radii(s, box->width, box->height, radii);
-  display_item* it = emit(b, ITEM_BORDER);
+  display_item* it = emit(b, DL_BORDER);
   if (!it) return;
   it->border.bounds = item_bounds{x - g, y - g, box->width + 2 * g, box->height + 2 * g};
   const std::uint32_t c = resolved_colour(s, s->paint.outline_color);

@@ -28,6 +28,16 @@ void paint_box_decorations(paint_builder* b, const Node* element, float x, float
 // The background colour and layers only (table rows and row groups).
 void paint_backgrounds(paint_builder* b, const Node* element, float x, float y);
 void paint_outline(paint_builder* b, const Node* element, float x, float y);
+// One text run item for a run of text (right-to-left runs lose their outer spaces); nothing for
+// empty or culled runs.
+void emit_text_run(paint_builder* b, const computed_style* style, const char* text, const layout_run& run, float x,
+                   float y, std::uint32_t colour);
+// The shown text of a form control, clipped where the control clips it.
+void paint_control_text(paint_builder* b, const Node* control, float x, float y);
+// Check marks, radio dots and the select chevron.
+void paint_control_glyphs(paint_builder* b, const Node* control, float x, float y);
+bool culled(const paint_builder* b, float x, float y, float w, float h);
+void intersect_clip(paint_builder* b, float x, float y, float w, float h);
 void push_clip(paint_builder* b, float x, float y, float w, float h, const float radii[4]);
 void pop_clip(paint_builder* b);
 

@@ -50,7 +50,7 @@ tui_rect mapped(const float m[6], float x, float y, float w, float h, float grow
 tui_rect of_bounds(const float m[6], const item_bounds& b, float grow) { return mapped(m, b.x, b.y, b.width, b.height, grow); }
 
 bool is_pop(std::uint8_t k) {
-  return k == ITEM_POP_CLIP || k == ITEM_POP_TRANSFORM || k == ITEM_POP_OPACITY || k == ITEM_END_FILTER;
+  return k == DL_POP_CLIP || k == DL_POP_TRANSFORM || k == DL_POP_OPACITY || k == DL_END_FILTER;
 }
 
 }  // namespace
@@ -69,19 +69,19 @@ void display_item_bounds(const display_list* list, tui_rect* out) {
     tui_rect r{0, 0, 0, 0};
     bool opens = false;
     switch (it.kind) {
-      case ITEM_RECT: r = of_bounds(m, it.rect.bounds, 1); break;
-      case ITEM_BORDER: r = of_bounds(m, it.border.bounds, 1); break;
-      case ITEM_GRADIENT: r = of_bounds(m, it.gradient.bounds, 1); break;
-      case ITEM_BACKDROP: r = of_bounds(m, it.backdrop.bounds, 1); break;
-      case ITEM_TEXT: r = mapped(m, it.text.x, it.text.y, it.text.width, it.text.height, 3); break;
-      case ITEM_IMAGE:
+      case DL_RECT: r = of_bounds(m, it.rect.bounds, 1); break;
+      case DL_BORDER: r = of_bounds(m, it.border.bounds, 1); break;
+      case DL_GRADIENT: r = of_bounds(m, it.gradient.bounds, 1); break;
+      case DL_BACKDROP: r = of_bounds(m, it.backdrop.bounds, 1); break;
+      case DL_TEXT: r = mapped(m, it.text.x, it.text.y, it.text.width, it.text.height, 3); break;
+      case DL_IMAGE:
         r = of_bounds(m, (it.image.repeat_x || it.image.repeat_y) ? it.image.area : it.image.tile, 1);
         break;
-      case ITEM_PUSH_TRANSFORM:
+      case DL_PUSH_TRANSFORM:
         opens = true;
         break;
-      case ITEM_PUSH_CLIP: case ITEM_PUSH_OPACITY: opens = true; break;
-      case ITEM_BEGIN_FILTER:
+      case DL_PUSH_CLIP: case DL_PUSH_OPACITY: opens = true; break;
+      case DL_BEGIN_FILTER:
         r = of_bounds(m, it.filter.bounds, 1);
         opens = true;
         break;
@@ -103,9 +103,9 @@ void display_item_bounds(const display_list* list, tui_rect* out) {
     for (int k = 0; k < open_count; ++k) unite(&out[open[k]], r);
     if (opens && open_count < MAX_DEPTH) {
       open[open_count] = i;
-      open_is_transform[open_count] = it.kind == ITEM_PUSH_TRANSFORM;
+      open_is_transform[open_count] = it.kind == DL_PUSH_TRANSFORM;
       transform_saved[open_count] = false;
-      if (it.kind == ITEM_PUSH_TRANSFORM && saved_count < MAX_DEPTH) {
+      if (it.kind == DL_PUSH_TRANSFORM && saved_count < MAX_DEPTH) {
         std::memcpy(saved[saved_count++], m, sizeof m);
         multiply(m, it.transform.m, m);
         transform_saved[open_count] = true;

@@ -19,6 +19,8 @@ constexpr std::uint32_t THUMB_ALPHA = 0x59;
 
 void paint_node(paint_builder* b, Node* n, float ox, float oy);
 
+}  // namespace
+
 bool culled(const paint_builder* b, float x, float y, float w, float h) {
   if (!b->cull) return false;
   if (!(b->clip[2] > 0) || !(b->clip[3] > 0)) return true;
@@ -36,6 +38,8 @@ void intersect_clip(paint_builder* b, float x, float y, float w, float h) {
   b->clip[2] = std::fmax(0.0f, x1 - x0);
   b->clip[3] = std::fmax(0.0f, y1 - y0);
 }
+
+namespace {
 
 bool has_transform(const computed_style* s) { return s->other.transform_count > 0 || s->other.individual_transforms; }
 
@@ -58,8 +62,10 @@ float filter_reach(const computed_style* s) {
   return r;
 }
 
-void text_run(paint_builder* b, const computed_style* s, const char* text, const layout_run& r, float x, float y,
-              std::uint32_t colour) {
+}  // namespace
+
+void emit_text_run(paint_builder* b, const computed_style* s, const char* text, const layout_run& r, float x, float y,
+                   std::uint32_t colour) {
   if (r.length == 0) return;
   float rx = x + r.x;
   float rw = r.width;
@@ -83,7 +89,7 @@ void text_run(paint_builder* b, const computed_style* s, const char* text, const
     if (length == 0) return;
   }
   if (culled(b, rx, y + r.y, rw, r.line_height)) return;
-  display_item* it = emit(b, ITEM_TEXT);
+  display_item* it = emit(b, DL_TEXT);
   if (!it) return;
   it->text.x = rx;
   it->text.y = y + r.y;
@@ -97,6 +103,8 @@ void text_run(paint_builder* b, const computed_style* s, const char* text, const
   it->text.colour = colour;
   it->text.rtl = r.rtl;
 }
+
+namespace {
 
 void paint_text(paint_builder* b, Node* n, float ox, float oy) {
   const Node* p = n->parent;
@@ -114,20 +122,9 @@ void paint_text(paint_builder* b, Node* n, float ox, float oy) {
       const shadow& sh = s->paint.text_shadows[k];
       const std::uint32_t c = resolved_colour(s, sh.color);
       if ((c >> 24) == 0) continue;
-      text_run(b, s, text, r, x + sh.x, y + sh.y, c);
+      emit_text_run(b, s, text, r, x + sh.x, y + sh.y, c);
     }
-    text_run(b, s, text, r, x, y, s->paint.color);
-  }
-}
-
-void control_text(paint_builder* b, const Node* e, const layout_box* box, float x, float y) {
-  const computed_style* s = e->computed_style;
-  const std::uint32_t colour = box->placeholder ? (s->paint.placeholder_color ? s->paint.placeholder_color : 0xFF9CA3AFu)
-                                                : s->paint.color;
-  for (std::uint32_t i = 0; i < box->run_count && !b->failed; ++i) {
-    const layout_run& r = box->runs[i];
-    if (static_cast<std::uint64_t>(r.start) + r.length > box->text_length) continue;
-    text_run(b, s, box->text, r, x, y, colour);
+    emit_text_run(b, s, text, r, x, y, s->paint.color);
   }
 }
 
@@ -144,7 +141,7 @@ void scrollbars(paint_builder* b, const Node* e, float x, float y) {
   auto thumb = [&](float tx, float ty, float tw, float th, std::uint8_t bar) {
     const bool active = (d->scrollbar_hover == e && d->scrollbar_hover_bar == bar) ||
                         (d->scrollbar_drag == e && d->scrollbar_drag_axis + 1 == bar);
-    display_item* it = emit(b, ITEM_RECT);
+    display_item* it = emit(b, DL_RECT);
     if (!it) return;
     it->rect.bounds = item_bounds{x + tx, y + ty, tw, th};
     it->rect.colour = ((active ? THUMB_ALPHA_ACTIVE : THUMB_ALPHA) << 24) | rgb;
@@ -220,13 +217,13 @@ void paint_element(paint_builder* b, Node* e, float ox, float oy) {
   const bool transformed = has_transform(s);
   const bool saved_cull = b->cull;
   if (transformed) {
-    if (display_item* it = emit(b, ITEM_PUSH_TRANSFORM)) element_transform(s, x, y, box->width, box->height, it->transform.m);
+    if (display_item* it = emit(b, DL_PUSH_TRANSFORM)) element_transform(s, x, y, box->width, box->height, it->transform.m);
     b->cull = false;
   }
   const bool filtered = s->paint.filter_count > 0 && !hidden;
   if (filtered) {
     const float r = filter_reach(s) + 1;
-    if (display_item* it = emit(b, ITEM_BEGIN_FILTER)) {
+    if (display_item* it = emit(b, DL_BEGIN_FILTER)) {
       it->filter.bounds = item_bounds{x - r, y - r, box->width + 2 * r, box->height + 2 * r};
       it->filter.filters = s->paint.filters;
       it->filter.count = s->paint.filter_count;
@@ -234,7 +231,7 @@ void paint_element(paint_builder* b, Node* e, float ox, float oy) {
   }
   const bool layered = s->paint.opacity < 1;
   if (layered) {
-    if (display_item* it = emit(b, ITEM_PUSH_OPACITY)) it->opacity.opacity = s->paint.opacity;
+    if (display_item* it = emit(b, DL_PUSH_OPACITY)) it->opacity.opacity = s->paint.opacity;
   }
 
   const std::uint8_t d = s->layout.display;
@@ -259,19 +256,20 @@ void paint_element(paint_builder* b, Node* e, float ox, float oy) {
 
   const bool control = box->text != nullptr;
   if (control) {
-    if (!hidden) control_text(b, e, box, x, y);
+    if (!hidden) paint_control_text(b, e, x, y);
   } else {
     paint_children(b, e, root ? x : x - e->scroll_x, root ? y : y - e->scroll_y);
   }
+  if (!hidden) paint_control_glyphs(b, e, x, y);
   scrollbars(b, e, x, y);
   if (clips) {
     pop_clip(b);
     std::memcpy(b->clip, saved_clip, sizeof saved_clip);
   }
   if (!hidden) paint_outline(b, e, x, y);
-  if (layered) emit(b, ITEM_POP_OPACITY);
-  if (filtered) emit(b, ITEM_END_FILTER);
-  if (transformed) emit(b, ITEM_POP_TRANSFORM);
+  if (layered) emit(b, DL_POP_OPACITY);
+  if (filtered) emit(b, DL_END_FILTER);
+  if (transformed) emit(b, DL_POP_TRANSFORM);
   b->cull = saved_cull;
 }
 
@@ -312,7 +310,7 @@ int build_display_list(Document* d, display_list* list) {
   std::uint32_t canvas = root->computed_style->paint.background_color;
   if ((canvas >> 24) == 0 && d->body && d->body->computed_style) canvas = d->body->computed_style->paint.background_color;
   if ((canvas >> 24) != 0) {
-    if (display_item* it = emit(&b, ITEM_RECT)) {
+    if (display_item* it = emit(&b, DL_RECT)) {
       it->rect.bounds = item_bounds{0, 0, d->viewport_width, d->viewport_height};
       it->rect.colour = canvas;
     }
