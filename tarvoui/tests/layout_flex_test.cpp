@@ -65,6 +65,25 @@ TEST_F(FlexDocument, TextChildrenAreAnonymousItems) {
   EXPECT_FLOAT_EQ(rect("f").height, 30);
 }
 
+TEST_F(FlexDocument, TextItemRunsAreRelativeToTheItemBox) {
+  load("#f{display:flex;flex-direction:column;width:100px;text-align:center}#a{height:10px}",
+       "<div id='f'><div id='a'></div>ab</div>");
+  const tui::layout_box* t = tui_last_child(by_id("f"))->layout_box;
+  ASSERT_NE(t, nullptr);
+  EXPECT_FLOAT_EQ(t->x, 0);
+  EXPECT_FLOAT_EQ(t->y, 10);
+  EXPECT_FLOAT_EQ(t->width, 100);
+  ASSERT_EQ(t->run_count, 1u);
+  EXPECT_FLOAT_EQ(t->runs[0].x, 40);
+  EXPECT_FLOAT_EQ(t->runs[0].y, 0);
+  // Laying out again (the container's cache dropped) keeps the runs where they were.
+  by_id("f")->dirty |= tui::DIRTY_LAYOUT;
+  doc->needs_restyle_or_relayout = 1;
+  layout();
+  EXPECT_FLOAT_EQ(t->runs[0].x, 40);
+  EXPECT_FLOAT_EQ(t->y, 10);
+}
+
 TEST_F(FlexDocument, WhiteSpaceTextTakesNoPart) {
   load("#f{display:flex;width:300px}#f div{width:50px;height:10px}",
        "<div id='f'> <div id='a'></div>  <div id='b'></div> </div>");

@@ -41,7 +41,14 @@ float layout_anonymous_text(layout_context* cx, Node* text, float width) {
   const float saved_baseline = pb->baseline;
   const float saved_content = pb->content_width;
   pb->baseline = -1;
+  tb->x = tb->y = 0;
   const float h = layout_inline_run(cx, text->parent, text, text->next_sibling, 0, 0, width, -1);
+  // Inline layout may leave the box at the union of its runs; the item box starts at 0, 0.
+  for (std::uint32_t i = 0; i < tb->run_count; ++i) {
+    tb->runs[i].x += tb->x;
+    tb->runs[i].y += tb->y;
+  }
+  tb->x = tb->y = 0;
   tb->baseline = pb->baseline;
   pb->baseline = saved_baseline;
   pb->content_width = saved_content;
