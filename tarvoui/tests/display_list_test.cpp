@@ -128,6 +128,23 @@ TEST_F(DisplayList, RightToLeftRunDropsItsOuterSpaces) {
   EXPECT_FLOAT_EQ(list.items[0].text.width, 20);
 }
 
+TEST_F(DisplayList, EllipsisMarksDrawTheEllipsisBeforeOrAfterTheRun) {
+  load("", "<p id=p style='margin:0'>abcd</p>");
+  tui::layout_box* b = by_id("p")->first_child->layout_box;
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->run_count, 1u);
+  b->runs[0].ellipsis = 1;
+  ASSERT_EQ(tui::build_display_list(doc, &list), 0);
+  EXPECT_EQ(dump_list(list),
+            "text 0 0 40x10 base=8 \"abcd\" #FF000000\n"
+            "text 40 0 10x10 base=8 \"\xE2\x80\xA6\" #FF000000\n");
+  b->runs[0].ellipsis = 2;
+  ASSERT_EQ(tui::build_display_list(doc, &list), 0);
+  EXPECT_EQ(dump_list(list),
+            "text 10 0 30x10 base=8 \"abcd\" #FF000000\n"
+            "text 0 0 10x10 base=8 \"\xE2\x80\xA6\" #FF000000\n");
+}
+
 TEST_F(DisplayList, CollapsedTableCellsDrawTheResolvedBorders) {
   const std::string d = build(
       "table{border-collapse:collapse;border:3px solid rgb(255,0,0)}td{padding:0;border:1px solid rgb(0,0,255)}",

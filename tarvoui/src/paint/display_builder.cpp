@@ -16,6 +16,7 @@ namespace {
 constexpr float CULL_MARGIN = 32;
 constexpr std::uint32_t THUMB_ALPHA_ACTIVE = 0x99;
 constexpr std::uint32_t THUMB_ALPHA = 0x59;
+constexpr const char* ELLIPSIS = "\xE2\x80\xA6";
 
 void paint_node(paint_builder* b, Node* n, float ox, float oy);
 
@@ -116,8 +117,20 @@ void paint_text(paint_builder* b, Node* n, float ox, float oy) {
   const float x = ox + box->x;
   const float y = oy + box->y;
   for (std::uint32_t i = 0; i < box->run_count && !b->failed; ++i) {
-    const layout_run& r = box->runs[i];
+    layout_run r = box->runs[i];
     if (static_cast<std::uint64_t>(r.start) + r.length > length) continue;
+    float ellipsis_width = 0;
+    if (r.ellipsis) {
+      FontDesc font;
+      std::memset(&font, 0, sizeof font);
+      style_font(s, &font);
+      const TextMeasurer& m = b->document->measurer;
+      ellipsis_width = m.measure ? m.measure(m.user_data, &b->document->atoms, &font, ELLIPSIS, 3) : 0.0f;
+      if (r.ellipsis == 2) {
+        r.x += ellipsis_width;
+        r.width -= ellipsis_width;
+      }
+    }
     for (int k = s->paint.text_shadow_count - 1; k >= 0; --k) {
       const shadow& sh = s->paint.text_shadows[k];
       const std::uint32_t c = resolved_colour(s, sh.color);
@@ -125,6 +138,14 @@ void paint_text(paint_builder* b, Node* n, float ox, float oy) {
       emit_text_run(b, s, text, r, x + sh.x, y + sh.y, c);
     }
     emit_text_run(b, s, text, r, x, y, s->paint.color);
+    if (r.ellipsis) {
+      layout_run mark = r;
+      mark.start = 0;
+      mark.length = 3;
+      mark.width = ellipsis_width;
+      mark.x = r.ellipsis == 2 ? r.x - ellipsis_width : r.x + r.width;
+      emit_text_run(b, s, ELLIPSIS, mark, x, y, s->paint.color);
+    }
   }
 }
 
