@@ -8,9 +8,6 @@
 #include "image_test_support.hpp"
 #include "kinds_sweep.hpp"
 
-// fontconfig keeps the system font set for the life of the process, by design.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace tlib::image {
 namespace {
 

@@ -6,9 +6,6 @@
 #include "image_test_support.hpp"
 #include "kinds_sweep.hpp"
 
-// The HEVC encoder used to make fixtures keeps one allocation for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
-
 namespace tlib::image {
 namespace {
 
