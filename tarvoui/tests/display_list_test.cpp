@@ -154,6 +154,31 @@ TEST_F(DisplayList, CollapsedTableCellsDrawTheResolvedBorders) {
   EXPECT_NE(d.find("border 14 0 13x16 widths=3,3,3,0"), std::string::npos) << d;
 }
 
+TEST_F(DisplayList, FailedAppendKeepsWhatWasBuiltAndReportsFive) {
+  load("div{height:5px;background:rgb(1,1,1)}", "<div></div><div></div>");
+  ASSERT_EQ(tui::build_display_list(doc, &list), 0);
+  const std::uint32_t full = list.count;
+  tui::display_list_free(&list);
+  tui::set_allocation_failure(0, true);
+  EXPECT_EQ(tui::build_display_list(doc, &list), 5);
+  tui::set_allocation_failure(-1);
+  EXPECT_EQ(list.count, 0u);
+  // Failing after the first items leaves those in the list.
+  tui::set_allocation_failure(1, true);
+  EXPECT_EQ(tui::build_display_list(doc, &list), 5);
+  tui::set_allocation_failure(-1);
+  EXPECT_GT(list.count, 0u);
+  EXPECT_LT(list.count, full + 1);
+  ASSERT_EQ(tui::build_display_list(doc, &list), 0);
+  EXPECT_EQ(list.count, full);
+  tui::set_allocation_failure(0, true);
+  tui_rect damage{};
+  tui_rect* bounds = nullptr;
+  EXPECT_EQ(tui::display_list_diff(&list, &list, &damage, &bounds), 0);  // no bounds arrays: full repaint
+  tui::set_allocation_failure(-1);
+  EXPECT_EQ(bounds, nullptr);
+}
+
 tui::display_item rect_item(float x, float y, float w, float h, std::uint32_t c) {
   tui::display_item it;
   std::memset(&it, 0, sizeof it);

@@ -3,6 +3,7 @@
 
 #include "layout/layout.hpp"
 #include "paint/display_list.hpp"
+#include "scroll/scroll.hpp"
 
 namespace tui {
 
@@ -13,6 +14,11 @@ struct paint_builder {
   int table_depth;
   float clip[4];  // x, y, width, height
   bool cull;
+  // Positioned descendants of the stacking contexts being painted, innermost last; one buffer
+  // per build, grown as nesting needs.
+  positioned_entry* positioned;
+  std::uint32_t positioned_capacity;
+  std::uint32_t positioned_top;
 };
 
 // A zero-filled item, or null with the failure flag set.

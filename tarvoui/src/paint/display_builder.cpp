@@ -1,5 +1,6 @@
 // The display-list builder: painting order over the laid-out tree, stacking contexts,
 // transforms, opacity, filters, clips, text runs and scrollbars.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -205,14 +206,24 @@ void paint_children(paint_builder* b, Node* e, float x, float y) {
   }
   if (table) --b->table_depth;
   if (!creates_stacking_context(e) || b->failed) return;
-  auto* entries = static_cast<positioned_entry*>(mem_alloc(sizeof(positioned_entry) * MAX_POSITIONED));
-  if (!entries) {
-    b->failed = true;
-    return;
+  const std::uint32_t base = b->positioned_top;
+  if (b->positioned_capacity - base < MAX_POSITIONED) {
+    const std::uint64_t want = std::max<std::uint64_t>(base + MAX_POSITIONED, 2ull * b->positioned_capacity);
+    void* grown = want < 0x1000000 ? mem_realloc(b->positioned, sizeof(positioned_entry) * want) : nullptr;
+    if (!grown) {
+      b->failed = true;
+      return;
+    }
+    b->positioned = static_cast<positioned_entry*>(grown);
+    b->positioned_capacity = static_cast<std::uint32_t>(want);
   }
-  const std::uint32_t count = collect_positioned_by_z(e, x, y, entries, MAX_POSITIONED);
-  for (std::uint32_t i = 0; i < count && !b->failed; ++i) paint_node(b, entries[i].element, entries[i].x, entries[i].y);
-  mem_free(entries);
+  const std::uint32_t count = collect_positioned_by_z(e, x, y, b->positioned + base, MAX_POSITIONED);
+  b->positioned_top = base + count;
+  for (std::uint32_t i = 0; i < count && !b->failed; ++i) {
+    const positioned_entry entry = b->positioned[base + i];  // the buffer may move while painting
+    paint_node(b, entry.element, entry.x, entry.y);
+  }
+  b->positioned_top = base;
 }
 
 void paint_element(paint_builder* b, Node* e, float ox, float oy) {
@@ -337,6 +348,7 @@ int build_display_list(Document* d, display_list* list) {
     }
   }
   paint_node(&b, root, 0, 0);
+  mem_free(b.positioned);
   clear_paint_dirty(d->root);
   return b.failed ? 5 : 0;
 }
