@@ -89,11 +89,12 @@ void flex_resolve_lengths(flex_item* items, std::uint32_t first, std::uint32_t e
     items[i].frozen = 0;
   }
   if (!definite) return;
-  const float gaps = end > first ? gap * static_cast<float>(end - first - 1) : 0.0f;
+  // Sums in double: factor times base overflows float for extreme but valid styles.
+  const double gaps = end > first ? static_cast<double>(gap) * (end - first - 1) : 0.0;
   bool grow = true;
   for (int round = 0; round < MAX_FREEZE_ROUNDS; ++round) {
-    float free = line_main - gaps;
-    float factors = 0;
+    double free = line_main - gaps;
+    double factors = 0;
     for (std::uint32_t i = first; i < end; ++i) {
       const flex_item& it = items[i];
       free -= outer_main(it, it.frozen ? it.target : it.base);
@@ -101,7 +102,7 @@ void flex_resolve_lengths(flex_item* items, std::uint32_t first, std::uint32_t e
     if (round == 0) grow = free > 0;
     for (std::uint32_t i = first; i < end; ++i) {
       const flex_item& it = items[i];
-      if (!it.frozen) factors += grow ? it.grow : it.shrink * it.base;
+      if (!it.frozen) factors += grow ? static_cast<double>(it.grow) : static_cast<double>(it.shrink) * it.base;
     }
     if (!(factors > 0) || (grow ? !(free > 0) : !(free < 0))) {
       for (std::uint32_t i = first; i < end; ++i) {
@@ -113,8 +114,9 @@ void flex_resolve_lengths(flex_item* items, std::uint32_t first, std::uint32_t e
     for (std::uint32_t i = first; i < end; ++i) {
       flex_item& it = items[i];
       if (it.frozen) continue;
-      const float factor = grow ? it.grow : it.shrink * it.base;
-      float t = it.base + free * factor / factors;
+      const double factor = grow ? static_cast<double>(it.grow) : static_cast<double>(it.shrink) * it.base;
+      float t = static_cast<float>(it.base + free * factor / factors);
+      if (!std::isfinite(t)) t = it.hypothetical;
       if (it.max_main >= 0 && t > it.max_main) {
         t = it.max_main;
         it.frozen = 1;
