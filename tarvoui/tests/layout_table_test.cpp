@@ -1,6 +1,10 @@
 // Tables laid out through the layout pass with the box font (1 em per character, 10 px).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include "layout/table.hpp"
 #include "layout_fixture.hpp"
 
@@ -134,6 +138,45 @@ TEST_F(TableLayout, EmptyTableIsItsCaptionOnly) {
   load(RESET, "<table id=t><caption style='height:12px'></caption></table><table id=e></table>");
   EXPECT_FLOAT_EQ(rect("t").height, 12);
   EXPECT_FLOAT_EQ(rect("e").height, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile spans and shapes lay out without faults and keep every cell inside the table's extent.
+TEST_F(TableLayout, HostileSpansAndShapesStayInsideTheTable) {
+  std::string many;
+  for (int i = 0; i < 70; ++i) many += "<td colspan=2>x</td>";
+  const std::string docs[] = {
+      "<table id=t><tr><td colspan=99999999999 rowspan=-4>a</td><td rowspan=0>b</td></tr><tr><td colspan=abc>c</td></tr></table>",
+      "<table id=t><tr>" + many + "</tr><tr><td rowspan=9>d</td></tr></table>",
+      "<table id=t><tbody></tbody><tr></tr><caption>c</caption><caption>d</caption></table>",
+      "<table id=t><tr><td><table><tr><td rowspan=3 colspan=3>n</td></tr></table></td></tr></table>",
+      "<div id=t style='display:table;border-collapse:collapse;border:2px solid red'><div style='display:table-row'>"
+      "<span style='display:table-cell;border:5px solid blue'>a</span><p>b</p></div><div>loose</div></div>",
+      "<table id=t style='table-layout:fixed;width:10px'><tr><td style='width:500px'>a</td><td style='width:50%'>b</td></tr></table>",
+  };
+  for (const std::string& html : docs) {
+    load("td{padding:1px}", html);
+    const tui_rect t = rect("t");
+    // A table narrower than its columns keeps its width; its content extent covers them.
+    const tui::layout_box* tb = box("t");
+    const float extent = std::fmax(t.width, tb->content_width + tui::box_h(tb));
+    std::function<void(tui_node*)> walk = [&](tui_node* n) {
+      for (tui_node* c = n->first_child; c; c = c->next_sibling) {
+        if (c->kind != tui::NODE_ELEMENT || !c->layout_box) continue;
+        const tui_rect r = tui::node_viewport_rect(c);
+        EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height)) << html;
+        if (c->computed_style && c->computed_style->layout.display == tui::DISPLAY_TABLE_CELL) {
+          EXPECT_GE(r.x + 0.01f, t.x) << html;
+          EXPECT_LE(r.x + r.width, t.x + extent + 0.01f) << html;
+        }
+        walk(c);
+      }
+    };
+    walk(by_id("t"));
+  }
 }
 
 }  // namespace
