@@ -1,6 +1,6 @@
 // The frame stages the host calls that belong to other parts of the library. Until those
-// stages exist these keep a frame consistent: nothing animates, layout consumes the dirty
-// flags, the display list is empty, and a list that changed in any way damages everything.
+// stages exist these keep a frame consistent: nothing animates and layout consumes the dirty
+// flags. The display list and its damage come from paint/display_list.hpp.
 #pragma once
 
 #include <cstdint>
