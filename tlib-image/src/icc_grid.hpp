@@ -12,9 +12,9 @@
 
 namespace tlib::image {
 
-// Below this many pixels sampling the grid (about 8 ms) costs more than lcms2's own per-pixel
-// transform saves.
-inline constexpr std::size_t ICC_GRID_MIN_PIXELS = std::size_t{1} << 20;
+// Below this many pixels sampling the grid costs more than lcms2's own per-pixel transform saves:
+// a98 to sRGB breaks even near half a million pixels (about 13 ms either way).
+inline constexpr std::size_t ICC_GRID_MIN_PIXELS = std::size_t{1} << 19;
 
 class IccGrid {
  public:
