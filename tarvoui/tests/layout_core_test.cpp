@@ -231,6 +231,16 @@ TEST_F(LayoutCore, NonFiniteViewportGivesAnEmptyOne) {
   EXPECT_EQ(r.y, 10);
 }
 
+TEST_F(LayoutCore, ScrollOffsetsAreClampedToTheNewRange) {
+  load("#sc{overflow:auto;height:100px;width:200px}#in{height:300px}", "<div id=\"sc\"><div id=\"in\"></div></div>");
+  tui::Node* sc = by_id("sc");
+  sc->scroll_y = 150;
+  const char shorter[] = "height:120px";
+  tui_set_attribute(by_id("in"), "style", 5, shorter, sizeof shorter - 1);
+  layout();
+  EXPECT_FLOAT_EQ(sc->scroll_y, 20);  // 120 of content in a 100 px box
+}
+
 TEST_F(LayoutCore, ReentrantLayoutIsRefused) {
   load("", "<div id=\"a\">x</div>");
   doc->in_layout = 1;  // as when a callback runs during a pass

@@ -70,7 +70,7 @@ TEST_F(LayoutPositioned, AbsoluteInsideStaticDescendants) {
 TEST_F(LayoutPositioned, FixedUsesTheViewportAndIgnoresScroll) {
   width = 400;
   height = 300;
-  load("#sc{overflow:hidden;height:100px;margin-top:20px;padding:1px}#in{height:500px}"
+  load("#sc{overflow:auto;height:100px;margin-top:20px;padding:1px}#in{height:500px}"
        "#f{position:fixed;right:10px;bottom:20px;width:30px;height:40px}",
        "<div id=\"sc\"><div id=\"in\"><div id=\"f\"></div></div></div>");
   tui::Node* sc = by_id("sc");
@@ -91,7 +91,7 @@ TEST_F(LayoutPositioned, FixedUsesTheViewportAndIgnoresScroll) {
 }
 
 TEST_F(LayoutPositioned, StickyTable) {
-  load("#sc{overflow:hidden;height:100px;border-top:2px solid black}"
+  load("#sc{overflow:auto;height:100px;border-top:2px solid black}"
        "#sec{height:150px;padding-bottom:10px}#h{position:sticky;top:0;height:20px}"
        "#b{position:sticky;bottom:0;height:10px}#rest{height:300px}",
        "<div id=\"sc\"><div id=\"sec\"><div id=\"h\"></div><div id=\"b\"></div></div><div id=\"rest\"></div></div>");

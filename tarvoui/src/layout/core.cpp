@@ -13,6 +13,7 @@
 #include "layout/grid/grid.hpp"
 #include "layout/layout.hpp"
 #include "layout/table.hpp"
+#include "scroll/scroll.hpp"
 #include "style/cascade.hpp"
 
 namespace tui {
@@ -189,6 +190,10 @@ void layout_pass(Document* d, float width, float height, const TextMeasurer* mea
       b->y = b->margin[0];
     }
   }
+  // Scroll offsets stay inside the new scroll ranges.
+  for (Node* n = d->all_nodes; n; n = n->all_next) {
+    if (n->layout_box && (n->scroll_x != 0 || n->scroll_y != 0)) scroll_clamp(n);
+  }
   clear_dirty_tree(d->root);
   d->root->dirty |= DIRTY_PAINT;
   arena_free(&arena);
@@ -294,8 +299,7 @@ void resolve_box_edges(layout_context* cx, Node* node, float base) {
   if ((l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) && l.border_collapse) {
     for (float& w : b->border) w = 0;
   }
-  const bool scroll_container = l.overflow != KW_VISIBLE && l.overflow != 0;
-  b->gutter = (l.scrollbar_gutter == KW_STABLE && scroll_container) ? 10.0f : 0.0f;
+  b->gutter = (l.scrollbar_gutter == KW_STABLE && is_scroll_container(node)) ? 10.0f : 0.0f;
 }
 
 float clamp_width(const computed_style* s, const layout_box* b, float w, float base) {

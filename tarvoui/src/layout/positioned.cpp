@@ -3,6 +3,7 @@
 
 #include "host/frame_steps.hpp"
 #include "layout/layout.hpp"
+#include "scroll/scroll.hpp"
 
 namespace tui {
 namespace {
@@ -11,11 +12,6 @@ bool shown(const Node* c) {
   if (c->kind != NODE_ELEMENT || !c->computed_style) return false;
   const std::uint8_t d = c->computed_style->layout.display;
   return d != DISPLAY_NONE && d != DISPLAY_TABLE_COLUMN;
-}
-
-bool is_scroll_container(const Node* n) {
-  const computed_style* s = n->computed_style;
-  return s && s->layout.overflow != KW_VISIBLE && s->layout.overflow != 0;
 }
 
 bool inside_fixed(const Node* n) {
