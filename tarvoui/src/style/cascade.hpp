@@ -34,7 +34,6 @@ struct cascade_state {
   char* var_buffer = nullptr;
   std::size_t var_capacity = 0;
   std::uint8_t viewport_unit_seen = 0;
-  std::uint8_t full_restyle_failed = 0;  // a node was left unstyled and is retried
   computed_style initial;
   matched_rule matches[MAX_MATCHED_RULES];
   // The declarations of one computation sorted into application order (heap, reused).

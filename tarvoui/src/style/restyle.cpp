@@ -204,7 +204,8 @@ bool restyle_element(Document* d, Node* n, const walk_mode& mode) {
   const computed_style* previous = n->computed_style;
   n->computed_style = fresh;
   n->dirty = static_cast<std::uint8_t>(n->dirty & ~DIRTY_STYLE);
-  classify_change(d, n, mode.fresh_arena ? (mode.no_transitions ? nullptr : previous) : previous, fresh);
+  // A full restyle has no old style to compare with; a compaction's old styles are still readable.
+  classify_change(d, n, mode.no_transitions ? nullptr : previous, fresh);
   return update_generated_nodes(d, n, mode.no_transitions, mode.sheets_blind);
 }
 
@@ -227,7 +228,6 @@ void restyle_tree(Document* d, bool force_all, const walk_mode& mode) {
           if (!force_top) force_top = n;
         } else if (mode.fresh_arena) {
           leave_unstyled(n);
-          if (cascade_state* c = cascade_of(d)) c->full_restyle_failed = 1;
         }
       } else {
         descend = (n->dirty & DIRTY_DESCENDANT) != 0;
