@@ -5,6 +5,7 @@
 #include "host/frame_steps.hpp"
 #include "layout/layout.hpp"
 #include "scroll/scroll.hpp"
+#include "style/cascade.hpp"
 
 namespace tui {
 namespace {
@@ -154,7 +155,7 @@ std::uint32_t collect_positioned_by_z(Node* element, float x, float y, positione
 }
 
 Node* element_at_point(Document* d, float x, float y) {
-  Node* root = d ? d->html : nullptr;
+  Node* root = d ? root_element(d) : nullptr;
   if (!root || !root->layout_box) return nullptr;
   Node* h = hit(root, x, y, 0, 0);
   if (!h && x >= 0 && y >= 0 && x < d->viewport_width && y < d->viewport_height) h = root;
