@@ -67,7 +67,8 @@ std::string pool_class(Rng& rng) {
 
 // 5,000 elements as an application builds them: panels of lists whose rows share the list's
 // row class and hold a label and a value span; one row in ten carries an extra class.
-std::string make_document() {
+// With distinct_rows every row and span draws its own classes, so no style can be shared.
+std::string make_document(bool distinct_rows) {
   Rng rng;
   std::string html = "<div id=main class=\"c0\">";
   int elements = 1;
@@ -76,13 +77,13 @@ std::string make_document() {
     html += "<div class=\"" + pool_class(rng) + "\"><ul class=\"" + pool_class(rng) + "\">";
     elements += 2;
     for (int i = 0; i < 20 && elements < 5000; ++i) {
-      std::string classes = row;
+      std::string classes = distinct_rows ? pool_class(rng) : row;
       if (rng.below(10) == 0) {
         classes += ' ';
         classes += pool_class(rng);
       }
-      html += "<li class=\"" + classes + "\"><span class=\"" + label + "\">t</span><span class=\"" + value +
-              "\">u</span></li>";
+      html += "<li class=\"" + classes + "\"><span class=\"" + (distinct_rows ? pool_class(rng) : label) +
+              "\">t</span><span class=\"" + (distinct_rows ? pool_class(rng) : value) + "\">u</span></li>";
       elements += 3;
     }
     html += "</ul></div>";
@@ -109,9 +110,9 @@ void consume_dirty_bits(Document* d) {
 struct Page {
   tui_host* host = tui_host_create();
   Document* doc = tui_host_document(host);
-  Page() {
+  explicit Page(bool distinct_rows = false) {
     const std::string css = make_sheet(300);
-    const std::string html = make_document();
+    const std::string html = make_document(distinct_rows);
     tui_load_css(host, css.data(), css.size());
     tui_load_html(host, html.data(), html.size());
     restyle(doc);
@@ -129,6 +130,16 @@ void BM_FullRestyle(benchmark::State& state) {
   state.counters["elements"] = page.doc->live_nodes;
 }
 BENCHMARK(BM_FullRestyle)->Unit(benchmark::kMillisecond);
+
+// Not a target: the cost when every element computes its style.
+void BM_FullRestyleNothingShared(benchmark::State& state) {
+  Page page(true);
+  for (auto _ : state) {
+    page.doc->root->dirty |= DIRTY_STYLE;
+    restyle(page.doc);
+  }
+}
+BENCHMARK(BM_FullRestyleNothingShared)->Unit(benchmark::kMillisecond);
 
 void BM_IncrementalRestyleAfterOneClassChange(benchmark::State& state) {
   Page page;
