@@ -145,6 +145,19 @@ TEST_F(DisplayList, EllipsisMarksDrawTheEllipsisBeforeOrAfterTheRun) {
             "text 0 0 10x10 base=8 \"\xE2\x80\xA6\" #FF000000\n");
 }
 
+TEST_F(DisplayList, TextFarOutsideTheClipIsCulledUnlessTransformed) {
+  width = 200;
+  height = 100;
+  const std::string d = build("#far{margin-top:101px}#t{transform:scale(1)}#c{height:20px;overflow:hidden}#in{margin-top:53px}",
+                              "<p id=near style='margin:0'>a</p><div id=c><p id=in>b</p></div><div id=far>c</div>"
+                              "<div id=t>d</div><div style='margin-top:1000px'>e</div>");
+  EXPECT_NE(d.find("\"a\""), std::string::npos) << d;
+  EXPECT_EQ(d.find("\"b\""), std::string::npos) << d;  // 33 px below its clip
+  EXPECT_NE(d.find("\"c\""), std::string::npos) << d;  // 31 px below the viewport: within the margin
+  EXPECT_NE(d.find("\"d\""), std::string::npos) << d;
+  EXPECT_EQ(d.find("\"e\""), std::string::npos) << d;
+}
+
 TEST_F(DisplayList, CollapsedTableCellsDrawTheResolvedBorders) {
   const std::string d = build(
       "table{border-collapse:collapse;border:3px solid rgb(255,0,0)}td{padding:0;border:1px solid rgb(0,0,255)}",
