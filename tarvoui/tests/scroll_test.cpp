@@ -66,6 +66,14 @@ TEST_F(Scroll, RightToLeftPutsTheBarLeftAndScrollsNegative) {
   tui::scrollbar_geometry(s, &g);
   // At scroll 0 the thumb is at the far end, after the vertical bar's room.
   EXPECT_FLOAT_EQ(g.hthumb_x + g.hthumb_width, 2 + 10 + 86);
+  // Dragging the thumb to the track's left end scrolls to the minimum.
+  ASSERT_EQ(tui::scrollbar_press(s, g.hthumb_x + 1, 95), 1);
+  ASSERT_EQ(doc->scrollbar_drag, s);
+  EXPECT_EQ(doc->scrollbar_drag_axis, 1);
+  tui::scrollbar_drag(doc, 12 + 1, 95);
+  EXPECT_FLOAT_EQ(s->scroll_x, -g.range_x);
+  tui::scrollbar_drag(doc, 500, 95);
+  EXPECT_FLOAT_EQ(s->scroll_x, 0);
 }
 
 TEST_F(Scroll, TrackPressPagesAndThumbPressStartsADrag) {
