@@ -135,6 +135,16 @@ TEST_F(FlexDocument, ColumnContentHeightIsTheMainExtentAndAtLeastTheHeight) {
   EXPECT_FLOAT_EQ(rect("c").y, 30 + 40);
 }
 
+TEST_F(FlexDocument, BaselineAlignmentPacksAtTheCrossStart) {
+  // CSS would lower the small text to the big one's baseline; here baseline acts as flex-start.
+  load("#f{display:flex;align-items:baseline;width:200px;height:50px}#a{font-size:20px;line-height:20px}",
+       "<div id='f'><div id='a'>A</div><div id='b'>b</div><div id='c' style='align-self:end'>c</div></div>");
+  EXPECT_FLOAT_EQ(rect("a").y, 0);
+  EXPECT_FLOAT_EQ(rect("b").y, 0);
+  EXPECT_FLOAT_EQ(rect("c").y, 0);
+  EXPECT_FLOAT_EQ(rect("b").height, 10);
+}
+
 TEST_F(FlexDocument, BaselineOfTheFirstItem) {
   load("#f{display:flex;width:200px}#a{padding-top:6px}", "<div id='f'><div id='a'>ab</div><div>cd</div></div>");
   const tui::layout_box* f = box("f");
