@@ -160,16 +160,19 @@ TEST_F(LayoutCore, ViewportChangeRelaysOut) {
 }
 
 TEST_F(LayoutCore, HiddenElementsLoseTheirBoxes) {
-  load("#a{height:10px}", "<div id=\"a\"></div><div id=\"b\" style=\"height:5px\"></div>");
+  load("#a{height:10px;padding:1px}#in{height:4px}",
+       "<div id=\"a\"><div id=\"in\">text</div></div><div id=\"b\" style=\"height:5px\"></div>");
   ASSERT_NE(box("a"), nullptr);
+  ASSERT_NE(box("in"), nullptr);
   tui_node* a = by_id("a");
   const char hide[] = "display:none";
   tui_set_attribute(a, "style", 5, hide, sizeof hide - 1);
   layout();
   EXPECT_EQ(box("a"), nullptr);
+  EXPECT_EQ(box("in"), nullptr);  // the whole hidden subtree
   EXPECT_FLOAT_EQ(rect("b").y, 0);
-  const tui_rect r = rect("a");
-  EXPECT_EQ(r.width, 0);
+  EXPECT_EQ(rect("a").width, 0);
+  EXPECT_EQ(rect("in").width, 0);
 }
 
 // A measurer that returns garbage must not leave non-finite geometry behind.

@@ -102,6 +102,20 @@ bool inputs_reusable(const Node* node, const layout_inputs& cached, const layout
 
 bool node_dirty(const Node* n) { return (n->dirty & (DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_DESCENDANT)) != 0; }
 
+// A hidden subtree keeps no geometry: its nodes must read as having no box.
+void free_subtree_boxes(Node* top) {
+  Node* n = top;
+  while (n) {
+    layout_box_free(n);
+    if (n->first_child) {
+      n = n->first_child;
+      continue;
+    }
+    while (n != top && !n->next_sibling) n = n->parent;
+    n = (n == top) ? nullptr : n->next_sibling;
+  }
+}
+
 // Frees the boxes of children that no longer take part in layout.
 void free_hidden_children(Node* node) {
   for (Node* c = node->first_child; c; c = c->next_sibling) {
@@ -113,7 +127,7 @@ void free_hidden_children(Node* node) {
       const computed_style* s = style_of(c);
       hidden = !s || s->layout.display == DISPLAY_NONE || s->layout.display == DISPLAY_TABLE_COLUMN;
     }
-    if (hidden) layout_box_free(c);
+    if (hidden) free_subtree_boxes(c);
   }
 }
 
