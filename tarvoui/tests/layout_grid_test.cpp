@@ -123,6 +123,14 @@ TEST_F(GridDocument, IntrinsicWidths) {
   EXPECT_FLOAT_EQ(rect("f").width, 60);
 }
 
+TEST_F(GridDocument, IntrinsicWidthsPlaceAutoItemsInTurnAndWrap) {
+  load("#g{display:inline-grid;grid-template-columns:auto auto}#s{grid-column:span 2}",
+       "<div><div id='g'><div>ab</div><div>abcd</div><div>abc</div><div id='s'>abcdefghijk</div></div></div>");
+  // Columns: max(20, 30) and 40; the spanning 110 adds its excess to the last column.
+  EXPECT_FLOAT_EQ(rect("g").width, 110);
+  EXPECT_FLOAT_EQ(rect("s").width, 110);
+}
+
 TEST_F(GridDocument, AutoFitCollapsesAndItemsKeepTheirCells) {
   load("#g{display:grid;grid-template-columns:repeat(auto-fit,100px);column-gap:10px;width:350px;"
        "justify-content:center}#g div{height:10px}",
