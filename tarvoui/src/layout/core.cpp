@@ -11,6 +11,7 @@
 #include "host/author_sheet.hpp"
 #include "layout/flex.hpp"
 #include "layout/grid/grid.hpp"
+#include "layout/inline/control_text.hpp"
 #include "layout/layout.hpp"
 #include "layout/table.hpp"
 #include "scroll/scroll.hpp"
@@ -18,8 +19,6 @@
 
 namespace tui {
 namespace {
-
-layout_stats g_stats;
 
 const computed_style* style_of(const Node* n) { return n->computed_style; }
 
@@ -159,6 +158,10 @@ float dispatch_content(layout_context* cx, Node* node, float cw, float ch) {
     return layout_grid(cx, node, cw, ch, grid_min_content_height(node, ch));
   }
   if (display == DISPLAY_TABLE || display == DISPLAY_INLINE_TABLE) return layout_table(cx, node, cw, ch, ch);
+  if ((node->tag_id == TAG_INPUT && (node->control_kind == 1 || node->control_kind == 5)) ||
+      node->tag_id == TAG_SELECT || node->tag_id == TAG_TEXTAREA) {
+    return layout_control_text(cx, node, cw);
+  }
   // Flex, grid, table and form-control layouts join here as they are built; until then their
   // elements flow as blocks.
   return layout_block_flow(cx, node, cw, ch);
@@ -212,13 +215,9 @@ void layout_pass(Document* d, float width, float height, const TextMeasurer* mea
   d->root->dirty |= DIRTY_PAINT;
   arena_free(&arena);
   d->in_layout = 0;
-  ++g_stats.passes;
-  g_stats.node_layouts = d->layout_node_count;
 }
 
 }  // namespace
-
-const layout_stats& last_layout_stats() { return g_stats; }
 
 std::int32_t to_int_checked(float value) {
   if (!std::isfinite(value)) return 0;

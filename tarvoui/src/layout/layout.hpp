@@ -102,13 +102,6 @@ struct layout_context {
   float border_override[4];
 };
 
-// Per-pass statistics, read by tests and the benchmark.
-struct layout_stats {
-  std::uint32_t passes;
-  std::uint32_t node_layouts;  // in the last pass
-};
-const layout_stats& last_layout_stats();
-
 // std::fmax and std::fmin semantics (a NaN operand yields the other), but inlined.
 inline float max_of(float a, float b) { return (b > a || a != a) ? b : a; }
 inline float min_of(float a, float b) { return (b < a || a != a) ? b : a; }
