@@ -11,7 +11,6 @@
 #include "host/author_sheet.hpp"
 #include "layout/flex.hpp"
 #include "layout/grid/grid.hpp"
-#include "layout/inline/control_text.hpp"
 #include "layout/layout.hpp"
 #include "layout/table.hpp"
 #include "scroll/scroll.hpp"
@@ -158,10 +157,6 @@ float dispatch_content(layout_context* cx, Node* node, float cw, float ch) {
     return layout_grid(cx, node, cw, ch, grid_min_content_height(node, ch));
   }
   if (display == DISPLAY_TABLE || display == DISPLAY_INLINE_TABLE) return layout_table(cx, node, cw, ch, ch);
-  if ((node->tag_id == TAG_INPUT && (node->control_kind == 1 || node->control_kind == 5)) ||
-      node->tag_id == TAG_SELECT || node->tag_id == TAG_TEXTAREA) {
-    return layout_control_text(cx, node, cw);
-  }
   // Flex, grid, table and form-control layouts join here as they are built; until then their
   // elements flow as blocks.
   return layout_block_flow(cx, node, cw, ch);
