@@ -250,4 +250,9 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
   return line;
 }
 
+float layout_control_text(layout_context* cx, Node* element, float content_width) {
+  const shown_text_result shown = control_display_text(element);
+  return layout_control_text_shown(cx, element, content_width, shown.text, shown.length, shown.placeholder);
+}
+
 }  // namespace tui

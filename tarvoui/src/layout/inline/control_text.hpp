@@ -15,8 +15,10 @@ std::uint32_t fit_text_prefix(layout_context* cx, const computed_style* style, c
 float emit_text_runs(layout_context* cx, layout_box* box, const computed_style* style, std::uint32_t start,
                      std::uint32_t length, bool rtl, float width, float x, float y, float line_height,
                      float baseline);
-// Lays out the shown text of an input, select or textarea inside its content width; returns
-// the content height. The shown text is copied into the box.
+// Lays out the shown text (control_display_text) of a text or button input, a select or a
+// textarea inside its content width; returns the content height.
+float layout_control_text(layout_context* cx, Node* element, float content_width);
+// The same with the shown text given; it is copied into the box.
 float layout_control_text_shown(layout_context* cx, Node* element, float content_width, const char* text,
                                 std::uint32_t length, bool placeholder);
 
