@@ -74,8 +74,8 @@ void weigh_portable(const std::uint8_t* __restrict e, const std::int16_t* __rest
     const std::int16_t* c1 = t + std::size_t{plan.o1[i]} * 4;
     const std::int16_t* c2 = t + std::size_t{plan.o2[i]} * 4;
     const std::int16_t* c3 = t + std::size_t{plan.o3[i]} * 4;
-    const std::int32_t w0 = static_cast<std::int32_t>(plan.w01[i] & 0xFFFF), w1 = static_cast<std::int32_t>(plan.w01[i] >> 16);
-    const std::int32_t w2 = static_cast<std::int32_t>(plan.w23[i] & 0xFFFF), w3 = static_cast<std::int32_t>(plan.w23[i] >> 16);
+    const auto w0 = static_cast<std::int32_t>(plan.w01[i] & 0xFFFF), w1 = static_cast<std::int32_t>(plan.w01[i] >> 16);
+    const auto w2 = static_cast<std::int32_t>(plan.w23[i] & 0xFFFF), w3 = static_cast<std::int32_t>(plan.w23[i] >> 16);
     for (std::size_t c = 0; c < 3; ++c) {
       const std::int32_t sum = c0[c] * w0 + c1[c] * w1 + c2[c] * w2 + c3[c] * w3;
       p[i * 4 + c] = e[c * TABLE + static_cast<std::size_t>(std::clamp((sum + ROUND) >> SHIFT, 0, LINEAR_MAX))];
@@ -95,7 +95,8 @@ void plan_sse2(const std::uint8_t* __restrict p, std::size_t n, Plan& plan) {
     frac = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(x, _mm_mullo_epi16(cell, k(255))), k(257)), 2);
   };
   const auto channel = [&](__m128i a, __m128i b, int shift) {
-    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, shift), byte), _mm_and_si128(_mm_srli_epi32(b, shift), byte));
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, shift), byte),
+                           _mm_and_si128(_mm_srli_epi32(b, shift), byte));
   };
   const auto store = [](void* to, __m128i v) { _mm_store_si128(static_cast<__m128i*>(to), v); };
   std::size_t i = 0;

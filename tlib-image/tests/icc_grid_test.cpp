@@ -97,7 +97,8 @@ Bytes primaries_and_greys() {
   for (int v = 0; v < 256; ++v) {
     for (const auto& c : corners) {
       out.insert(out.end(), {std::uint8_t(c[0] * v), std::uint8_t(c[1] * v), std::uint8_t(c[2] * v), 255});
-      out.insert(out.end(), {std::uint8_t(c[0] ? 255 : v), std::uint8_t(c[1] ? 255 : v), std::uint8_t(c[2] ? 255 : v), 255});
+      const auto up = [v](int on) { return std::uint8_t(on ? 255 : v); };
+      out.insert(out.end(), {up(c[0]), up(c[1]), up(c[2]), 255});
     }
     out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
   }
