@@ -72,6 +72,16 @@ TEST(InlineControlText, TextAreaWrapsWordsAndSplitsLongOnes) {
   EXPECT_GE(n.element->layout_box->content_width, 81);  // widest line + 1 when not wrapping
 }
 
+TEST(InlineControlText, ShownTextComesFromTheControl) {
+  control c(CONTROL_CSS, "<select id=s><option>two</option></select>", "s");
+  EXPECT_FLOAT_EQ(tui::layout_control_text(&c.cx, c.element, 100), 10);
+  EXPECT_EQ(c.runs(), "two@0,0");
+  control p(CONTROL_CSS, "<input id=i placeholder=hint>", "i");
+  tui::layout_control_text(&p.cx, p.element, 100);
+  EXPECT_EQ(p.runs(), "hint@0,0");
+  EXPECT_EQ(p.element->layout_box->placeholder, 1);
+}
+
 TEST(InlineControlText, FitTextPrefix) {
   control c(CONTROL_CSS, "<input id=i>", "i");
   const tui::computed_style* s = c.element->computed_style;
