@@ -1,6 +1,6 @@
 // Conversions through ImageMagick: targets without a built-in encoder, forced conversions (JPEG
 // then through BMP and cjpeg), the PNG decode fallback and page images for PDF output.
-#include <charconv>
+#include <string>
 
 #include "core/external_tool.hpp"
 #include "core/work_dir.hpp"
@@ -10,12 +10,6 @@ namespace core {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string decimal(std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 bool file_exists(const fs::path& p) {
   std::error_code ec;
@@ -44,7 +38,7 @@ bool jpeg_through_cjpeg(const fs::path& output, std::vector<std::string> args, c
   const auto cjpeg = cjpeg_tool();
   if (!cjpeg) return false;
   // cjpeg takes its paths as they are; both lie in our own work folder.
-  const std::vector<std::string> cjpeg_args = {"-quality", decimal(options.quality), "-outfile", jpg.string(),
+  const std::vector<std::string> cjpeg_args = {"-quality", std::to_string(options.quality), "-outfile", jpg.string(),
                                                bmp.string()};
   if (!run_tool(*cjpeg, cjpeg_args, work_dir).ok() || !file_exists(jpg)) return false;
   return commit_output(jpg, output);
@@ -62,12 +56,12 @@ bool convert_with_magick(const fs::path& output, const fs::path& source, std::st
     if (options.quality == 100) {
       args.insert(args.end(), {"-define", "webp:lossless=true"});
     } else {
-      args.insert(args.end(), {"-quality", decimal(options.quality)});
+      args.insert(args.end(), {"-quality", std::to_string(options.quality)});
     }
   }
   // The quality goes along for lossy-sourced inputs only (a rule on the source's format).
   if (is_one_of(source_format, {"GIF", "JPG", "RAW", "HEIC", "AVIF"})) {
-    args.insert(args.end(), {"-quality", decimal(options.quality)});
+    args.insert(args.end(), {"-quality", std::to_string(options.quality)});
   }
   // ImageMagick picks the output format from the staging file's extension.
   const fs::path stage = work_dir / ("stage." + utf8::ascii_lower(options.format));

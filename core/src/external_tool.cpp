@@ -1,8 +1,8 @@
 // Finding the external tools, running them, and the argument lists common to every ImageMagick run.
 #include "core/external_tool.hpp"
 
-#include <charconv>
 #include <fstream>
+#include <string>
 
 #include "platform/fs_exe.hpp"
 #include "platform/process.hpp"
@@ -12,12 +12,6 @@ namespace core {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string decimal(std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 bool write_policy(const fs::path& work_dir) {
   std::error_code ec;
@@ -80,7 +74,7 @@ std::vector<std::string> magick_args(const fs::path& source, std::string_view so
       options.resize_mode == RESIZE_TO_WIDTH || options.resize_mode == RESIZE_TO_HEIGHT;
   if (utf8::iequals_ascii(source_format, "SVG")) {
     args.insert(args.end(), {"-background", "none"});
-    if (resize_by_mode) args.insert(args.end(), {"-density", decimal(options.resize_size)});
+    if (resize_by_mode) args.insert(args.end(), {"-density", std::to_string(options.resize_size)});
   }
   // An absolute path: a name starting with "-" is then no option, and one with a ":" no coder prefix.
   std::error_code ec;
@@ -93,11 +87,11 @@ std::vector<std::string> magick_args(const fs::path& source, std::string_view so
   }
   args.push_back("-auto-orient");
   if (options.resize_mode == RESIZE_TO_WIDTH) {
-    args.insert(args.end(), {"-resize", decimal(options.resize_size) + "x"});
+    args.insert(args.end(), {"-resize", std::to_string(options.resize_size) + "x"});
   } else if (options.resize_mode == RESIZE_TO_HEIGHT) {
-    args.insert(args.end(), {"-resize", "x" + decimal(options.resize_size)});
+    args.insert(args.end(), {"-resize", "x" + std::to_string(options.resize_size)});
   } else if (percent != 0) {
-    args.insert(args.end(), {"-resize", decimal(percent) + "%"});
+    args.insert(args.end(), {"-resize", std::to_string(percent) + "%"});
   }
   return args;
 }
