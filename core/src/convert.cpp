@@ -16,22 +16,6 @@ using namespace tlib::image;
 
 namespace {
 
-// Removes the work folder however the conversion ends.
-class WorkDir {
- public:
-  WorkDir() : path_(make_work_dir()) {}
-  ~WorkDir() {
-    if (path_) remove_work_dir(*path_);
-  }
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
-  explicit operator bool() const { return path_.has_value(); }
-  const fs::path& path() const { return *path_; }
-
- private:
-  std::optional<fs::path> path_;
-};
-
 bool write_file(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -48,21 +48,6 @@ bool import_pdf(PdfDocument& document, const fs::path& pdf) {
   return document.import_pages(source->handle());
 }
 
-class WorkFolder {
- public:
-  WorkFolder() : path_(make_work_dir()) {}
-  ~WorkFolder() {
-    if (path_) remove_work_dir(*path_);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  explicit operator bool() const { return path_.has_value(); }
-  const fs::path& path() const { return *path_; }
-
- private:
-  std::optional<fs::path> path_;
-};
-
 }  // namespace
 
 bool add_pdf_page(const PdfiumLibrary&, PdfDocument& document, const fs::path& source, std::string_view source_format,
@@ -100,7 +85,7 @@ bool assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options) 
   if (inputs.empty()) return false;
   const fs::path& first = inputs.front().path;
   if (!ensure_output_folder(first, options)) return false;
-  WorkFolder work;
+  WorkDir work;
   if (!work) return false;
   const PdfiumLibrary* lib = load_pdfium();
   if (!lib) return false;

@@ -37,21 +37,6 @@ void put_le(std::array<std::uint8_t, 54>& h, std::size_t at, std::uint32_t v, in
   for (int i = 0; i < bytes; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-class WorkFolder {
- public:
-  WorkFolder() : path_(make_work_dir()) {}
-  ~WorkFolder() {
-    if (path_) remove_work_dir(*path_);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  explicit operator bool() const { return path_.has_value(); }
-  const fs::path& path() const { return *path_; }
-
- private:
-  std::optional<fs::path> path_;
-};
-
 // Renders one page into `bmp_path`; false when the page cannot be loaded, sized, drawn or staged.
 bool stage_page(const PdfDocument& doc, int index, const ConvOptions& options, const fs::path& bmp_path,
                 std::int32_t& percent) {
@@ -164,7 +149,7 @@ std::array<std::uint8_t, 54> write_bmp_header(std::uint32_t width, std::uint32_t
 }
 
 bool render_pdf_pages(const fs::path& source, const ConvOptions& options) {
-  WorkFolder work;
+  WorkDir work;
   if (!work) return false;
   auto doc = open_pdf_document(source);
   if (!doc) return false;

@@ -14,6 +14,22 @@ inline constexpr std::string_view TEMP_COPY_SUFFIX = ".tmp";
 // A fresh 0700 folder named by a GUID under the per-user temporary root; none on failure.
 std::optional<std::filesystem::path> make_work_dir();
 void remove_work_dir(const std::filesystem::path& dir);
+
+// A work folder removed however the run that made it ends; false when none could be made.
+class WorkDir {
+ public:
+  WorkDir() : path_(make_work_dir()) {}
+  ~WorkDir() {
+    if (path_) remove_work_dir(*path_);
+  }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+  explicit operator bool() const { return path_.has_value(); }
+  const std::filesystem::path& path() const { return *path_; }
+
+ private:
+  std::optional<std::filesystem::path> path_;
+};
 std::optional<std::string> guid_string();
 
 // Copies `finished` to "~Quorvantix-{GUID}.tmp" beside `final_path` (exclusive create, up to
