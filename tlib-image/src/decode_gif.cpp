@@ -1,32 +1,10 @@
 // GIF through giflib: the first frame on a transparent canvas of the logical screen size,
 // and whether a second frame decodes (an animation).
-#include <gif_lib.h>
-
-#include <cstring>
-
-#include "decode_internal.hpp"
+#include "gif_support.hpp"
 
 namespace tlib::image {
 
 namespace {
-
-struct GifSource {
-  ByteView bytes;
-  std::size_t pos = 0;
-};
-
-int on_gif_read(GifFileType* gif, GifByteType* out, int len) {
-  auto* src = static_cast<GifSource*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(len < 0 ? 0 : std::size_t(len), src->bytes.size() - src->pos);
-  std::memcpy(out, src->bytes.data() + src->pos, n);
-  src->pos += n;
-  return static_cast<int>(n);
-}
-
-ImageError gif_error(int code) {
-  const char* text = GifErrorString(code);
-  return ImageError::decoding(std::string("GIF: ") + (text ? text : "error"));
-}
 
 struct GifCloser {
   GifFileType* gif;
@@ -36,27 +14,12 @@ struct GifCloser {
   }
 };
 
-// Row order of one frame: interlaced frames arrive in four passes.
-std::vector<int> row_order(int height, bool interlaced) {
-  std::vector<int> order;
-  order.reserve(height);
-  if (!interlaced) {
-    for (int y = 0; y < height; ++y) order.push_back(y);
-    return order;
-  }
-  constexpr int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-  for (int pass = 0; pass < 4; ++pass) {
-    for (int y = start[pass]; y < height; y += step[pass]) order.push_back(y);
-  }
-  return order;
-}
-
 }  // namespace
 
 ImageResult<NativeImage> decode_gif(ByteView bytes, const DecodeOptions& options) {
   GifSource src{bytes};
   int err = 0;
-  GifFileType* gif = DGifOpen(&src, on_gif_read, &err);
+  GifFileType* gif = DGifOpen(&src, read_gif_source, &err);
   if (!gif) return std::unexpected(gif_error(err));
   GifCloser closer{gif};
 
@@ -86,12 +49,10 @@ ImageResult<NativeImage> decode_gif(ByteView bytes, const DecodeOptions& options
       if (DGifGetImageDesc(gif) == GIF_ERROR) break;
       const GifImageDesc& d = gif->Image;
       if (d.Width <= 0 || d.Height <= 0) break;
-      std::vector<GifPixelType> row(static_cast<std::size_t>(d.Width));
-      const std::vector<int> order = row_order(d.Height, d.Interlace);
-
       if (have_first) {
         // The second frame only has to decode.
-        for (std::size_t i = 0; i < order.size(); ++i) {
+        std::vector<GifPixelType> row(static_cast<std::size_t>(d.Width));
+        for (int y = 0; y < d.Height; ++y) {
           if (DGifGetLine(gif, row.data(), d.Width) == GIF_ERROR) return img;
         }
         img.animated = true;
@@ -104,21 +65,7 @@ ImageResult<NativeImage> decode_gif(ByteView bytes, const DecodeOptions& options
       if (auto ok = allocate_pixels(img.rgba, w * h * 4); !ok) return std::unexpected(ok.error());
       img.width = static_cast<std::uint32_t>(w);
       img.height = static_cast<std::uint32_t>(h);
-      const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-      if (!map || !map->Colors) return std::unexpected(ImageError::decoding("GIF: no colour table"));
-      for (int y : order) {
-        if (DGifGetLine(gif, row.data(), d.Width) == GIF_ERROR) return std::unexpected(gif_error(gif->Error));
-        const std::uint64_t cy = std::uint64_t(d.Top) + y;
-        if (cy >= h) continue;
-        for (int x = 0; x < d.Width; ++x) {
-          const std::uint64_t cx = std::uint64_t(d.Left) + x;
-          const int index = row[x];
-          if (cx >= w || index == transparent || index >= map->ColorCount) continue;
-          std::uint8_t* px = img.rgba.data() + (cy * w + cx) * 4;
-          const GifColorType& c = map->Colors[index];
-          px[0] = c.Red, px[1] = c.Green, px[2] = c.Blue, px[3] = 255;
-        }
-      }
+      if (auto ok = paint_gif_image(gif, img.rgba, w, h, transparent); !ok) return std::unexpected(ok.error());
       have_first = true;
     }
   } catch (const std::bad_alloc&) {

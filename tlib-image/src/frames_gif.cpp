@@ -1,32 +1,19 @@
 // GIF frames through giflib, composed on a transparent canvas of the logical screen size with
 // each frame's disposal: none/leave, restore to background (transparent) or restore to previous.
-#include <gif_lib.h>
-
 #include <cstring>
 
 #include "frames_internal.hpp"
+#include "gif_support.hpp"
 
 namespace tlib::image {
 
 namespace {
 
+// Owns the bytes giflib reads through `source`.
 struct GifReader {
   Bytes bytes;
-  std::size_t pos = 0;
+  GifSource source;
 };
-
-int on_read(GifFileType* gif, GifByteType* out, int len) {
-  auto* src = static_cast<GifReader*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(len < 0 ? 0 : std::size_t(len), src->bytes.size() - src->pos);
-  std::memcpy(out, src->bytes.data() + src->pos, n);
-  src->pos += n;
-  return static_cast<int>(n);
-}
-
-ImageError gif_error(int code) {
-  const char* text = GifErrorString(code);
-  return ImageError::decoding(std::string("GIF: ") + (text ? text : "error"));
-}
 
 class GifFrames final : public FrameIterator {
  public:
@@ -76,31 +63,8 @@ class GifFrames final : public FrameIterator {
   FrameItem draw(const GraphicsControlBlock& gcb) {
     const GifImageDesc d = gif_->Image;
     if (d.Width <= 0 || d.Height <= 0) return std::unexpected(ImageError::decoding("GIF: empty frame"));
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif_->SColorMap;
-    if (!map || !map->Colors) return std::unexpected(ImageError::decoding("GIF: no colour table"));
     const Bytes before = gcb.DisposalMode == DISPOSE_PREVIOUS ? canvas_ : Bytes{};
-    std::vector<GifPixelType> row(static_cast<std::size_t>(d.Width));
-    std::vector<int> order;
-    if (d.Interlace) {
-      constexpr int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < d.Height; y += step[pass]) order.push_back(y);
-    } else {
-      for (int y = 0; y < d.Height; ++y) order.push_back(y);
-    }
-    for (int y : order) {
-      if (DGifGetLine(gif_, row.data(), d.Width) == GIF_ERROR) return std::unexpected(gif_error(gif_->Error));
-      const std::uint64_t cy = std::uint64_t(d.Top) + std::uint64_t(y);
-      if (cy >= h_) continue;
-      for (int x = 0; x < d.Width; ++x) {
-        const std::uint64_t cx = std::uint64_t(d.Left) + std::uint64_t(x);
-        const int index = row[std::size_t(x)];
-        if (cx >= w_ || index == gcb.TransparentColor || index >= map->ColorCount) continue;
-        std::uint8_t* px = canvas_.data() + (cy * w_ + cx) * 4;
-        const GifColorType& c = map->Colors[index];
-        px[0] = c.Red, px[1] = c.Green, px[2] = c.Blue, px[3] = 255;
-      }
-    }
+    if (auto ok = paint_gif_image(gif_, canvas_, w_, h_, gcb.TransparentColor); !ok) return std::unexpected(ok.error());
     AnimationFrame frame{canvas_, std::uint32_t(w_), std::uint32_t(h_), std::uint64_t(std::max(gcb.DelayTime, 0)) * 10, 1};
     if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
       for (std::uint64_t y = d.Top; y < std::min<std::uint64_t>(h_, std::uint64_t(d.Top) + d.Height); ++y) {
@@ -124,9 +88,10 @@ class GifFrames final : public FrameIterator {
 }  // namespace
 
 std::unique_ptr<FrameIterator> open_gif_frames(Bytes source) {
-  auto reader = std::make_unique<GifReader>(GifReader{std::move(source), 0});
+  auto reader = std::make_unique<GifReader>(GifReader{std::move(source), {}});
+  reader->source.bytes = reader->bytes;
   int err = 0;
-  GifFileType* gif = DGifOpen(reader.get(), on_read, &err);
+  GifFileType* gif = DGifOpen(&reader->source, read_gif_source, &err);
   if (!gif) return nullptr;
   const std::uint64_t w = std::uint64_t(std::max(gif->SWidth, 0)), h = std::uint64_t(std::max(gif->SHeight, 0));
   if (!frame_canvas_fits(w, h)) {
