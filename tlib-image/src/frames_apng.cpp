@@ -1,10 +1,9 @@
 // Animated PNG frames. libpng reads no APNG chunks, so each frame's data is rebuilt as a still
 // PNG (the file's header chunks, the frame's size, its fdAT payloads as IDAT), decoded by libpng
 // and composed on the canvas with the frame's dispose and blend operations.
-#include <zlib.h>
-
 #include <cstring>
 
+#include "apng_chunks.hpp"
 #include "decode_png_anim.hpp"
 #include "frames_internal.hpp"
 
@@ -12,13 +11,7 @@ namespace tlib::image {
 
 namespace {
 
-constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint8_t DISPOSE_BACKGROUND = 1, DISPOSE_PREVIOUS = 2, BLEND_OVER = 1;
-
-struct Chunk {
-  std::string_view type;
-  ByteView data;
-};
 
 struct FrameControl {
   std::uint32_t width = 0, height = 0, x = 0, y = 0;
@@ -28,24 +21,9 @@ struct FrameControl {
   std::vector<ByteView> data;
 };
 
-void append_chunk(Bytes& out, std::string_view type, ByteView data) {
-  const std::uint32_t len = static_cast<std::uint32_t>(data.size());
-  const std::uint8_t len_be[4] = {std::uint8_t(len >> 24), std::uint8_t(len >> 16), std::uint8_t(len >> 8),
-                                  std::uint8_t(len)};
-  out.insert(out.end(), len_be, len_be + 4);
-  const std::size_t type_at = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, out.data() + type_at, static_cast<uInt>(4 + data.size()));
-  const std::uint8_t crc_be[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
-                                  std::uint8_t(crc)};
-  out.insert(out.end(), crc_be, crc_be + 4);
-}
-
 class ApngFrames final : public FrameIterator {
  public:
-  ApngFrames(Bytes source, std::vector<Chunk> header, std::vector<FrameControl> frames, std::uint32_t w,
+  ApngFrames(Bytes source, std::vector<PngChunk> header, std::vector<FrameControl> frames, std::uint32_t w,
              std::uint32_t h)
       : source_(std::move(source)), header_(std::move(header)), frames_(std::move(frames)), w_(w), h_(h),
         canvas_(std::uint64_t{w} * h * 4, 0) {}
@@ -68,29 +46,9 @@ class ApngFrames final : public FrameIterator {
     limits.max_pixels = DECODER_ALLOC_LIMIT / 4;
     limits.max_side = 0xFFFFFFFF;
     if (f.uses_idat) return decode_png_still(source_, limits);
-    Bytes png(PNG_SIGNATURE, PNG_SIGNATURE + 8);
-    std::uint64_t total = 0;
-    for (const ByteView& d : f.data) total += d.size();
-    if (total == 0 || total > 0x7FFFFFFF) return std::unexpected(ImageError::decoding("PNG: frame without data"));
-    for (const Chunk& c : header_) {
-      if (c.type == "IHDR") {
-        std::uint8_t ihdr[13];
-        std::memcpy(ihdr, c.data.data(), 13);
-        for (int i = 0; i < 4; ++i) {
-          ihdr[i] = std::uint8_t(f.width >> (24 - 8 * i));
-          ihdr[4 + i] = std::uint8_t(f.height >> (24 - 8 * i));
-        }
-        append_chunk(png, "IHDR", ByteView(ihdr, 13));
-      } else {
-        append_chunk(png, c.type, c.data);
-      }
-    }
-    Bytes idat;
-    idat.reserve(total);
-    for (const ByteView& d : f.data) idat.insert(idat.end(), d.begin(), d.end());
-    append_chunk(png, "IDAT", idat);
-    append_chunk(png, "IEND", {});
-    return decode_png_still(png, limits);
+    const auto png = still_png_of_frame(header_, f.width, f.height, f.data);
+    if (!png) return std::unexpected(ImageError::decoding("PNG: frame without data"));
+    return decode_png_still(*png, limits);
   }
 
   FrameItem compose(const FrameControl& f) {
@@ -130,7 +88,7 @@ class ApngFrames final : public FrameIterator {
   }
 
   Bytes source_;
-  std::vector<Chunk> header_;  // views into source_
+  std::vector<PngChunk> header_;  // views into source_
   std::vector<FrameControl> frames_;
   std::uint32_t w_, h_;
   Bytes canvas_;
@@ -143,16 +101,11 @@ class ApngFrames final : public FrameIterator {
 std::unique_ptr<FrameIterator> open_apng_frames(Bytes source) {
   const ByteView b = source;
   if (b.size() < 8 || std::memcmp(b.data(), PNG_SIGNATURE, 8) != 0) return nullptr;
-  std::vector<Chunk> header;
+  std::vector<PngChunk> header;
   std::vector<FrameControl> frames;
   bool seen_actl = false, seen_idat = false;
   std::uint32_t w = 0, h = 0;
-  std::uint64_t off = 8;
-  while (off + 12 <= b.size()) {
-    const std::uint64_t len = *read_u32(b, off, true);
-    if (len > b.size() - off - 12) break;
-    const Chunk c{std::string_view(reinterpret_cast<const char*>(b.data() + off + 4), 4), b.subspan(off + 8, len)};
-    off += 12 + len;
+  for (const PngChunk& c : read_png_chunks(b)) {
     if (c.type == "IEND") break;
     if (c.type == "IHDR") {
       if (c.data.size() != 13) return nullptr;
