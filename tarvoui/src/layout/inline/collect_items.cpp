@@ -70,6 +70,25 @@ float vertical_shift(const computed_style* s) {
   return 0;
 }
 
+// Baseline of the last line box inside a block container, from its border-box top; -1 when
+// it holds no text.
+float last_line_baseline(const Node* n) {
+  for (const Node* c = n->last_child; c; c = c->prev_sibling) {
+    const layout_box* b = c->layout_box;
+    if (!b || !takes_part(c)) continue;
+    if (c->kind == NODE_TEXT) {
+      if (b->run_count) return b->y + b->runs[b->run_count - 1].y + b->runs[b->run_count - 1].baseline;
+      continue;
+    }
+    const std::uint8_t d = c->computed_style->layout.display;
+    if (c->computed_style->layout.float_ == KW_LEFT || c->computed_style->layout.float_ == KW_RIGHT) continue;
+    if (d != DISPLAY_BLOCK && d != DISPLAY_INLINE) continue;
+    const float inner = last_line_baseline(c);
+    if (inner >= 0) return b->y + inner;
+  }
+  return -1;
+}
+
 struct collector {
   layout_context* cx;
   item_array* items;
@@ -187,8 +206,14 @@ struct collector {
     inline_item it = make(n, ITEM_ATOMIC);
     it.width = b->margin[3] + b->width + b->margin[1];
     const float h = b->margin[0] + b->height + b->margin[2];
-    if (b->baseline >= 0) {
-      it.ascent = b->margin[0] + b->baseline;
+    float baseline = b->baseline;
+    // An inline-block sits on its last line, as browsers place it; one that clips its
+    // overflow sits on its bottom margin edge.
+    if (n->computed_style->layout.display == DISPLAY_INLINE_BLOCK) {
+      baseline = n->computed_style->layout.overflow != KW_VISIBLE ? -1 : last_line_baseline(n);
+    }
+    if (baseline >= 0) {
+      it.ascent = b->margin[0] + baseline;
       it.descent = h - it.ascent;
     } else {
       it.ascent = h;
