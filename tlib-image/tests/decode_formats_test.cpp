@@ -7,31 +7,10 @@ namespace tlib::image {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::clear_transparent;
+using testing::make_ramp_png;
+using testing::max_difference;
 using testing::must_run;
-
-// 37 x 23 (odd sizes catch row padding), colourful, with a soft alpha ramp on the right.
-fs::path make_source(const qv::test::TempDir& dir) {
-  const fs::path src = dir / "src.png";
-  must_run({"convert", "-size", "37x23", "xc:", "-sparse-color", "bilinear",
-            "0,0 red 36,0 yellow 0,22 blue 36,22 lime", "(", "-size", "37x23", "gradient:white-black", "-rotate",
-            "90", "-resize", "37x23!", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
-            "PNG32:" + src.string()});
-  return src;
-}
-
-int max_difference(const Bytes& a, const Bytes& b) {
-  if (a.size() != b.size()) return 256;
-  int worst = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-  return worst;
-}
-
-// Fully transparent pixels may carry any colour; compare them as alpha only.
-void clear_transparent(Bytes& rgba) {
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    if (rgba[i + 3] == 0) rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
-  }
-}
 
 struct FormatCase {
   const char* name;
@@ -43,7 +22,7 @@ struct FormatCase {
 
 TEST(DecodeFormats, MatchImageMagick) {
   qv::test::TempDir dir;
-  const fs::path src = make_source(dir);
+  const fs::path src = make_ramp_png(dir, true);
   const std::vector<FormatCase> cases = {
       {"bmp 24-bit", {"-alpha", "off"}, "BMP3:b24.bmp", "RGB24", 0},
       {"bmp 32-bit alpha masks", {}, "BMP:b32.bmp", "RGBA32", 0},
@@ -127,7 +106,7 @@ TEST(DecodeFormats, GifAnimationAndFirstFrame) {
 
 TEST(DecodeFormats, WebpStillsAndAnimation) {
   qv::test::TempDir dir;
-  const fs::path src = make_source(dir);
+  const fs::path src = make_ramp_png(dir, true);
   const fs::path lossless = dir / "l.webp", lossy = dir / "q.webp", pam = dir / "l.pam";
   must_run({"cwebp", "-quiet", "-lossless", "-exact", src.string(), "-o", lossless.string()});
   must_run({"cwebp", "-quiet", "-q", "80", src.string(), "-o", lossy.string()});

@@ -9,29 +9,9 @@ namespace tlib::image {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::make_ramp_png;
+using testing::max_difference;
 using testing::must_run;
-
-fs::path make_source(const qv::test::TempDir& dir, bool alpha) {
-  const fs::path src = dir / (alpha ? "srca.png" : "src.png");
-  std::vector<std::string> argv = {"convert", "-size", "37x23", "xc:", "-sparse-color", "bilinear",
-                                   "0,0 red 36,0 yellow 0,22 blue 36,22 lime"};
-  if (alpha) {
-    argv.insert(argv.end(), {"(", "-size", "37x23", "gradient:white-black", "-rotate", "90", "-resize", "37x23!", ")",
-                             "-alpha", "off", "-compose", "CopyOpacity", "-composite"});
-  }
-  argv.push_back((alpha ? "PNG32:" : "PNG24:") + src.string());
-  must_run(argv);
-  return src;
-}
-
-int max_difference(const Bytes& a, const Bytes& b, int from = 0) {
-  if (a.size() != b.size()) return 256;
-  int worst = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (b[i] >= from) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-  }
-  return worst;
-}
 
 ImageResult<DecodedImage> decode_file(const fs::path& p) { return decode_bytes(qv::test::read_bytes(p), DecodeOptions{}); }
 
@@ -48,7 +28,7 @@ TEST(DecodeHdr, ClipsAndFollowsTheSrgbCurve) {
 
 TEST(DecodeHdrExr, MatchImageMagick) {
   qv::test::TempDir dir;
-  const fs::path src = make_source(dir, false), srca = make_source(dir, true);
+  const fs::path src = make_ramp_png(dir, false), srca = make_ramp_png(dir, true);
   struct Case {
     const char* name;
     fs::path source;
@@ -82,8 +62,8 @@ TEST(DecodeJxl, MatchesDjxl) {
   qv::test::TempDir dir;
   // PAM sources carry no gamma chunks, so the files are plain sRGB.
   const fs::path src = dir / "src.pam", srca = dir / "srca.pam";
-  must_run({"convert", make_source(dir, false).string(), "-depth", "8", "PAM:" + src.string()});
-  must_run({"convert", make_source(dir, true).string(), "-depth", "8", "PAM:" + srca.string()});
+  must_run({"convert", make_ramp_png(dir, false).string(), "-depth", "8", "PAM:" + src.string()});
+  must_run({"convert", make_ramp_png(dir, true).string(), "-depth", "8", "PAM:" + srca.string()});
   struct Case {
     const char* name;
     fs::path source;
@@ -113,7 +93,7 @@ TEST(DecodeJxl, MatchesDjxl) {
 
 TEST(DecodeJ2k, MatchesOpjDecompress) {
   qv::test::TempDir dir;
-  const fs::path src = make_source(dir, false), srca = make_source(dir, true);
+  const fs::path src = make_ramp_png(dir, false), srca = make_ramp_png(dir, true);
   const fs::path grey = dir / "g.pgm", ppm = dir / "s.ppm";
   must_run({"convert", src.string(), "-colorspace", "Gray", grey.string()});
   must_run({"convert", src.string(), ppm.string()});

@@ -7,6 +7,7 @@ namespace tlib::image {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::max_difference;
 using testing::must_run;
 
 // 48 x 32, a different colour in every corner, so each orientation looks different.
@@ -18,13 +19,6 @@ fs::path make_jpeg(const qv::test::TempDir& dir, const std::string& name, const 
   argv.insert(argv.end(), {"-sampling-factor", "1x1", "-quality", "95", out.string()});
   must_run(argv);
   return out;
-}
-
-int max_difference(const Bytes& a, const Bytes& b) {
-  if (a.size() != b.size()) return 256;
-  int worst = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-  return worst;
 }
 
 TEST(DecodeJpeg, ExifOrientationsMatchAutoOrient) {

@@ -171,9 +171,7 @@ TEST(DecodeSvg, ParserMessages) {
 
 TEST(DecodePsd, MatchesImageMagick) {
   qv::test::TempDir dir;
-  const fs::path src = dir / "src.png";
-  must_run({"convert", "-size", "37x23", "xc:", "-sparse-color", "bilinear",
-            "0,0 red 36,0 yellow 0,22 blue 36,22 lime", "PNG24:" + src.string()});
+  const fs::path src = testing::make_ramp_png(dir, false);
   struct Case {
     const char* name;
     std::vector<std::string> args;

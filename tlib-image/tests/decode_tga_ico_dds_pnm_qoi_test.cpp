@@ -9,29 +9,10 @@ namespace tlib::image {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::clear_transparent;
+using testing::make_ramp_png;
+using testing::max_difference;
 using testing::must_run;
-
-fs::path make_source(const qv::test::TempDir& dir) {
-  const fs::path src = dir / "src.png";
-  must_run({"convert", "-size", "37x23", "xc:", "-sparse-color", "bilinear",
-            "0,0 red 36,0 yellow 0,22 blue 36,22 lime", "(", "-size", "37x23", "gradient:white-black", "-rotate",
-            "90", "-resize", "37x23!", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
-            "PNG32:" + src.string()});
-  return src;
-}
-
-int max_difference(const Bytes& a, const Bytes& b) {
-  if (a.size() != b.size()) return 256;
-  int worst = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-  return worst;
-}
-
-void clear_transparent(Bytes& rgba) {
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    if (rgba[i + 3] == 0) rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
-  }
-}
 
 struct KindCase {
   const char* name;
@@ -45,7 +26,7 @@ struct KindCase {
 
 TEST(DecodeKinds, MatchImageMagick) {
   qv::test::TempDir dir;
-  const fs::path src = make_source(dir);
+  const fs::path src = make_ramp_png(dir, true);
   const std::vector<KindCase> cases = {
       {"tga 32-bit", {}, "TGA:t32.tga", ImageKind::Tga, "RGBA32", 0},
       {"tga 24-bit rle", {"-alpha", "off", "-compress", "RLE"}, "TGA:t24.tga", ImageKind::Tga, "RGB24", 0},
@@ -118,7 +99,7 @@ TEST(DecodeKinds, IcoAndMaskMakesPixelsTransparent) {
 
 TEST(DecodeKinds, QoiMatchesQoiconv) {
   qv::test::TempDir dir;
-  const fs::path src = make_source(dir);
+  const fs::path src = make_ramp_png(dir, true);
   const fs::path rgb = dir / "rgb.png";
   must_run({"convert", src.string(), "-alpha", "off", "PNG24:" + rgb.string()});
   for (const fs::path& input : {src, rgb}) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,6 +52,39 @@ inline Bytes magick_rgba(const fs::path& file, const std::vector<std::string>& o
 
 inline std::string magick_size(const fs::path& file) {
   return must_run({"identify", "-format", "%wx%h", file.string() + "[0]"});
+}
+
+// 37 x 23 (odd sizes catch row padding), a colourful bilinear ramp; with `alpha`, a soft alpha
+// ramp from left to right as well (PNG32), else opaque (PNG24).
+inline fs::path make_ramp_png(const qv::test::TempDir& dir, bool alpha) {
+  const fs::path src = dir / (alpha ? "srca.png" : "src.png");
+  std::vector<std::string> argv = {"convert", "-size", "37x23", "xc:", "-sparse-color", "bilinear",
+                                   "0,0 red 36,0 yellow 0,22 blue 36,22 lime"};
+  if (alpha) {
+    argv.insert(argv.end(), {"(", "-size", "37x23", "gradient:white-black", "-rotate", "90", "-resize", "37x23!", ")",
+                             "-alpha", "off", "-compose", "CopyOpacity", "-composite"});
+  }
+  argv.push_back((alpha ? "PNG32:" : "PNG24:") + src.string());
+  must_run(argv);
+  return src;
+}
+
+// Largest channel difference, counting only samples whose value in `b` is at least `from`;
+// 256 when the sizes differ.
+inline int max_difference(const Bytes& a, const Bytes& b, int from = 0) {
+  if (a.size() != b.size()) return 256;
+  int worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (b[i] >= from) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+  }
+  return worst;
+}
+
+// Fully transparent pixels may carry any colour; compare them as alpha only.
+inline void clear_transparent(Bytes& rgba) {
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    if (rgba[i + 3] == 0) rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
+  }
 }
 
 inline double psnr(const Bytes& a, const Bytes& b) { return qv::test::psnr_rgb(a, b); }
