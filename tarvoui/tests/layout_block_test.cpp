@@ -85,6 +85,23 @@ TEST_F(LayoutBlock, FloatsAndBands) {
                       });
 }
 
+TEST_F(LayoutBlock, ClearanceTable) {
+  load("#s{display:flow-root;width:400px;padding:3px}#f{float:left;width:100px;height:50px}"
+       "#r{float:right;width:100px;height:20px}.c{height:10px}#pos{clear:both;margin-top:6px}"
+       "#neg{clear:left;margin-top:-20px}#right{clear:right;margin-top:4px}",
+       "<div id=\"s\"><div id=\"f\"></div><div id=\"r\"></div><div class=\"c\" id=\"pos\"></div></div>"
+       "<div id=\"t\" style=\"display:flow-root;width:400px\"><div id=\"f2\" style=\"float:left;width:10px;height:50px\">"
+       "</div><div class=\"c\" id=\"neg\"></div></div>"
+       "<div id=\"u\" style=\"display:flow-root;width:400px\"><div style=\"float:left;width:10px;height:50px\"></div>"
+       "<div style=\"float:right;width:10px;height:30px\"></div><div class=\"c\" id=\"right\"></div></div>");
+  // Clearance moves to the float bottom, then the block's own top margin adds (negative: 0).
+  expect_rects(*this, {
+                          {"pos", 3, 3 + 50 + 6, 400, 10},
+                          {"neg", 0, 72 + 50, 400, 10},       // #s ends at 72
+                          {"right", 0, 132 + 30 + 4, 400, 10},  // #t ends at 132
+                      });
+}
+
 TEST_F(LayoutBlock, FloatContextContainsItsFloats) {
   load("#s{display:flow-root;width:300px}#n{width:300px}#f{float:left;width:50px;height:80px}"
        "#g{float:left;width:50px;height:40px}#after{height:10px;padding:1px}",

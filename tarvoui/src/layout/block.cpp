@@ -92,16 +92,19 @@ float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
     const computed_style* cs = c->computed_style;
     const style_layout& l = cs->layout;
 
+    bool cleared = false;
     if (l.clear != KW_NONE && l.clear != 0 && fc->count > 0) {
       const float c_bottom = float_clear_bottom(fc, l.clear) - fc->origin_y;
       const float current = st.first_block ? 0.0f : st.y + st.pending;
       if (c_bottom > current) {
         st.y = c_bottom;
         st.pending = 0;
+        cleared = true;
       }
     }
+    // Below a float bottom a negative top margin would pull the block back over the float.
     const float t = resolve_length(l.margin[0], cw, 0);
-    const float collapsed = st.first_block ? t : max_of(st.pending, t);
+    const float collapsed = st.first_block && !cleared ? t : max_of(st.pending, t);
 
     float available = cw;
     float shift = 0;
