@@ -95,11 +95,11 @@ struct collector {
   float width;
   float ch;
 
-  // The previous item that is not an inline start or end, or null.
+  // The previous item that is not an inline start or end or a float, or null.
   const inline_item* previous_real() const {
     for (std::uint32_t i = items->count; i-- > 0;) {
       const std::uint8_t k = items->data[i].kind;
-      if (k != ITEM_START && k != ITEM_END) return &items->data[i];
+      if (k != ITEM_START && k != ITEM_END && k != ITEM_FLOAT) return &items->data[i];
     }
     return nullptr;
   }

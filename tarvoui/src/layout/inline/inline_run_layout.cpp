@@ -105,7 +105,15 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
     *available = br - bl;
   };
   st.place = [&](Node* element, float line_y) {
-    if (fc) place_float(cx, element, width, ch, fc->origin_y + (y - top) + line_y);
+    if (!fc) return;
+    place_float(cx, element, width, ch, fc->origin_y + (y - top) + line_y);
+    // Placed against its parent's edges; inside an inline element that must be the container's,
+    // so that making boxes relative to their parents later comes out right.
+    const layout_box* own = element->parent ? element->parent->layout_box : nullptr;
+    if (own && own != pb && element->layout_box) {
+      element->layout_box->x += left - (own->padding[3] + own->border[3]);
+      element->layout_box->y += top - (own->padding[0] + own->border[0]);
+    }
   };
   break_lines(st);
   place_lines(st, placement_frame{x, y});
