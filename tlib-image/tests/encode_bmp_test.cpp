@@ -47,10 +47,10 @@ TEST(EncodeBmp, FormFollowsGreyAndAlpha) {
     EXPECT_EQ(le32(bmp, 46), c.bits == 8 ? 256u : 0u);
 
     const auto file = save(dir, "f.bmp", bmp);
-    const std::string says = tool({"file", "-b", file.string()});
+    const std::string says = must_run({"file", "-b", file.string()});
     EXPECT_NE(says.find(c.file_says), std::string::npos) << says;
     EXPECT_NE(says.find("bits offset " + std::to_string(c.offset)), std::string::npos) << says;
-    EXPECT_EQ(tool({"identify", "-format", "%m", file.string()}), c.magick_format);
+    EXPECT_EQ(must_run({"identify", "-format", "%m", file.string()}), c.magick_format);
     EXPECT_EQ(magick_rgba(file), c.buffer.pixels);
   }
 }

@@ -220,7 +220,7 @@ TEST(EncodeGif, FramesCarryTheirDelaysAndPalettes) {
   EXPECT_EQ(g.controls[0].DelayTime, 25);
   EXPECT_EQ(g.controls[1].DelayTime, 100);
   EXPECT_NE(g.controls[1].TransparentColor, NO_TRANSPARENT_COLOR);
-  EXPECT_EQ(tool({"identify", "-format", "%w %h;", file.string()}), "6 4;6 4;3 2;");
+  EXPECT_EQ(must_run({"identify", "-format", "%w %h;", file.string()}), "6 4;6 4;3 2;");
 }
 
 TEST(EncodeGif, AnErrorItemOrAnOversizedFrameEndsTheFile) {

@@ -45,10 +45,10 @@ TEST(EncodeIco, OneEntryWithAnRgbaPng) {
     EXPECT_EQ(check.out.find("pHYs"), std::string::npos);
 
     const auto file = save(dir, "i.ico", ico);
-    const std::string says = tool({"file", "-b", file.string()});
+    const std::string says = must_run({"file", "-b", file.string()});
     EXPECT_NE(says.find("1 icon"), std::string::npos) << says;
     EXPECT_NE(says.find("PNG image data"), std::string::npos) << says;
-    EXPECT_EQ(tool({"identify", "-format", "%w %h", file.string()}),
+    EXPECT_EQ(must_run({"identify", "-format", "%w %h", file.string()}),
               std::to_string(c.buffer.width) + " " + std::to_string(c.buffer.height));
     EXPECT_TRUE(magick_rgba(file) == c.buffer.pixels);
   }

@@ -46,7 +46,7 @@ Bytes encode_ok(const RgbaBuffer& b, std::uint8_t q, std::optional<ByteView> icc
 TEST(EncodeJpeg, DensityIsRoundedAndClampedInDpi) {
   TempDir dir;
   const auto file = save(dir, "d.jpg", encode_ok(colour_ramp(16, 16), 85, {}, Dpi{299.5, 0.2}));
-  EXPECT_EQ(tool({"exiftool", "-s3", "-JFIF:XResolution", "-JFIF:YResolution", "-JFIF:ResolutionUnit",
+  EXPECT_EQ(must_run({"exiftool", "-s3", "-JFIF:XResolution", "-JFIF:YResolution", "-JFIF:ResolutionUnit",
                   file.string()}),
             "300\n1\ninches\n");
 }
@@ -54,8 +54,8 @@ TEST(EncodeJpeg, DensityIsRoundedAndClampedInDpi) {
 TEST(EncodeJpeg, IsProgressiveWithOptimisedTables) {
   TempDir dir;
   const auto file = save(dir, "p.jpg", encode_ok(colour_ramp(64, 48), 85));
-  EXPECT_EQ(tool({"exiftool", "-s3", "-EncodingProcess", file.string()}), "Progressive DCT, Huffman coding\n");
-  EXPECT_EQ(tool({"identify", "-format", "%w %h %[interlace]", file.string()}), "64 48 JPEG");
+  EXPECT_EQ(must_run({"exiftool", "-s3", "-EncodingProcess", file.string()}), "Progressive DCT, Huffman coding\n");
+  EXPECT_EQ(must_run({"identify", "-format", "%w %h %[interlace]", file.string()}), "64 48 JPEG");
 }
 
 // Components and profile by pixels and profile class.
@@ -85,10 +85,10 @@ TEST(EncodeJpeg, ComponentsAndProfileFollowPixelsAndProfileClass) {
     if (c.icc) icc = ByteView(*c.icc);
     const Bytes jpeg = encode_ok(c.buffer, 90, icc);
     const auto file = save(dir, "c.jpg", jpeg);
-    EXPECT_EQ(tool({"identify", "-format", "%[channels]", file.string()}), c.channels);
+    EXPECT_EQ(must_run({"identify", "-format", "%[channels]", file.string()}), c.channels);
     EXPECT_EQ(icc_markers(jpeg).size(), c.profile_written ? 1u : 0u);
     if (c.profile_written) {
-      const std::string got = tool({"exiftool", "-icc_profile", "-b", file.string()});
+      const std::string got = must_run({"exiftool", "-icc_profile", "-b", file.string()});
       EXPECT_EQ(Bytes(got.begin(), got.end()), *c.icc);
     }
   }
@@ -102,7 +102,7 @@ TEST(EncodeJpeg, GreyLevelsAreTheRedSamples) {
   });
   TempDir dir;
   const auto file = save(dir, "g.jpg", encode_ok(buffer, 100));
-  const std::string grey = tool({"convert", file.string(), "-depth", "8", "gray:-"});
+  const std::string grey = must_run({"convert", file.string(), "-depth", "8", "gray:-"});
   ASSERT_EQ(grey.size(), 256u);
   for (std::size_t i = 0; i < grey.size(); ++i) {
     const int want = (i % 16) < 8 ? 60 : 200;
@@ -132,7 +132,7 @@ TEST(EncodeJpeg, LargeProfileIsSplitIntoNumberedMarkers) {
       EXPECT_EQ(markers[i].size() - 14, c.chunk_sizes[i]);
     }
     const auto file = save(dir, "icc.jpg", jpeg);
-    const std::string got = tool({"exiftool", "-icc_profile", "-b", file.string()});
+    const std::string got = must_run({"exiftool", "-icc_profile", "-b", file.string()});
     EXPECT_EQ(Bytes(got.begin(), got.end()), icc);
   }
 }
@@ -142,7 +142,7 @@ TEST(EncodeJpeg, ProfileNeedingMoreThan255MarkersIsLeftOut) {
   const Bytes jpeg = encode_ok(colour_ramp(8, 8), 85, ByteView(icc));
   EXPECT_TRUE(icc_markers(jpeg).empty());
   TempDir dir;
-  EXPECT_EQ(tool({"identify", "-format", "%w", save(dir, "x.jpg", jpeg).string()}), "8");
+  EXPECT_EQ(must_run({"identify", "-format", "%w", save(dir, "x.jpg", jpeg).string()}), "8");
   // The largest profile that still fits is written whole.
   const Bytes fits = fake_icc(255 * 65519, "RGB ");
   EXPECT_EQ(icc_markers(encode_ok(colour_ramp(8, 8), 85, ByteView(fits))).size(), 255u);
@@ -152,7 +152,7 @@ TEST(EncodeJpeg, SideLimitIs65535) {
   // libjpeg-turbo itself stops at 65500 a side; past that its own refusal is reported.
   TempDir dir;
   const auto file = save(dir, "wide.jpg", encode_ok(colour_ramp(65500, 1), 85));
-  const std::string ppm = tool({"djpeg", "-pnm", file.string()});
+  const std::string ppm = must_run({"djpeg", "-pnm", file.string()});
   EXPECT_EQ(ppm.substr(0, 11), "P6\n65500 1\n");
   EXPECT_EQ(ppm.size(), 11 + 4 + 65500u * 3);
   for (auto [w, h] : {std::pair{65535u, 1u}, std::pair{1u, 65501u}}) {

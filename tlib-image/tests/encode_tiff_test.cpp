@@ -77,7 +77,7 @@ TEST(EncodeTiff, LayoutFollowsPixelsAndProfile) {
     std::optional<ByteView> icc;
     if (c.icc) icc = ByteView(*c.icc);
     const auto file = save(dir, "l.tif", encode_ok(c.buffer, icc));
-    const std::string dump = tool({"tiffdump", file.string()});
+    const std::string dump = must_run({"tiffdump", file.string()});
     EXPECT_EQ(dump_field(dump, "Compression (259)"), "SHORT (3) 1<5>");
     EXPECT_EQ(dump_field(dump, "Predictor (317)"), "SHORT (3) 1<2>");
     EXPECT_EQ(dump_field(dump, "SamplesPerPixel (277)"), std::string("SHORT (3) ") + c.samples);
@@ -86,7 +86,7 @@ TEST(EncodeTiff, LayoutFollowsPixelsAndProfile) {
     const std::string icc_field = dump_field(dump, "ICC Profile (34675)");
     if (c.profile) {
       EXPECT_EQ(icc_field.rfind("BYTE (1) " + std::to_string(c.icc->size()) + "<", 0), 0u) << icc_field;
-      const std::string got = tool({"exiftool", "-icc_profile", "-b", file.string()});
+      const std::string got = must_run({"exiftool", "-icc_profile", "-b", file.string()});
       EXPECT_EQ(Bytes(got.begin(), got.end()), *c.icc);
     } else {
       EXPECT_EQ(icc_field, "");
@@ -105,7 +105,7 @@ TEST(EncodeTiff, RowsPerStripTargetAMillionBytes) {
   TempDir dir;
   for (auto& c : cases) {
     const auto file = save(dir, "s.tif", encode_ok(c.buffer));
-    EXPECT_EQ(dump_field(tool({"tiffdump", file.string()}), "RowsPerStrip (278)"), c.rows);
+    EXPECT_EQ(dump_field(must_run({"tiffdump", file.string()}), "RowsPerStrip (278)"), c.rows);
   }
 }
 
@@ -122,14 +122,14 @@ TEST(EncodeTiff, ResolutionIsHundredthsOfAnInch) {
   TempDir dir;
   for (auto& c : cases) {
     const auto file = save(dir, "r.tif", encode_ok(colour_ramp(4, 4), {}, c.dpi));
-    const std::string verbose = tool({"exiftool", "-v2", file.string()});
+    const std::string verbose = must_run({"exiftool", "-v2", file.string()});
     ASSERT_NE(verbose.find("XResolution = "), std::string::npos);
     ASSERT_NE(verbose.find("YResolution = "), std::string::npos);
     const auto xline = verbose.substr(verbose.find("XResolution = "));
     const auto yline = verbose.substr(verbose.find("YResolution = "));
     EXPECT_NE(xline.substr(0, xline.find('\n')).find(c.x), std::string::npos) << xline.substr(0, 60);
     EXPECT_NE(yline.substr(0, yline.find('\n')).find(c.y), std::string::npos) << yline.substr(0, 60);
-    EXPECT_EQ(dump_field(tool({"tiffdump", file.string()}), "ResolutionUnit (296)"), "SHORT (3) 1<2>");
+    EXPECT_EQ(dump_field(must_run({"tiffdump", file.string()}), "ResolutionUnit (296)"), "SHORT (3) 1<2>");
   }
 }
 
@@ -149,7 +149,7 @@ TEST(EncodeTiff, Tiff2rgbaGivesTheInputPixels) {
     SCOPED_TRACE(std::to_string(b.width) + "x" + std::to_string(b.height));
     const auto file = save(dir, "p.tif", encode_ok(b));
     const auto rgba = dir / "rgba.tif";
-    tool({"tiff2rgba", "-c", "none", file.string(), rgba.string()});
+    must_run({"tiff2rgba", "-c", "none", file.string(), rgba.string()});
     std::uint16_t spp = 0;
     const Bytes got = libtiff_samples(rgba, spp);
     ASSERT_EQ(spp, 4);

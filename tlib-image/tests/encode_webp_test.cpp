@@ -27,7 +27,7 @@ struct WebpInfo {
 
 WebpInfo webpinfo(const fs::path& file) {
   WebpInfo info;
-  std::istringstream lines(tool({"webpinfo", file.string()}));
+  std::istringstream lines(must_run({"webpinfo", file.string()}));
   bool in_vp8x = false;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Chunk ", 0) == 0) {
@@ -81,7 +81,7 @@ TEST(EncodeWebp, ProfileIsEmbeddedBeforeTheImageData) {
     // A stream without its own extended header gains 18 bytes of one; the ICCP chunk adds 8 + n, padded even.
     const bool had_vp8x = std::equal(plain.begin() + 12, plain.begin() + 16, "VP8X");
     EXPECT_EQ(with.size(), plain.size() + (had_vp8x ? 0 : 18) + 8 + c.icc->size() + c.icc->size() % 2);
-    const std::string got = tool({"exiftool", "-icc_profile", "-b", file.string()});
+    const std::string got = must_run({"exiftool", "-icc_profile", "-b", file.string()});
     EXPECT_EQ(Bytes(got.begin(), got.end()), *c.icc);
   }
 }
@@ -111,7 +111,7 @@ TEST(EncodeWebp, LosslessDecodesToTheInputPixels) {
   for (const auto& b : {colour_ramp(33, 17), translucent, grey_ramp(16, 16)}) {
     const auto file = save(dir, "l.webp", encode_ok(b, true, ByteView(system_profile("sRGB.icc"))));
     const auto pam = dir / "l.pam";
-    tool({"dwebp", "-quiet", file.string(), "-pam", "-o", pam.string()});
+    must_run({"dwebp", "-quiet", file.string(), "-pam", "-o", pam.string()});
     const Bytes decoded = qv::test::read_bytes(pam);
     const std::string header = "ENDHDR\n";
     const auto at = std::search(decoded.begin(), decoded.end(), header.begin(), header.end());
@@ -131,7 +131,7 @@ TEST(EncodeWebp, LossyQualityIsUsed) {
 TEST(EncodeWebp, SideLimitIs16383) {
   TempDir dir;
   const auto file = save(dir, "w.webp", encode_ok(colour_ramp(16383, 1), false));
-  const std::string info = tool({"webpinfo", file.string()});
+  const std::string info = must_run({"webpinfo", file.string()});
   EXPECT_NE(info.find("Width: 16383\n  Height: 1\n"), std::string::npos) << info;
   EXPECT_NE(info.find("No error detected."), std::string::npos);
   for (auto [w, h] : {std::pair{16384u, 1u}, std::pair{1u, 16384u}}) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image_test_support.hpp"
 #include "qv/test_support.hpp"
 #include "writers.hpp"
 
@@ -23,18 +25,10 @@ struct Rgba {
 
 inline RgbaBuffer make_buffer(std::uint32_t w, std::uint32_t h,
                               const std::function<Rgba(std::uint32_t, std::uint32_t)>& at) {
-  RgbaBuffer b;
-  b.width = w;
-  b.height = h;
-  b.pixels.resize(std::size_t{w} * h * 4);
-  for (std::uint32_t y = 0; y < h; ++y) {
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const Rgba p = at(x, y);
-      std::uint8_t* d = &b.pixels[(std::size_t{y} * w + x) * 4];
-      d[0] = p.r, d[1] = p.g, d[2] = p.b, d[3] = p.a;
-    }
-  }
-  return b;
+  return testing::buffer_of(w, h, [&at](std::uint32_t x, std::uint32_t y) {
+    const Rgba p = at(x, y);
+    return std::array<std::uint8_t, 4>{p.r, p.g, p.b, p.a};
+  });
 }
 
 inline RgbaBuffer solid(std::uint32_t w, std::uint32_t h, Rgba c) {
@@ -87,18 +81,8 @@ inline fs::path save(const qv::test::TempDir& dir, const std::string& name, cons
   return p;
 }
 
-// Standard output of a tool that must succeed.
-inline std::string tool(const std::vector<std::string>& argv) {
-  const auto r = qv::test::run(argv);
-  EXPECT_TRUE(r.ok()) << argv[0] << ": " << r.err;
-  return r.out;
-}
-
-// The file's pixels as 8-bit RGBA, decoded by ImageMagick.
-inline Bytes magick_rgba(const fs::path& file) {
-  const std::string out = tool({"convert", file.string(), "-depth", "8", "rgba:-"});
-  return Bytes(out.begin(), out.end());
-}
+using testing::magick_rgba;
+using testing::must_run;
 
 // For failure messages; independent of the library's own formatting.
 inline std::string describe(const ImageError& e) {
