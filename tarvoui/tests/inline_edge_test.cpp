@@ -111,6 +111,13 @@ TEST(InlineEdge, IntrinsicWidthsOfInlineContent) {
   EXPECT_NEAR(d.rects.at("b").width, 40, 0.01);  // "bbbc" cannot break inside
   EXPECT_NEAR(d.rects.at("c").width, 50, 0.01);
   EXPECT_NEAR(d.rects.at("e").width, 30, 0.01);
+  // Min-content of ideographs is one of them; a Korean word stays whole.
+  laid_out k("", "<div style='width:5px'><div id=h style='float:left'>\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97</div></div>"
+                 "<div style='width:5px'><div id=k style='float:left'>\xED\x95\x9C\xEA\xB5\xAD \xEC\x96\xB4</div></div>"
+                 "<div style='width:5px'><div id=w style='float:left;overflow-wrap:anywhere'>abcd</div></div>");
+  EXPECT_NEAR(k.rects.at("h").width, 10, 0.01);
+  EXPECT_NEAR(k.rects.at("k").width, 20, 0.01);
+  EXPECT_NEAR(k.rects.at("w").width, 10, 0.01);
 }
 
 }  // namespace
