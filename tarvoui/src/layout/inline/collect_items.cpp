@@ -39,6 +39,11 @@ void font_line_metrics(layout_context* cx, const computed_style* s, float* ascen
 
 bool white_space_wraps(std::uint8_t ws) { return ws != KW_NOWRAP && ws != KW_PRE; }
 
+bool never_breaks_before(std::uint32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1160 && c <= 0x11FF) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF);
+}
+
 bool breaks_after(std::uint32_t c, std::uint8_t word_break) {
   if (c == 0x200B) return true;
   if (word_break == KW_BREAK_ALL) return !is_space(c);

@@ -9,11 +9,6 @@
 namespace tui {
 namespace {
 
-bool never_breaks_before(std::uint32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1160 && c <= 0x11FF) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
-         (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF);
-}
-
 bool store_text(layout_box* b, const char* text, std::uint32_t length) {
   if (std::uint64_t{length} + 1 > b->text_buffer_capacity) {
     std::uint64_t grown = b->text_buffer_capacity ? b->text_buffer_capacity : 64;

@@ -187,12 +187,9 @@ bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items)
     inline_item& s = out.data[i];
     s.level_before = s.level;
     if (s.kind != ITEM_START || s.node->computed_style->layout.direction != KW_RTL) continue;
-    int nest = 0;
     for (std::uint32_t j = i + 1; j < out.count; ++j) {
       inline_item& x = out.data[j];
-      if (x.node != s.node) continue;
-      if (x.kind == ITEM_START) ++nest;
-      if (x.kind == ITEM_END && nest-- == 0) {
+      if (x.node == s.node && x.kind == ITEM_END) {
         const float w = s.width;
         s.width = x.width;
         x.width = w;

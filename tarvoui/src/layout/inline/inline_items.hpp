@@ -85,6 +85,9 @@ void font_metrics(layout_context* cx, const computed_style* style, float* ascent
 // Whether a line may break after the code point by itself.
 bool breaks_after(std::uint32_t code_point, std::uint8_t word_break);
 bool white_space_wraps(std::uint8_t white_space);
+// Combining marks, Hangul medial and final jamo, joiners, variation selectors and emoji
+// modifiers: a line never breaks in front of them.
+bool never_breaks_before(std::uint32_t code_point);
 
 // Stores the transformed copy of the text node's data in its box (or drops it for none).
 void apply_text_transform(layout_context* cx, Node* text, std::uint8_t keyword);

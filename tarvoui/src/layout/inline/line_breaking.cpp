@@ -6,15 +6,6 @@
 #include "text/utf8.hpp"
 
 namespace tui {
-namespace {
-
-// Code points a split never goes in front of.
-bool clings_to_previous(std::uint32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1160 && c <= 0x11FF) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
-         (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF);
-}
-
-}  // namespace
 
 void line_metrics(const line_state& st, inline_line* line) {
   float ascent = st.strut_ascent;
@@ -58,7 +49,7 @@ bool split_text_item(line_state& st, std::uint32_t index, float limit) {
   while (k < end) {
     const std::uint32_t c = utf8_decode(p + k, end - k, &n);
     const std::uint32_t next = k + static_cast<std::uint32_t>(n);
-    if (!clings_to_previous(c) && prev_cp != 0x200D) {
+    if (!never_breaks_before(c) && prev_cp != 0x200D) {
       const float w = measure_text(st.cx, s, t + it.start, k - it.start);
       if (w > limit + 0.01f) break;
       best = k;
@@ -74,7 +65,7 @@ bool split_text_item(line_state& st, std::uint32_t index, float limit) {
   // Snap to a code point the split may go in front of.
   while (best < end) {
     const std::uint32_t c = utf8_decode(p + best, end - best, &n);
-    if (!clings_to_previous(c)) break;
+    if (!never_breaks_before(c)) break;
     best += static_cast<std::uint32_t>(n);
     best_width = measure_text(st.cx, s, t + it.start, best - it.start);
   }
