@@ -239,7 +239,6 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
   } else if (width > w && rtl && element->tag_id != TAG_BUTTON && !(element->tag_id == TAG_INPUT && element->control_kind == 5)) {
     shift = w - width;  // the end stays visible
   }
-  if (width <= w) element->scroll_x = 0;
   emit_text_runs(cx, b, s, 0, shown, rtl, width, x0 + shift, y0, line, ascent + t);
   b->content_width = std::fmax(b->content_width, width);
   return line;
