@@ -33,15 +33,6 @@ Form form_of(PixelLayout layout) {
   }
 }
 
-void put16(Bytes& b, std::uint16_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Bytes& b, std::uint32_t v) {
-  put16(b, static_cast<std::uint16_t>(v));
-  put16(b, static_cast<std::uint16_t>(v >> 16));
-}
-
 // Lays out packed top-down pixels as a bottom-up BMP.
 ImageResult<Bytes> write_bmp(const PackedPixels& packed, std::uint32_t width, std::uint32_t height) {
   const Form form = form_of(packed.layout);
@@ -59,29 +50,29 @@ ImageResult<Bytes> write_bmp(const PackedPixels& packed, std::uint32_t width, st
   out.reserve(static_cast<std::size_t>(file_size));
   out.push_back('B');
   out.push_back('M');
-  put32(out, static_cast<std::uint32_t>(file_size));
-  put16(out, 0);
-  put16(out, 0);
-  put32(out, static_cast<std::uint32_t>(data_offset));
+  put_le32(out, static_cast<std::uint32_t>(file_size));
+  put_le16(out, 0);
+  put_le16(out, 0);
+  put_le32(out, static_cast<std::uint32_t>(data_offset));
 
-  put32(out, form.header_bytes);
-  put32(out, width);
-  put32(out, height);  // positive: bottom row first
-  put16(out, 1);
-  put16(out, form.bits);
-  put32(out, form.compression);
-  put32(out, static_cast<std::uint32_t>(image_size));
-  put32(out, 0);  // no resolution
-  put32(out, 0);
-  put32(out, form.palette_entries);
-  put32(out, 0);
+  put_le32(out, form.header_bytes);
+  put_le32(out, width);
+  put_le32(out, height);  // positive: bottom row first
+  put_le16(out, 1);
+  put_le16(out, form.bits);
+  put_le32(out, form.compression);
+  put_le32(out, static_cast<std::uint32_t>(image_size));
+  put_le32(out, 0);  // no resolution
+  put_le32(out, 0);
+  put_le32(out, form.palette_entries);
+  put_le32(out, 0);
   if (form.header_bytes == V4_HEADER_BYTES) {
-    put32(out, 0x00FF0000);
-    put32(out, 0x0000FF00);
-    put32(out, 0x000000FF);
-    put32(out, 0xFF000000);
-    put32(out, LCS_SRGB);
-    for (int i = 0; i < 12; ++i) put32(out, 0);  // endpoints and gamma
+    put_le32(out, 0x00FF0000);
+    put_le32(out, 0x0000FF00);
+    put_le32(out, 0x000000FF);
+    put_le32(out, 0xFF000000);
+    put_le32(out, LCS_SRGB);
+    for (int i = 0; i < 12; ++i) put_le32(out, 0);  // endpoints and gamma
   }
   for (std::uint32_t i = 0; i < form.palette_entries; ++i) {
     const auto v = static_cast<std::uint8_t>(i);

@@ -71,15 +71,6 @@ bool write_rgba_png(PngJob& job) {
   return true;
 }
 
-void put16(Bytes& b, std::uint16_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Bytes& b, std::uint32_t v) {
-  put16(b, static_cast<std::uint16_t>(v));
-  put16(b, static_cast<std::uint16_t>(v >> 16));
-}
-
 }  // namespace
 
 ImageResult<Bytes> encode_ico(const RgbaBuffer& buffer) {
@@ -98,18 +89,18 @@ ImageResult<Bytes> encode_ico(const RgbaBuffer& buffer) {
 
   Bytes out;
   out.reserve(png.size() + ICO_HEADER_BYTES);
-  put16(out, 0);  // reserved
-  put16(out, 1);  // icon
-  put16(out, 1);  // one image
+  put_le16(out, 0);  // reserved
+  put_le16(out, 1);  // icon
+  put_le16(out, 1);  // one image
   // A side of 256 or more is written as 0.
   out.push_back(static_cast<std::uint8_t>(buffer.width < 256 ? buffer.width : 0));
   out.push_back(static_cast<std::uint8_t>(buffer.height < 256 ? buffer.height : 0));
   out.push_back(0);  // no palette
   out.push_back(0);
-  put16(out, 1);   // planes
-  put16(out, 32);  // bits per pixel
-  put32(out, static_cast<std::uint32_t>(png.size()));
-  put32(out, ICO_HEADER_BYTES);
+  put_le16(out, 1);   // planes
+  put_le16(out, 32);  // bits per pixel
+  put_le32(out, static_cast<std::uint32_t>(png.size()));
+  put_le32(out, ICO_HEADER_BYTES);
   out.insert(out.end(), png.begin(), png.end());
   return out;
 }

@@ -31,14 +31,6 @@ constexpr std::uint16_t PHOTOMETRIC_RGB = 2;
 constexpr std::uint16_t UNASSOCIATED_ALPHA = 2;
 constexpr std::uint16_t UNIT_INCH = 2;
 
-void put16(Bytes& b, std::uint16_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Bytes& b, std::uint32_t v) {
-  put16(b, static_cast<std::uint16_t>(v));
-  put16(b, static_cast<std::uint16_t>(v >> 16));
-}
 void set32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -52,20 +44,20 @@ struct Field {
 
 Field shorts(std::uint16_t tag, std::initializer_list<std::uint16_t> values) {
   Field f{tag, SHORT, static_cast<std::uint32_t>(values.size()), {}};
-  for (auto v : values) put16(f.value, v);
+  for (auto v : values) put_le16(f.value, v);
   return f;
 }
 
 Field longs(std::uint16_t tag, const std::vector<std::uint32_t>& values) {
   Field f{tag, LONG, static_cast<std::uint32_t>(values.size()), {}};
-  for (auto v : values) put32(f.value, v);
+  for (auto v : values) put_le32(f.value, v);
   return f;
 }
 
 Field rational(std::uint16_t tag, std::uint32_t num, std::uint32_t den) {
   Field f{tag, RATIONAL, 1, {}};
-  put32(f.value, num);
-  put32(f.value, den);
+  put_le32(f.value, num);
+  put_le32(f.value, den);
   return f;
 }
 
@@ -165,21 +157,21 @@ ImageResult<Bytes> encode_tiff(const RgbaBuffer& buffer, std::optional<ByteView>
   if (data_offset > CLASSIC_TIFF_MAX) return std::unexpected(too_large());
   set32(out, 4, static_cast<std::uint32_t>(dir_offset));
   out.reserve(data_offset);
-  put16(out, static_cast<std::uint16_t>(fields.size()));
+  put_le16(out, static_cast<std::uint16_t>(fields.size()));
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Field& f = fields[i];
-    put16(out, f.tag);
-    put16(out, f.type);
-    put32(out, f.count);
+    put_le16(out, f.tag);
+    put_le16(out, f.type);
+    put_le32(out, f.count);
     if (f.value.size() > 4) {
-      put32(out, static_cast<std::uint32_t>(value_offsets[i]));
+      put_le32(out, static_cast<std::uint32_t>(value_offsets[i]));
     } else {
       Bytes inline_value = f.value;
       inline_value.resize(4, 0);
       out.insert(out.end(), inline_value.begin(), inline_value.end());
     }
   }
-  put32(out, 0);  // no further directory
+  put_le32(out, 0);  // no further directory
   for (const Field& f : fields) {
     if (f.value.size() <= 4) continue;
     out.insert(out.end(), f.value.begin(), f.value.end());

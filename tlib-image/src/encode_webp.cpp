@@ -18,9 +18,6 @@ constexpr std::uint8_t VP8X_ALPHA = 0x10;
 constexpr std::size_t VP8X_FLAGS_AT = 20;  // in the output: after "RIFF", size, "WEBP", "VP8X", size
 constexpr std::uint64_t RIFF_MAX = 0xFFFFFFFFull;
 
-void put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 void put24(Bytes& b, std::uint32_t v) {
   for (int i = 0; i < 3; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -38,7 +35,7 @@ Bytes embed_webp_icc(Bytes webp, ByteView icc, std::uint32_t width, std::uint32_
   Bytes out;
   out.reserve(len + icc.size() + 40);
   put4cc(out, "RIFF");
-  put32(out, 0);
+  put_le32(out, 0);
   put4cc(out, "WEBP");
   std::size_t rest = RIFF_HEADER_BYTES;
   if (len >= RIFF_HEADER_BYTES + VP8X_CHUNK_BYTES && std::memcmp(webp.data() + 12, "VP8X", 4) == 0) {
@@ -47,14 +44,14 @@ Bytes embed_webp_icc(Bytes webp, ByteView icc, std::uint32_t width, std::uint32_
     rest = RIFF_HEADER_BYTES + VP8X_CHUNK_BYTES;
   } else {
     put4cc(out, "VP8X");
-    put32(out, 10);
+    put_le32(out, 10);
     out.push_back(static_cast<std::uint8_t>(VP8X_ICC | (alpha ? VP8X_ALPHA : 0)));
     put24(out, 0);
     put24(out, width - 1);
     put24(out, height - 1);
   }
   put4cc(out, "ICCP");
-  put32(out, static_cast<std::uint32_t>(icc.size()));
+  put_le32(out, static_cast<std::uint32_t>(icc.size()));
   out.insert(out.end(), icc.begin(), icc.end());
   if (icc.size() % 2) out.push_back(0);
   out.insert(out.end(), webp.begin() + static_cast<std::ptrdiff_t>(rest), webp.end());

@@ -22,6 +22,16 @@ bool all_opaque(ByteView rgba);
 bool icc_is_rgb(ByteView icc);
 bool icc_is_gray(ByteView icc);
 
+// Little-endian appenders for the writers that lay out their own headers.
+inline void put_le16(Bytes& b, std::uint16_t v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void put_le32(Bytes& b, std::uint32_t v) {
+  put_le16(b, static_cast<std::uint16_t>(v));
+  put_le16(b, static_cast<std::uint16_t>(v >> 16));
+}
+
 ImageResult<Bytes> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality,
                                std::optional<ByteView> icc, std::optional<Dpi> dpi);
 ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> icc,
