@@ -115,6 +115,8 @@ void break_lines(line_state& st) {
       }
       if (it.kind == ITEM_BREAK) {
         ++i;
+        // Inline ends right behind the break close on this line, as in browsers.
+        while (i < items.count && items.data[i].kind == ITEM_END) ++i;
         forced = true;
         break;
       }

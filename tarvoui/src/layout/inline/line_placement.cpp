@@ -97,7 +97,9 @@ void place_lines(line_state& st, const placement_frame& f) {
   for (std::uint32_t li = 0; li < st.lines.count; ++li) {
     inline_line& line = st.lines.data[li];
     const bool last_line = li + 1 == st.lines.count;
-    const bool before_break = line.end > line.first && items.data[line.end - 1].kind == ITEM_BREAK;
+    std::uint32_t tail = line.end;
+    while (tail > line.first && items.data[tail - 1].kind == ITEM_END) --tail;
+    const bool before_break = tail > line.first && items.data[tail - 1].kind == ITEM_BREAK;
     // Trailing spaces hang: no width.
     for (std::uint32_t k = line.end; k-- > line.first;) {
       inline_item& it = items.data[k];
