@@ -105,7 +105,8 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
     *available = br - bl;
   };
   st.place = [&](Node* element, float line_y) {
-    if (!fc) return;
+    if (!fc) return false;
+    const std::uint32_t before = fc->count;
     place_float(cx, element, width, ch, fc->origin_y + (y - top) + line_y);
     // Placed against its parent's edges; inside an inline element that must be the container's,
     // so that making boxes relative to their parents later comes out right.
@@ -114,6 +115,21 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
       element->layout_box->x += left - (own->padding[3] + own->border[3]);
       element->layout_box->y += top - (own->padding[0] + own->border[0]);
     }
+    return fc->count > before;
+  };
+  st.width = width;
+  st.next_float_bottom = [&](float line_y) {
+    float best = -1;
+    if (!fc) return best;
+    const float abs_y = fc->origin_y + (y - top) + line_y;
+    for (std::uint32_t k = 0; k < fc->count; ++k) {
+      const float bottom = fc->floats[k].y + fc->floats[k].height;
+      if (bottom > abs_y + 0.01f && (best < 0 || bottom - abs_y + line_y < best)) best = bottom - abs_y + line_y;
+    }
+    return best;
+  };
+  st.unplace = [&] {
+    if (fc && fc->count) --fc->count;
   };
   break_lines(st);
   place_lines(st, placement_frame{x, y});

@@ -86,6 +86,7 @@ void break_lines(line_state& st) {
   item_array& items = *st.items;
   std::uint32_t i = 0;
   float line_y = 0;
+  arena_array<Node*> deferred{st.cx->arena};
   while (i < items.count && st.lines.count < st.line_limit) {
     inline_line line{};
     line.first = i;
@@ -101,6 +102,9 @@ void break_lines(line_state& st) {
         line.available -= st.indent;
       }
     };
+    // Floats that did not fit beside the previous line's content go to this line's top.
+    for (std::uint32_t k = 0; k < deferred.count; ++k) st.place(deferred.data[k], line_y);
+    deferred.count = 0;
     band();
     float used = 0;
     bool content = false;
@@ -108,8 +112,17 @@ void break_lines(line_state& st) {
     while (i < items.count) {
       inline_item& it = items.data[i];
       if (it.kind == ITEM_FLOAT) {
-        st.place(it.node, line_y);
-        band();
+        if (st.place(it.node, line_y)) {
+          const float offset = line.x_offset;
+          const float available = line.available;
+          band();
+          if (content && used > line.available + 0.01f) {
+            st.unplace();
+            line.x_offset = offset;
+            line.available = available;
+            deferred.push(it.node);
+          }
+        }
         ++i;
         continue;
       }
@@ -127,6 +140,16 @@ void break_lines(line_state& st) {
         content = true;
         ++i;
         continue;
+      }
+      if (!content && it.kind != ITEM_SPACE && it.kind != ITEM_END && line.available + (first_line ? st.indent : 0) < st.width - 0.01f) {
+        // Nothing fits beside the floats: the line moves down past the nearest one.
+        const float below = st.next_float_bottom(line_y);
+        if (below > line_y) {
+          line_y = below;
+          line.top = line_y;
+          band();
+          continue;
+        }
       }
       const computed_style* ps = it.kind == ITEM_TEXT ? text_style(it.node) : nullptr;
       if (ps && it.width > c && ps->layout.overflow_wrap != KW_NORMAL && ps->layout.overflow_wrap != 0) {
@@ -160,6 +183,8 @@ void break_lines(line_state& st) {
     if (!st.lines.push(line)) break;
     line_y += line.height;
   }
+  // Floats still waiting go below the last line.
+  for (std::uint32_t k = 0; k < deferred.count; ++k) st.place(deferred.data[k], line_y);
   st.clamped = i < items.count;
   for (std::uint32_t k = 0; k < items.count; ++k) items.data[k].line = UINT32_MAX;
   for (std::uint32_t l = 0; l < st.lines.count; ++l) {

@@ -19,8 +19,13 @@ struct line_state {
   bool clamped;  // the line limit left items without a line
   // Left offset and width of the band free of floats at a line top (relative to the run).
   std::function<void(float line_y, float* offset, float* available)> band;
-  // Places a float at a line top.
-  std::function<void(Node* element, float line_y)> place;
+  // Places a float at a line top; returns false when a float context took none.
+  std::function<bool(Node* element, float line_y)> place;
+  // Takes the last placed float back out of the float context.
+  std::function<void()> unplace;
+  // The nearest float bottom below a line top (relative to the run), or -1 when none.
+  std::function<float(float line_y)> next_float_bottom;
+  float width;  // of the run
 };
 
 void line_metrics(const line_state& st, inline_line* line);
