@@ -2,15 +2,13 @@
 // (checked with identify), awkward file names, our policy, and cancelling a running tool.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <charconv>
 #include <chrono>
 #include <thread>
 
 #include "core/convert.hpp"
 #include "core/external_tool.hpp"
 #include "env_guard.hpp"
+#include "process_group_probe.hpp"
 #include "qv/test_support.hpp"
 
 namespace {
@@ -169,26 +167,6 @@ TEST(ExternalToolConvert, WideImagesPassUnderOurPolicy) {
   EXPECT_EQ(std::abs(le32_at(dir / "wide.bmp", 22)), 4);
 }
 
-// Live processes of a process group, from /proc.
-int live_members(long pgid) {
-  int count = 0;
-  DIR* d = opendir("/proc");
-  if (!d) return -1;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    const std::string stat = qv::test::read_text(fs::path("/proc") / e->d_name / "stat");
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size()) continue;
-    const std::size_t p = stat.find(' ', close + 4);
-    if (p == std::string::npos) continue;
-    long pgrp = 0;
-    std::from_chars(stat.data() + p + 1, stat.data() + stat.size(), pgrp);
-    if (pgrp == pgid && stat[close + 2] != 'Z') ++count;
-  }
-  closedir(d);
-  return count;
-}
-
 TEST(ExternalToolConvert, CancelEndsTheToolAndLeavesNothing) {
   qv::test::TempDir dir;
   fs::create_directories(dir / "bin");
@@ -215,16 +193,9 @@ TEST(ExternalToolConvert, CancelEndsTheToolAndLeavesNothing) {
 
   EXPECT_FALSE(ok);
   EXPECT_LT(stopped - started, 5s);
-  long pgid = 0;
-  const std::string text = qv::test::read_text(dir / "pgid");
-  std::from_chars(text.data(), text.data() + text.size(), pgid);
+  const long pgid = platform::test::read_number(dir / "pgid");
   ASSERT_GT(pgid, 1);
-  bool gone = false;
-  for (int i = 0; i < 20 && !gone; ++i) {
-    gone = live_members(pgid) == 0;
-    if (!gone) std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_TRUE(gone) << "processes of the tool's group are still alive";
+  EXPECT_TRUE(platform::test::group_gone_within(pgid, 100ms)) << "processes of the tool's group are still alive";
   // Only the source is left beside it.
   std::vector<fs::path> left;
   for (const auto& e : fs::directory_iterator(dir / "src")) left.push_back(e.path().filename());

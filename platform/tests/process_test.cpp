@@ -2,14 +2,12 @@
 // the whole process group.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <thread>
 
 #include "platform/process.hpp"
+#include "process_group_probe.hpp"
 #include "qv/test_support.hpp"
 
 namespace {
@@ -20,43 +18,9 @@ using platform::run_process;
 
 const fs::path SH = "/bin/sh";
 
-// Live (not zombie) processes whose process group is `pgid`, read from /proc.
-int live_members(long pgid) {
-  int count = 0;
-  DIR* d = opendir("/proc");
-  if (!d) return -1;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    const std::string stat = qv::test::read_text(fs::path("/proc") / e->d_name / "stat");
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size()) continue;
-    const char state = stat[close + 2];
-    // Fields after the state: ppid, pgrp.
-    std::size_t p = stat.find(' ', close + 4);
-    if (p == std::string::npos) continue;
-    long pgrp = 0;
-    std::from_chars(stat.data() + p + 1, stat.data() + stat.size(), pgrp);
-    if (pgrp == pgid && state != 'Z' && state != 'X') ++count;
-  }
-  closedir(d);
-  return count;
-}
-
-long read_number(const fs::path& p) {
-  const std::string t = qv::test::read_text(p);
-  long v = 0;
-  std::from_chars(t.data(), t.data() + t.size(), v);
-  return v;
-}
-
-bool group_gone_within(long pgid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    if (live_members(pgid) == 0) return true;
-    std::this_thread::sleep_for(5ms);
-  } while (std::chrono::steady_clock::now() < end);
-  return live_members(pgid) == 0;
-}
+using platform::test::group_gone_within;
+using platform::test::live_members;
+using platform::test::read_number;
 
 TEST(Process, ExitCodesAndStartFailure) {
   struct Case {
