@@ -21,12 +21,6 @@ bool entry_exists(const fs::path& p) {
   return !ec && st.type() != fs::file_type::not_found;
 }
 
-std::string padded(std::uint32_t n, std::uint64_t digits) {
-  std::string s = std::to_string(n);
-  if (digits > s.size()) s.insert(0, static_cast<std::size_t>(digits - s.size()), '0');
-  return s;
-}
-
 std::string sequence_name(const Sequence& seq, const fs::path& folder, std::string_view suffix,
                           const std::string& ext) {
   constexpr std::uint32_t LAST = std::numeric_limits<std::uint32_t>::max();
@@ -34,7 +28,7 @@ std::string sequence_name(const Sequence& seq, const fs::path& folder, std::stri
   if (n == 0) n = 1;
   std::string candidate;
   for (;;) {
-    candidate = seq.text + padded(n, seq.digits);
+    candidate = seq.text + zero_padded(n, seq.digits);
     if (n == LAST || !entry_exists(folder / (candidate + std::string(suffix) + "." + ext))) break;
     ++n;
   }
@@ -117,6 +111,12 @@ std::string upper_extension(const fs::path& path) {
   const std::string name = path.filename().native();
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : utf8::ascii_upper(name.substr(dot + 1));
+}
+
+std::string zero_padded(std::uint64_t n, std::uint64_t digits) {
+  std::string s = std::to_string(n);
+  if (digits > s.size()) s.insert(0, static_cast<std::size_t>(digits - s.size()), '0');
+  return s;
 }
 
 fs::path join_path(fs::path folder, std::string name) {

@@ -18,12 +18,6 @@ namespace {
 constexpr double POINTS_PER_INCH = 72.0;
 constexpr std::int32_t RAW_PAGE_QUALITY = 100;
 
-std::string three_digits(std::uint64_t n) {
-  std::string s = std::to_string(n);
-  if (s.size() < 3) s.insert(0, 3 - s.size(), '0');
-  return s;
-}
-
 void remove_quietly(const fs::path& p) {
   std::error_code ec;
   fs::remove(p, ec);
@@ -102,7 +96,7 @@ bool assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options) 
     if (options.force_magick) {
       // ImageMagick draws the page image (the system policy keeps its PDF writer off); PDFium
       // places it like any other page. It is already resized.
-      const fs::path png = work.path() / ("stage-" + three_digits(j + 1) + ".png");
+      const fs::path png = work.path() / ("stage-" + zero_padded(j + 1, 3) + ".png");
       if (!magick_page_image(png, input.path, input.format, options, work.path())) return false;
       ConvOptions as_is = options;
       as_is.resize_mode = 0;

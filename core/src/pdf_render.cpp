@@ -27,12 +27,6 @@ std::int32_t saturate_i32(double v) {
   return static_cast<std::int32_t>(v);
 }
 
-std::string three_digits(std::uint64_t n) {
-  std::string s = std::to_string(n);
-  if (s.size() < 3) s.insert(0, 3 - s.size(), '0');
-  return s;
-}
-
 void put_le(std::array<std::uint8_t, 54>& h, std::size_t at, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -162,7 +156,7 @@ bool render_pdf_pages(const fs::path& source, const ConvOptions& options) {
   bool result = true;
   for (int i = 0; i < pages; ++i) {
     if (cancel_requested()) return false;
-    const std::string number = three_digits(static_cast<std::uint64_t>(i) + 1);
+    const std::string number = zero_padded(static_cast<std::uint64_t>(i) + 1, 3);
     const fs::path bmp = work.path() / ("stage-" + number + ".bmp");
     std::int32_t percent = 0;
     if (!stage_page(*doc, i, options, bmp, percent)) {

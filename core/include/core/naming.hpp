@@ -24,6 +24,8 @@ std::string random_name(std::uint64_t length, std::uint32_t classes);
 std::string file_stem_text(const std::filesystem::path& path);
 // Text after the last dot of the file name, ASCII upper case; "" without a dot.
 std::string upper_extension(const std::filesystem::path& path);
+// `n` in decimal, zero-padded on the left to `digits` characters.
+std::string zero_padded(std::uint64_t n, std::uint64_t digits);
 std::filesystem::path join_path(std::filesystem::path folder, std::string name);
 
 }  // namespace core
