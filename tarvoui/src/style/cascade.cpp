@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "bidi/bidi.hpp"
 #include "core/hash.hpp"
 #include "core/memory.hpp"
 #include "core/tags.hpp"
@@ -195,43 +196,12 @@ void run_passes(cascade_context& cx, const applied_sources& src) {
   cx.pass = PASS_VALUES;
 }
 
-bool strong_rtl(std::uint32_t c) {
-  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
-}
-bool strong_ltr(std::uint32_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c < 0x0590 && c != 0xD7 && c != 0xF7) ||
-         (c >= 0x0900 && c < 0xFB1D) || c >= 0x10000;
-}
-
-// 1 ltr, 2 rtl, 0 when no strong character decides.
-int text_strong_direction(const char* t, std::size_t n) {
-  for (std::size_t i = 0; i < n;) {
-    const auto b = static_cast<unsigned char>(t[i]);
-    std::uint32_t c = b;
-    std::size_t len = 1;
-    if (b >= 0xF0 && i + 3 < n) {
-      c = ((b & 7u) << 18) | ((t[i + 1] & 0x3Fu) << 12) | ((t[i + 2] & 0x3Fu) << 6) | (t[i + 3] & 0x3Fu);
-      len = 4;
-    } else if (b >= 0xE0 && i + 2 < n) {
-      c = ((b & 0xFu) << 12) | ((t[i + 1] & 0x3Fu) << 6) | (t[i + 2] & 0x3Fu);
-      len = 3;
-    } else if (b >= 0xC0 && i + 1 < n) {
-      c = ((b & 0x1Fu) << 6) | (t[i + 1] & 0x3Fu);
-      len = 2;
-    }
-    if (strong_rtl(c)) return 2;
-    if (strong_ltr(c)) return 1;
-    i += len;
-  }
-  return 0;
-}
-
 int content_direction(const Document* d, const Node* element) {
   const Node* n = element->first_child;
   while (n) {
     bool descend = false;
     if (n->kind == NODE_TEXT) {
-      if (int dir = text_strong_direction(n->text, n->text_length)) return dir;
+      if (int dir = text_direction(n->text, n->text_length)) return dir;
     } else if (n->kind == NODE_ELEMENT && n->generated_kind == 0) {
       descend = n->tag_id != TAG_SCRIPT && n->tag_id != TAG_STYLE && n->tag_id != TAG_TEXTAREA &&
                 !find_attribute(n, d->names.dir);
@@ -258,8 +228,8 @@ void apply_dir_attribute(Document* d, const Node* node, computed_style* s) {
     int dir = 0;
     if (node->tag_id == TAG_INPUT || node->tag_id == TAG_TEXTAREA) {
       const Attribute* value = find_attribute(node, d->names.value);
-      if (node->text) dir = text_strong_direction(node->text, node->text_length);
-      else if (value && value->value) dir = text_strong_direction(value->value, value->value_length);
+      if (node->text) dir = text_direction(node->text, node->text_length);
+      else if (value && value->value) dir = text_direction(value->value, value->value_length);
     } else {
       dir = content_direction(d, node);
     }
