@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/external_tool.hpp"
 #include "core/naming.hpp"
+#include "core/pdf_route.hpp"
 #include "core/work_dir.hpp"
-#include "external_tool.hpp"
-#include "pdf_route.hpp"
 #include "utf8_text.hpp"
 
 namespace core {
