@@ -106,6 +106,8 @@ struct PngPlan {
   std::optional<ByteView> icc;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> ppm;  // pixels per metre
   std::vector<png_bytep> rows;
+  int zlib_level = ZLIB_LEVEL;
+  int row_filters = ROW_FILTERS;
 };
 
 std::uint32_t to_pixels_per_metre(double dpi) {
@@ -130,8 +132,8 @@ bool run_png_write(PngSink& sink, PngPlan& plan) {
   // A profile libpng finds fault with is left out rather than failing the whole image.
   png_set_benign_errors(png, 1);
   png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
-  png_set_compression_level(png, ZLIB_LEVEL);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, ROW_FILTERS);
+  png_set_compression_level(png, plan.zlib_level);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, plan.row_filters);
   png_set_IHDR(png, info, plan.width, plan.height, 8, plan.color_type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   if (!plan.plte.empty()) png_set_PLTE(png, info, plan.plte.data(), static_cast<int>(plan.plte.size()));
@@ -148,7 +150,38 @@ bool run_png_write(PngSink& sink, PngPlan& plan) {
   return true;
 }
 
+// Rows in the plan's layout, one pointer each, into `plan.rows`.
+ImageResult<Bytes> write_planned(PngPlan& plan) {
+  try {
+    plan.rows.resize(plan.height);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(ImageError::encoding("out of memory"));
+  }
+  const std::size_t stride = std::size_t{plan.width} * plan.bytes_per_pixel;
+  for (std::uint32_t y = 0; y < plan.height; ++y) {
+    plan.rows[y] = const_cast<png_bytep>(plan.pixels + std::size_t{y} * stride);
+  }
+  PngSink sink;
+  if (!run_png_write(sink, plan)) {
+    return std::unexpected(ImageError::encoding(sink.message[0] ? sink.message : "PNG encoder failed"));
+  }
+  return std::move(sink.out);
+}
+
 }  // namespace
+
+ImageResult<Bytes> encode_rgba_png(const RgbaBuffer& buffer, int zlib_level, int row_filters) {
+  if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
+  PngPlan plan;
+  plan.width = buffer.width;
+  plan.height = buffer.height;
+  plan.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  plan.pixels = buffer.pixels.data();
+  plan.bytes_per_pixel = 4;
+  plan.zlib_level = zlib_level;
+  plan.row_filters = row_filters;
+  return write_planned(plan);
+}
 
 ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> icc, std::optional<Dpi> dpi) {
   if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
@@ -191,20 +224,10 @@ ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> 
         case PixelLayout::Rgba: plan.color_type = PNG_COLOR_TYPE_RGB_ALPHA, plan.bytes_per_pixel = 4; break;
       }
     }
-    plan.rows.resize(buffer.height);
   } catch (const std::bad_alloc&) {
     return std::unexpected(ImageError::encoding("out of memory"));
   }
-  const std::size_t stride = std::size_t{buffer.width} * plan.bytes_per_pixel;
-  for (std::uint32_t y = 0; y < buffer.height; ++y) {
-    plan.rows[y] = const_cast<png_bytep>(plan.pixels + std::size_t{y} * stride);
-  }
-
-  PngSink sink;
-  if (!run_png_write(sink, plan)) {
-    return std::unexpected(ImageError::encoding(sink.message[0] ? sink.message : "PNG encoder failed"));
-  }
-  return std::move(sink.out);
+  return write_planned(plan);
 }
 
 }  // namespace tlib::image

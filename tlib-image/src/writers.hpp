@@ -38,6 +38,8 @@ ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> 
                               std::optional<Dpi> dpi);
 ImageResult<Bytes> encode_tiff(const RgbaBuffer& buffer, std::optional<ByteView> icc,
                                std::optional<Dpi> dpi);
+// 8-bit RGBA as it stands, with no ancillary chunk (for containers that hold a PNG).
+ImageResult<Bytes> encode_rgba_png(const RgbaBuffer& buffer, int zlib_level, int row_filters);
 ImageResult<Bytes> encode_bmp(const RgbaBuffer& buffer, std::optional<Dpi> dpi);
 ImageResult<Bytes> encode_ico(const RgbaBuffer& buffer);
 ImageResult<Bytes> encode_gif_still(const RgbaBuffer& buffer);
