@@ -94,6 +94,29 @@ float last_line_baseline(const Node* n) {
   return -1;
 }
 
+// Measures one text node's pieces with its font, worked out once.
+struct node_measurer {
+  layout_context* cx;
+  font_desc font{};
+  float space = -1;  // width of one collapsed space, measured on first need
+  float measure(const char* text, std::uint32_t length) {
+    if (length == 0) return 0;
+    const float w = cx->measurer.measure(cx->measurer.user_data, &cx->document->atoms, &font, text, length);
+    return std::isfinite(w) ? w : 0.0f;
+  }
+  float space_width() {
+    if (space < 0) space = measure(" ", 1);
+    return space;
+  }
+};
+
+// The same answers as is_space and breaks_after, without the calls for ASCII.
+inline bool space_at(std::uint32_t c) { return c < 0x80 ? (c == ' ' || (c >= '\t' && c <= '\r' && c != 0x0B)) : is_space(c); }
+inline bool breaks_after_at(std::uint32_t c, std::uint8_t word_break) {
+  if (c < 0x80) return word_break == KW_BREAK_ALL && !space_at(c);
+  return breaks_after(c, word_break);
+}
+
 struct collector {
   layout_context* cx;
   item_array* items;
@@ -137,10 +160,12 @@ struct collector {
     const float shift = vertical_shift(s);
     ascent += shift;
     descent -= shift;
+    node_measurer m{cx};
+    style_font(s, &m.font);
     bool first = true;
     for (std::uint32_t i = 0; i < length && !items->out_of_memory;) {
       std::size_t n1 = 1;
-      const std::uint32_t c = utf8_decode(p + i, length - i, &n1);
+      const std::uint32_t c = p[i] < 0x80 ? p[i] : utf8_decode(p + i, length - i, &n1);
       if (c == '\n' && keep_feeds) {
         inline_item it = make(n, ITEM_BREAK);
         it.start = i;
@@ -150,16 +175,16 @@ struct collector {
         first = false;
         continue;
       }
-      if (is_space(c)) {
+      if (space_at(c)) {
         std::uint32_t j = i;
-        while (j < length && is_space(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
+        while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
         const inline_item* prev = previous_real();
         if (keep_spaces) {
           inline_item it = make(n, ITEM_TEXT);
           it.preserved = 1;
           it.start = i;
           it.length = j - i;
-          it.width = measure_text(cx, s, t + i, j - i);
+          it.width = m.measure(t + i, j - i);
           it.ascent = ascent;
           it.descent = descent;
           const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
@@ -169,7 +194,7 @@ struct collector {
           inline_item it = make(n, ITEM_SPACE);
           it.start = i;
           it.length = j - i;
-          it.width = measure_text(cx, s, " ", 1);
+          it.width = m.space_width();
           it.ascent = ascent;
           it.descent = descent;
           push(it);
@@ -179,12 +204,12 @@ struct collector {
         continue;
       }
       std::uint32_t j = i + static_cast<std::uint32_t>(n1);
-      const bool single = breaks_after(c, l.word_break);
+      const bool single = breaks_after_at(c, l.word_break);
       if (!single) {
         while (j < length) {
           std::size_t n2 = 1;
-          const std::uint32_t d = utf8_decode(p + j, length - j, &n2);
-          if (is_space(d) || breaks_after(d, l.word_break)) break;
+          const std::uint32_t d = p[j] < 0x80 ? p[j] : utf8_decode(p + j, length - j, &n2);
+          if (space_at(d) || breaks_after_at(d, l.word_break)) break;
           j += static_cast<std::uint32_t>(n2);
         }
       }
@@ -192,7 +217,7 @@ struct collector {
       it.start = i;
       it.length = j - i;
       it.breaks_after = single;
-      it.width = measure_text(cx, s, t + i, j - i);
+      it.width = m.measure(t + i, j - i);
       it.ascent = ascent;
       it.descent = descent;
       const inline_item* prev = previous_real();

@@ -91,7 +91,7 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
   if (std::fabs(y - top) < 0.001f) {
     st.indent = std::fmin(resolve_length(ps->layout.text_indent, width, 0), width);
   }
-  st.band = [&](float line_y, float* offset, float* available) {
+  auto band_fn = [&](float line_y, float* offset, float* available) {
     if (!fc) {
       *offset = 0;
       *available = width;
@@ -104,7 +104,8 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
     *offset = bl - bx;
     *available = br - bl;
   };
-  st.place = [&](Node* element, float line_y) {
+  st.band = band_fn;
+  auto place_fn = [&](Node* element, float line_y) {
     if (!fc) return false;
     const std::uint32_t before = fc->count;
     place_float(cx, element, width, ch, fc->origin_y + (y - top) + line_y);
@@ -117,8 +118,9 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
     }
     return fc->count > before;
   };
+  st.place = place_fn;
   st.width = width;
-  st.next_float_bottom = [&](float line_y) {
+  auto next_float_bottom_fn = [&](float line_y) {
     float best = -1;
     if (!fc) return best;
     const float abs_y = fc->origin_y + (y - top) + line_y;
@@ -128,9 +130,11 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
     }
     return best;
   };
-  st.unplace = [&] {
+  st.next_float_bottom = next_float_bottom_fn;
+  auto unplace_fn = [&] {
     if (fc && fc->count) --fc->count;
   };
+  st.unplace = unplace_fn;
   break_lines(st);
   place_lines(st, placement_frame{x, y});
   finish_inline_boxes(parent, first, end, generation);

@@ -1,11 +1,28 @@
 // The state one inline run is laid out with, shared by line breaking and line placement.
 #pragma once
 
-#include <functional>
+#include <type_traits>
+#include <utility>
 
 #include "layout/inline/inline_items.hpp"
 
 namespace tui {
+
+// A non-owning reference to a callable that outlives it: no allocation, unlike std::function.
+template <class Signature>
+class callable_ref;
+template <class R, class... Args>
+class callable_ref<R(Args...)> {
+ public:
+  callable_ref() = default;
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, callable_ref>>>
+  callable_ref(F& f) : object_(&f), call_([](void* o, Args... a) -> R { return (*static_cast<F*>(o))(std::forward<Args>(a)...); }) {}
+  R operator()(Args... a) const { return call_(object_, std::forward<Args>(a)...); }
+
+ private:
+  void* object_ = nullptr;
+  R (*call_)(void*, Args...) = nullptr;
+};
 
 struct line_state {
   layout_context* cx;
@@ -18,13 +35,13 @@ struct line_state {
   bool bidi;
   bool clamped;  // the line limit left items without a line
   // Left offset and width of the band free of floats at a line top (relative to the run).
-  std::function<void(float line_y, float* offset, float* available)> band;
+  callable_ref<void(float line_y, float* offset, float* available)> band;
   // Places a float at a line top; returns false when a float context took none.
-  std::function<bool(Node* element, float line_y)> place;
+  callable_ref<bool(Node* element, float line_y)> place;
   // Takes the last placed float back out of the float context.
-  std::function<void()> unplace;
+  callable_ref<void()> unplace;
   // The nearest float bottom below a line top (relative to the run), or -1 when none.
-  std::function<float(float line_y)> next_float_bottom;
+  callable_ref<float(float line_y)> next_float_bottom;
   float width;  // of the run
 };
 
