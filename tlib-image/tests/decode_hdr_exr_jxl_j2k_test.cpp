@@ -9,11 +9,10 @@ namespace tlib::image {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::decode_file;
 using testing::make_ramp_png;
 using testing::max_difference;
 using testing::must_run;
-
-ImageResult<DecodedImage> decode_file(const fs::path& p) { return decode_bytes(qv::test::read_bytes(p), DecodeOptions{}); }
 
 TEST(DecodeHdr, ClipsAndFollowsTheSrgbCurve) {
   // Three flat RGBE pixels: 0.5, 2.0 (above 1: clipped) and (1/256, 0.5, 1/256).

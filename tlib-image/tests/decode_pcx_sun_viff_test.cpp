@@ -9,6 +9,7 @@ namespace tlib::image {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::decode_file;
 using testing::must_run;
 
 // A netpbm tool's output read back by ImageMagick as RGBA (PBM, PGM and PPM alike).
@@ -23,10 +24,6 @@ fs::path make_source(const qv::test::TempDir& dir) {
   must_run({"convert", "-size", "37x13", "xc:", "-sparse-color", "bilinear",
             "0,0 red 36,0 yellow 0,12 blue 36,12 lime", "-depth", "8", src.string()});
   return src;
-}
-
-ImageResult<DecodedImage> decode_file(const fs::path& p) {
-  return decode_bytes(qv::test::read_bytes(p), DecodeOptions{});
 }
 
 TEST(DecodePcx, MatchesPcxtoppm) {

@@ -80,6 +80,11 @@ inline int max_difference(const Bytes& a, const Bytes& b, int from = 0) {
   return worst;
 }
 
+// The file decoded from memory with the default options.
+inline ImageResult<DecodedImage> decode_file(const fs::path& p) {
+  return decode_bytes(qv::test::read_bytes(p), DecodeOptions{});
+}
+
 // Fully transparent pixels may carry any colour; compare them as alpha only.
 inline void clear_transparent(Bytes& rgba) {
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
