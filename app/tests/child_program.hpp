@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../core/tests/unprivileged.hpp"
 #include "qv/test_support.hpp"
 
 extern char** environ;
@@ -27,21 +28,15 @@ namespace app_test {
 
 namespace fs = std::filesystem;
 
-inline constexpr uid_t NOBODY = 65534;
+using core_test::NOBODY;
 
 // Whether the program (and the PDFium beside it) can be run without root, as as_nobody does.
 inline bool nobody_can_run_program() {
   if (geteuid() != 0) return true;
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(1);
+  return core_test::run_unprivileged([] {
     const fs::path vendor = fs::path(QV_APP_BINARY).parent_path() / "vendor" / "libpdfium.so";
-    _exit(access(QV_APP_BINARY, X_OK) == 0 && access(vendor.c_str(), R_OK) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return access(QV_APP_BINARY, X_OK) == 0 && access(vendor.c_str(), R_OK) == 0;
+  });
 }
 
 struct ChildOptions {

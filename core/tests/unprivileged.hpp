@@ -2,6 +2,7 @@
 // tests mean the same under root (containers, CI) as for a user.
 #pragma once
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,8 @@ inline bool run_unprivileged(const std::function<bool()>& check) {
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(2);
+    // Supplementary groups go too: root's group must not open what nobody cannot.
+    if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(2);
     _exit(check() ? 0 : 1);
   }
   int status = 0;
