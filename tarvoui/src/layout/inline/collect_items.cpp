@@ -135,6 +135,16 @@ struct collector {
     return p->kind == ITEM_SPACE || p->kind == ITEM_BREAK || p->preserved || p->breaks_after;
   }
   void push(inline_item it) { items->push(it); }
+  // A zeroed item appended in place (filled there: no copy through the stack); null when
+  // memory ran out. Pointers into the items are stale afterwards.
+  inline_item* append(Node* n, std::uint8_t kind) {
+    if (items->out_of_memory || !items->reserve(items->count + 1)) return nullptr;
+    inline_item* it = &items->data[items->count++];
+    *it = inline_item{};
+    it->node = n;
+    it->kind = kind;
+    return it;
+  }
 
   inline_item make(Node* n, std::uint8_t kind) {
     inline_item it{};
@@ -167,10 +177,10 @@ struct collector {
       std::size_t n1 = 1;
       const std::uint32_t c = p[i] < 0x80 ? p[i] : utf8_decode(p + i, length - i, &n1);
       if (c == '\n' && keep_feeds) {
-        inline_item it = make(n, ITEM_BREAK);
-        it.start = i;
-        it.length = 1;
-        push(it);
+        if (inline_item* it = append(n, ITEM_BREAK)) {
+          it->start = i;
+          it->length = 1;
+        }
         i += 1;
         first = false;
         continue;
@@ -180,24 +190,27 @@ struct collector {
         while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
         const inline_item* prev = previous_real();
         if (keep_spaces) {
-          inline_item it = make(n, ITEM_TEXT);
-          it.preserved = 1;
-          it.start = i;
-          it.length = j - i;
-          it.width = m.measure(t + i, j - i);
-          it.ascent = ascent;
-          it.descent = descent;
           const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
-          it.break_before = may_wrap && prev && previous_allows_break(prev);
-          push(it);
+          const bool break_before = may_wrap && prev && previous_allows_break(prev);
+          const float w = m.measure(t + i, j - i);
+          if (inline_item* it = append(n, ITEM_TEXT)) {
+            it->preserved = 1;
+            it->start = i;
+            it->length = j - i;
+            it->width = w;
+            it->ascent = ascent;
+            it->descent = descent;
+            it->break_before = break_before;
+          }
         } else if (!prev || (prev->kind != ITEM_SPACE && prev->kind != ITEM_BREAK)) {
-          inline_item it = make(n, ITEM_SPACE);
-          it.start = i;
-          it.length = j - i;
-          it.width = m.space_width();
-          it.ascent = ascent;
-          it.descent = descent;
-          push(it);
+          const float w = m.space_width();
+          if (inline_item* it = append(n, ITEM_SPACE)) {
+            it->start = i;
+            it->length = j - i;
+            it->width = w;
+            it->ascent = ascent;
+            it->descent = descent;
+          }
         }
         first = false;
         i = j;
@@ -213,17 +226,19 @@ struct collector {
           j += static_cast<std::uint32_t>(n2);
         }
       }
-      inline_item it = make(n, ITEM_TEXT);
-      it.start = i;
-      it.length = j - i;
-      it.breaks_after = single;
-      it.width = m.measure(t + i, j - i);
-      it.ascent = ascent;
-      it.descent = descent;
+      const float w = m.measure(t + i, j - i);
       const inline_item* prev = previous_real();
       const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
-      it.break_before = prev && may_wrap && (previous_allows_break(prev) || single);
-      push(it);
+      const bool break_before = prev && may_wrap && (previous_allows_break(prev) || single);
+      if (inline_item* it = append(n, ITEM_TEXT)) {
+        it->start = i;
+        it->length = j - i;
+        it->breaks_after = single;
+        it->width = w;
+        it->ascent = ascent;
+        it->descent = descent;
+        it->break_before = break_before;
+      }
       first = false;
       i = j;
     }

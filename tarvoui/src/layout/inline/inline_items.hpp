@@ -74,6 +74,11 @@ struct arena_array {
 
 using item_array = arena_array<inline_item>;
 
+// std::fmax and std::fmin to the bit (signed zeros included: the second argument wins a tie),
+// inlined instead of a library call in the per-item loops.
+inline float fmax_inline(float a, float b) { return a != a ? b : b != b ? a : (a > b ? a : b); }
+inline float fmin_inline(float a, float b) { return a != a ? b : b != b ? a : (a < b ? a : b); }
+
 // The style a text node lays out with: its parent's.
 const computed_style* text_style(const Node* text);
 float measure_text(layout_context* cx, const computed_style* style, const char* text, std::uint32_t length);

@@ -24,10 +24,10 @@ void unite_runs(Node* n, std::uint32_t generation) {
       float l = 1e30f, t = 1e30f, r = -1e30f, bt = -1e30f;
       for (std::uint32_t i = 0; i < b->run_count; ++i) {
         const layout_run& run = b->runs[i];
-        l = std::fmin(l, run.x);
-        t = std::fmin(t, run.y);
-        r = std::fmax(r, run.x + run.width);
-        bt = std::fmax(bt, run.y + run.line_height);
+        l = fmin_inline(l, run.x);
+        t = fmin_inline(t, run.y);
+        r = fmax_inline(r, run.x + run.width);
+        bt = fmax_inline(bt, run.y + run.line_height);
       }
       b->x = l;
       b->y = t;

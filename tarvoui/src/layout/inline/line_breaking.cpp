@@ -16,8 +16,8 @@ void line_metrics(const line_state& st, inline_line* line) {
     if (it.kind == ITEM_FLOAT || it.kind == ITEM_BREAK) continue;
     if (it.kind == ITEM_SPACE && leading) continue;
     if (it.kind != ITEM_START && it.kind != ITEM_END) leading = false;
-    ascent = std::fmax(ascent, it.ascent);
-    descent = std::fmax(descent, it.descent);
+    ascent = fmax_inline(ascent, it.ascent);
+    descent = fmax_inline(descent, it.descent);
   }
   line->baseline = ascent;
   line->height = ascent + descent;

@@ -12,7 +12,8 @@ namespace {
 
 std::uint32_t g_generation = 0;
 
-layout_run* add_run(Node* n, const layout_run& r) {
+// The next run slot of the node's box, or null when memory ran out.
+layout_run* new_run(Node* n) {
   layout_box* b = ensure_box(n);
   if (!b) return nullptr;
   if (b->inline_generation != g_generation) {
@@ -26,8 +27,24 @@ layout_run* add_run(Node* n, const layout_run& r) {
     b->runs = static_cast<layout_run*>(bigger);
     b->run_capacity = grown;
   }
-  b->runs[b->run_count] = r;
   return &b->runs[b->run_count++];
+}
+
+// Written field by field into place: a run built on the stack and copied stalls on the copy.
+layout_run* add_run(Node* n, float x, float y, float width, float line_height, float baseline, std::uint32_t start,
+                    std::uint32_t length, std::uint8_t rtl) {
+  layout_run* r = new_run(n);
+  if (!r) return nullptr;
+  r->x = x;
+  r->y = y;
+  r->width = width;
+  r->line_height = line_height;
+  r->baseline = baseline;
+  r->start = start;
+  r->length = length;
+  r->ellipsis = 0;
+  r->rtl = rtl;
+  return r;
 }
 
 bool holds_only_spaces(const Node* n, const layout_run& r) {
@@ -189,9 +206,8 @@ void place_lines(line_state& st, const placement_frame& f) {
         holds_last |= order.data[visual.data[w]] == last_text_item;
         ++w;
       }
-      const layout_run r{it.x, base - it.ascent, width, it.ascent + it.descent, it.ascent, start, stop - start, 0,
-                         static_cast<std::uint8_t>(it.level & 1)};
-      if (layout_run* run = add_run(it.node, r)) {
+      if (layout_run* run = add_run(it.node, it.x, base - it.ascent, width, it.ascent + it.descent, it.ascent, start,
+                                    stop - start, static_cast<std::uint8_t>(it.level & 1))) {
         const bool past = rtl ? run->x < line_left - 0.01f : run->x + run->width > line_right + 0.01f;
         if (ellipsis_mode && !ellipsis_done && past && !holds_only_spaces(it.node, *run)) {
           apply_ellipsis(cx, it.node, run, line_left, line_right, rtl);
@@ -229,8 +245,8 @@ void place_lines(line_state& st, const placement_frame& f) {
         if (q == frags.count) {
           if (!frags.push(fragment{n, l, r})) break;
         } else {
-          frags.data[q].left = std::fmin(frags.data[q].left, l);
-          frags.data[q].right = std::fmax(frags.data[q].right, r);
+          frags.data[q].left = fmin_inline(frags.data[q].left, l);
+          frags.data[q].right = fmax_inline(frags.data[q].right, r);
         }
         if (it.kind == ITEM_START || it.kind == ITEM_END) {
           // The outer elements cover the edge item with its margin.
@@ -252,12 +268,12 @@ void place_lines(line_state& st, const placement_frame& f) {
       const layout_box* b = el->layout_box;
       const float above = ascent + shift + b->border[0] + b->padding[0];
       const float height = ascent + descent + b->border[0] + b->padding[0] + b->border[2] + b->padding[2];
-      add_run(el, layout_run{frags.data[q].left, base - above, frags.data[q].right - frags.data[q].left, height,
-                             above, 0, 0, 0, static_cast<std::uint8_t>(rtl)});
+      add_run(el, frags.data[q].left, base - above, frags.data[q].right - frags.data[q].left, height, above, 0, 0,
+              static_cast<std::uint8_t>(rtl));
     }
     if (cb) {
       if (cb->baseline < 0) cb->baseline = base;
-      cb->content_width = std::fmax(cb->content_width, line.x_offset + line.content_width);
+      cb->content_width = fmax_inline(cb->content_width, line.x_offset + line.content_width);
     }
   }
 }
