@@ -25,8 +25,6 @@ std::int32_t resize_size_or(std::int32_t size, std::int32_t fallback) {
   return size >= 1 && size <= MAX_RESIZE_SIDE ? size : fallback;
 }
 
-std::string decimal(std::uint64_t n) { return std::to_string(n); }
-
 void start_stdin_watcher(std::unique_ptr<LineReader> reader) {
   auto thread = tlib::except::start_thread("conv-stdin", [r = std::shared_ptr<LineReader>(std::move(reader))] {
     watch_stdin_close(*r);
@@ -42,7 +40,7 @@ struct Counts {
 
 void report_file(Counts& counts, std::uint64_t index, bool converted) {
   ++(converted ? counts.ok : counts.fail);
-  write_stdout_line((converted ? "OK " : "FAIL ") + decimal(index));
+  write_stdout_line((converted ? "OK " : "FAIL ") + std::to_string(index));
 }
 
 Counts fail_each(std::uint64_t total) {
@@ -157,8 +155,8 @@ int run_headless(const std::optional<std::string>& format) {
   }
 
   const std::uint64_t total = list.entries.size();
-  tlib::except::log_line("conv " + *format + " " + decimal(total) + " files");
-  write_stdout_line("TOTAL " + decimal(total));
+  tlib::except::log_line("conv " + *format + " " + std::to_string(total) + " files");
+  write_stdout_line("TOTAL " + std::to_string(total));
 
   // The engine names outputs and stage files after the format; a name with a separator in it
   // would put them outside their folders, so such a run fails every file instead.
@@ -171,7 +169,8 @@ int run_headless(const std::optional<std::string>& format) {
     counts = convert_each(list, options);
 
   const bool cancelled = core::cancel_requested();
-  write_stdout_line("DONE " + decimal(counts.ok) + " " + decimal(counts.fail) + " " + (cancelled ? "1" : "0"));
+  write_stdout_line("DONE " + std::to_string(counts.ok) + " " + std::to_string(counts.fail) + " " +
+                    (cancelled ? "1" : "0"));
   return cancelled || counts.fail != 0 || counts.ok != total ? 1 : 0;
 }
 
