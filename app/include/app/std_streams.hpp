@@ -25,6 +25,8 @@ class Utf8Validator {
  public:
   // False once anything fed so far is not UTF-8.
   bool feed(std::string_view bytes);
+  // True when nothing fed so far is wrong and no character is left unfinished.
+  bool complete() const { return !bad_ && need_ == 0; }
 
  private:
   int need_ = 0;  // continuation bytes still to come
