@@ -110,10 +110,11 @@ bool is_plain_format_name(std::string_view format) {
   return true;
 }
 
-void read_input_list(LineReader& reader, core::InputList& list) {
+bool read_input_list(LineReader& reader, core::InputList& list) {
   for (;;) {
     auto line = reader.next_line();
-    if (line.status != LineReader::Status::Line || line.text.empty()) return;
+    if (line.status == LineReader::Status::End) return false;
+    if (line.status != LineReader::Status::Line || line.text.empty()) return true;
     core::add_input_path(list, std::filesystem::path(line.text), false);
   }
 }
@@ -140,9 +141,11 @@ int run_headless(const std::optional<std::string>& format) {
 
   core::InputList list;
   auto reader = std::make_unique<LineReader>(STDIN_FILENO);
-  read_input_list(*reader, list);
-  core::CANCEL_REQUESTED.exchange(0);
-  start_stdin_watcher(std::move(reader));
+  const bool input_open = read_input_list(*reader, list);
+  // Input that ended with the list has already asked for cancellation; deciding it here
+  // rather than in the watcher keeps a quick first file from racing past it.
+  core::CANCEL_REQUESTED.exchange(input_open ? 0 : 1);
+  if (input_open) start_stdin_watcher(std::move(reader));
 
   const core::Settings settings = core::load_settings();
   const core::ConvOptions options = headless_options(settings, *format);

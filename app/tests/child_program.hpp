@@ -160,8 +160,10 @@ class ChildProgram {
     return lines_;
   }
 
-  ChildExit wait() {
-    close_stdin();
+  // Closing the input first is what a caller does when it is done; a run that must not be
+  // cancelled keeps it open until the program ends by itself.
+  ChildExit wait(bool close_input = true) {
+    if (close_input) close_stdin();
     while (read_line()) {
     }
     int status = 0;

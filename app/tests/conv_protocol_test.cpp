@@ -194,9 +194,8 @@ TEST_F(ConvProtocol, ClosedStandardOutputLosesLinesButNotTheRun) {
   ChildProgram child({"/conv", "JPG"}, box.options());
   child.close_stdout();
   child.write_input(path_lines(inputs) + "\n");
-  // Without output there is nothing to wait on but the files themselves.
-  for (int tries = 0; tries < 1200 && new_files(src(), inputs).size() < 3; ++tries) usleep(100 * 1000);
-  const auto exit = child.wait();
+  // The input stays open while the run goes on: closing it would cancel the run.
+  const auto exit = child.wait(false);
   EXPECT_EQ(exit.signal, 0);
   EXPECT_EQ(exit.exit_code, 0);
   EXPECT_EQ(new_files(src(), inputs).size(), 3u);

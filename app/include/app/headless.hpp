@@ -20,8 +20,9 @@ inline constexpr std::int32_t DEFAULT_RESIZE_HEIGHT = 540;
 core::ConvOptions headless_options(const core::Settings& settings, std::string format);
 
 // Reads paths until the empty line, the end of input, a read error or a line that is not UTF-8;
-// each path goes into the list as a top-level path.
-void read_input_list(LineReader& reader, core::InputList& list);
+// each path goes into the list as a top-level path. False when the list ran to the end of the
+// input, which has therefore closed already.
+bool read_input_list(LineReader& reader, core::InputList& list);
 
 // Reads and drops everything after the list; when the input ends, fails or stops being UTF-8,
 // sets CANCEL_REQUESTED. The body of the watcher thread.
