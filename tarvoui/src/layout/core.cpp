@@ -221,17 +221,6 @@ std::int32_t to_int_checked(float value) {
   return static_cast<std::int32_t>(value);
 }
 
-float resolve_length(const css_length& v, float base, float fallback) {
-  const std::uint32_t unit = length_unit(v);
-  if (!std::isfinite(v.value)) return fallback;
-  switch (unit) {
-    case UNIT_PX: return v.value;
-    case UNIT_PERCENT: return base < 0 ? fallback : v.value * base / 100.0f;
-    case UNIT_PX_PERCENT: return base < 0 ? fallback : v.value + px_percent_percent(v) * base / 100.0f;
-    default: return fallback;
-  }
-}
-
 bool is_percent_length(const css_length& v) {
   const std::uint32_t unit = length_unit(v);
   return unit == UNIT_PERCENT || (unit == UNIT_PX_PERCENT && (v.unit >> 16) != 0);

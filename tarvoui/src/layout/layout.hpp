@@ -2,6 +2,7 @@
 // created on first layout and kept between passes with its results cached.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/arena.hpp"
@@ -107,7 +108,17 @@ inline float max_of(float a, float b) { return (b > a || a != a) ? b : a; }
 inline float min_of(float a, float b) { return (b < a || a != a) ? b : a; }
 
 // Lengths.
-float resolve_length(const css_length& value, float base, float fallback);
+// Inline: layout resolves a dozen lengths per box.
+inline float resolve_length(const css_length& v, float base, float fallback) {
+  const std::uint32_t unit = length_unit(v);
+  if (!std::isfinite(v.value)) return fallback;
+  switch (unit) {
+    case UNIT_PX: return v.value;
+    case UNIT_PERCENT: return base < 0 ? fallback : v.value * base / 100.0f;
+    case UNIT_PX_PERCENT: return base < 0 ? fallback : v.value + px_percent_percent(v) * base / 100.0f;
+    default: return fallback;
+  }
+}
 bool is_percent_length(const css_length& value);
 // Float to integer without undefined behaviour: non-finite values become 0, others saturate.
 std::int32_t to_int_checked(float value);

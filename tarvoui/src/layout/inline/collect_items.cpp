@@ -123,23 +123,34 @@ struct collector {
   float width;
   float ch;
 
-  // The previous item that is not an inline start or end or a float, or null.
-  const inline_item* previous_real() const {
-    for (std::uint32_t i = items->count; i-- > 0;) {
-      const std::uint8_t k = items->data[i].kind;
-      if (k != ITEM_START && k != ITEM_END && k != ITEM_FLOAT) return &items->data[i];
+  std::uint32_t last_real = UINT32_MAX;
+  // font_line_metrics of the style asked last: neighbouring text nodes and edges share one.
+  const computed_style* metrics_style = nullptr;
+  float metrics_ascent = 0, metrics_descent = 0;
+  void line_metrics_of(const computed_style* s, float* ascent, float* descent) {
+    if (s != metrics_style) {
+      font_line_metrics(cx, s, &metrics_ascent, &metrics_descent);
+      metrics_style = s;
     }
-    return nullptr;
-  }
+    *ascent = metrics_ascent;
+    *descent = metrics_descent;
+  }  // index of the latest item previous_real answers with
+
+  static bool is_real(std::uint8_t k) { return k != ITEM_START && k != ITEM_END && k != ITEM_FLOAT; }
+  // The previous item that is not an inline start or end or a float, or null.
+  const inline_item* previous_real() const { return last_real == UINT32_MAX ? nullptr : &items->data[last_real]; }
   bool previous_allows_break(const inline_item* p) const {
     return p->kind == ITEM_SPACE || p->kind == ITEM_BREAK || p->preserved || p->breaks_after;
   }
-  void push(inline_item it) { items->push(it); }
+  void push(inline_item it) {
+    if (items->push(it) && is_real(it.kind)) last_real = items->count - 1;
+  }
   // A zeroed item appended in place (filled there: no copy through the stack); null when
   // memory ran out. Pointers into the items are stale afterwards.
   inline_item* append(Node* n, std::uint8_t kind) {
     if (items->out_of_memory || !items->reserve(items->count + 1)) return nullptr;
     inline_item* it = &items->data[items->count++];
+    if (is_real(kind)) last_real = items->count - 1;
     *it = inline_item{};
     it->node = n;
     it->kind = kind;
@@ -166,7 +177,7 @@ struct collector {
     const bool wraps = white_space_wraps(l.white_space);
     float ascent = 0;
     float descent = 0;
-    font_line_metrics(cx, s, &ascent, &descent);
+    line_metrics_of(s, &ascent, &descent);
     const float shift = vertical_shift(s);
     ascent += shift;
     descent -= shift;
@@ -288,7 +299,7 @@ struct collector {
     inline_item it = make(n, kind);
     it.width = kind == ITEM_START ? b->margin[3] + b->border[3] + b->padding[3]
                                   : b->margin[1] + b->border[1] + b->padding[1];
-    font_line_metrics(cx, n->computed_style, &it.ascent, &it.descent);
+    line_metrics_of(n->computed_style, &it.ascent, &it.descent);
     const float shift = vertical_shift(n->computed_style);
     it.ascent += shift;
     it.descent -= shift;
@@ -334,6 +345,12 @@ struct collector {
 void collect_inline_items(layout_context* cx, Node*, Node* first, Node* end, float width, float ch,
                           item_array* items) {
   collector c{cx, items, width, ch};
+  for (std::uint32_t i = items->count; i-- > 0;) {
+    if (collector::is_real(items->data[i].kind)) {
+      c.last_real = i;
+      break;
+    }
+  }
   c.walk(first, end);
 }
 

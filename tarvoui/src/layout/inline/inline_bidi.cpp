@@ -15,12 +15,18 @@ bool isolating(const Node* n) {
 bool needs_bidi(const Node* container, const item_array& items) {
   const style_layout& l = container->computed_style->layout;
   if (l.direction == KW_RTL || l.unicode_bidi == KW_PLAINTEXT) return true;
+  // A text node's items cover all of its text but white space, cut on code point boundaries:
+  // its whole text answers for all of them at once (unless collection stopped short).
+  const bool whole_nodes = !items.out_of_memory;
+  const Node* checked = nullptr;
   for (std::uint32_t i = 0; i < items.count; ++i) {
     const inline_item& it = items.data[i];
     if (it.kind == ITEM_TEXT) {
+      if (whole_nodes && it.node == checked) continue;
+      checked = it.node;
       std::uint32_t length = 0;
       const char* t = layout_text(it.node, &length);
-      if (has_rtl(t + it.start, it.length)) return true;
+      if (whole_nodes ? has_rtl(t, length) : has_rtl(t + it.start, it.length)) return true;
     } else if (it.kind == ITEM_START && isolating(it.node) && it.node->computed_style->layout.direction == KW_RTL) {
       return true;
     }

@@ -11,8 +11,14 @@ void line_metrics(const line_state& st, inline_line* line) {
   float ascent = st.strut_ascent;
   float descent = st.strut_descent;
   bool leading = true;
+  // Collapsed white space and empty inline elements alone make no line box.
+  bool phantom = true;
   for (std::uint32_t i = line->first; i < line->end; ++i) {
     const inline_item& it = st.items->data[i];
+    if (phantom && it.kind != ITEM_SPACE && it.kind != ITEM_FLOAT &&
+        !((it.kind == ITEM_START || it.kind == ITEM_END) && it.width == 0)) {
+      phantom = false;
+    }
     if (it.kind == ITEM_FLOAT || it.kind == ITEM_BREAK) continue;
     if (it.kind == ITEM_SPACE && leading) continue;
     if (it.kind != ITEM_START && it.kind != ITEM_END) leading = false;
@@ -21,14 +27,6 @@ void line_metrics(const line_state& st, inline_line* line) {
   }
   line->baseline = ascent;
   line->height = ascent + descent;
-  // Collapsed white space and empty inline elements alone make no line box.
-  bool phantom = true;
-  for (std::uint32_t i = line->first; i < line->end && phantom; ++i) {
-    const inline_item& it = st.items->data[i];
-    if (it.kind == ITEM_SPACE || it.kind == ITEM_FLOAT) continue;
-    if ((it.kind == ITEM_START || it.kind == ITEM_END) && it.width == 0) continue;
-    phantom = false;
-  }
   if (phantom) line->baseline = line->height = 0;
 }
 
@@ -165,7 +163,7 @@ void break_lines(line_state& st) {
         std::uint32_t j = i;
         while (j > line.first && items.data[j - 1].kind == ITEM_START) --j;
         bool before = false;
-        for (std::uint32_t k = line.first; k < j; ++k) before |= items.data[k].kind != ITEM_FLOAT;
+        for (std::uint32_t k = line.first; k < j && !before; ++k) before = items.data[k].kind != ITEM_FLOAT;
         if (before) {
           i = j;
           break;
@@ -177,7 +175,7 @@ void break_lines(line_state& st) {
     }
     line.end = i;
     bool any = false;
-    for (std::uint32_t k = line.first; k < line.end; ++k) any |= items.data[k].kind != ITEM_FLOAT;
+    for (std::uint32_t k = line.first; k < line.end && !any; ++k) any = items.data[k].kind != ITEM_FLOAT;
     if (!any && !forced) break;  // only floats were left
     line_metrics(st, &line);
     if (!st.lines.push(line)) break;
@@ -186,10 +184,15 @@ void break_lines(line_state& st) {
   // Floats still waiting go below the last line.
   for (std::uint32_t k = 0; k < deferred.count; ++k) st.place(deferred.data[k], line_y);
   st.clamped = i < items.count;
-  for (std::uint32_t k = 0; k < items.count; ++k) items.data[k].line = UINT32_MAX;
+  // Lines follow one another in item order; items between or after them have no line.
+  std::uint32_t covered = 0;
   for (std::uint32_t l = 0; l < st.lines.count; ++l) {
-    for (std::uint32_t k = st.lines.data[l].first; k < st.lines.data[l].end; ++k) items.data[k].line = l;
+    const inline_line& ln = st.lines.data[l];
+    for (std::uint32_t k = covered; k < ln.first; ++k) items.data[k].line = UINT32_MAX;
+    for (std::uint32_t k = ln.first; k < ln.end; ++k) items.data[k].line = l;
+    if (ln.end > covered) covered = ln.end;
   }
+  for (std::uint32_t k = covered; k < items.count; ++k) items.data[k].line = UINT32_MAX;
 }
 
 }  // namespace tui

@@ -111,6 +111,10 @@ void place_lines(line_state& st, const placement_frame& f) {
   arena_array<std::uint32_t> visual{cx->arena};
   arena_array<fragment> frags{cx->arena};
   layout_box* cb = st.container->layout_box;
+  // Font metrics of the fragment style asked last.
+  const computed_style* metrics_style = nullptr;
+  float metrics_ascent = 0;
+  float metrics_descent = 0;
   for (std::uint32_t li = 0; li < st.lines.count; ++li) {
     inline_line& line = st.lines.data[li];
     const bool last_line = li + 1 == st.lines.count;
@@ -149,19 +153,24 @@ void place_lines(line_state& st, const placement_frame& f) {
       x += free;
     }
     order.count = levels.count = visual.count = 0;
+    // Levels and a visual order only where bidi reordering applies; otherwise visual order is
+    // logical order.
+    if (!order.reserve(line.end - line.first)) continue;
     for (std::uint32_t k = line.first; k < line.end; ++k) {
       if (items.data[k].kind == ITEM_FLOAT) continue;
-      if (!order.push(k) || !levels.push(items.data[k].level)) break;
+      order.data[order.count++] = k;
+      if (st.bidi && !levels.push(items.data[k].level)) break;
     }
-    if (!visual.reserve(order.count)) continue;
-    visual.count = order.count;
     if (st.bidi) {
+      if (!visual.reserve(order.count)) continue;
+      visual.count = order.count;
       bidi_reorder(levels.data, order.count, visual.data);
-    } else {
-      for (std::uint32_t k = 0; k < order.count; ++k) visual.data[k] = k;
     }
-    for (std::uint32_t v = 0; v < visual.count; ++v) {
-      inline_item& it = items.data[order.data[visual.data[v]]];
+    const std::uint32_t shown = order.count;
+    const bool reordered = st.bidi;
+    auto at = [&](std::uint32_t v) { return order.data[reordered ? visual.data[v] : v]; };
+    for (std::uint32_t v = 0; v < shown; ++v) {
+      inline_item& it = items.data[at(v)];
       it.x = x;
       x += it.width;
     }
@@ -180,8 +189,8 @@ void place_lines(line_state& st, const placement_frame& f) {
     bool ellipsis_done = false;
     const float line_left = f.left + line.x_offset;
     const float line_right = line_left + line.available;
-    for (std::uint32_t v = 0; v < visual.count;) {
-      const std::uint32_t k = order.data[visual.data[v]];
+    for (std::uint32_t v = 0; v < shown;) {
+      const std::uint32_t k = at(v);
       inline_item& it = items.data[k];
       if (it.kind != ITEM_TEXT && it.kind != ITEM_SPACE) {
         if (it.kind == ITEM_ATOMIC) {
@@ -197,13 +206,13 @@ void place_lines(line_state& st, const placement_frame& f) {
       float width = it.width;
       bool holds_last = k == last_text_item;
       std::uint32_t w = v + 1;
-      while (w < visual.count) {
-        const inline_item& nx = items.data[order.data[visual.data[w]]];
+      while (w < shown) {
+        const inline_item& nx = items.data[at(w)];
         if (nx.node != it.node || nx.level != it.level || (nx.kind != ITEM_TEXT && nx.kind != ITEM_SPACE)) break;
         start = std::min(start, nx.start);
         stop = std::max(stop, nx.start + nx.length);
         width += nx.width;
-        holds_last |= order.data[visual.data[w]] == last_text_item;
+        holds_last |= at(w) == last_text_item;
         ++w;
       }
       if (layout_run* run = add_run(it.node, it.x, base - it.ascent, width, it.ascent + it.descent, it.ascent, start,
@@ -228,8 +237,8 @@ void place_lines(line_state& st, const placement_frame& f) {
     line.ellipsis_done = ellipsis_done;
     // Fragments of inline elements on this line.
     frags.count = 0;
-    for (std::uint32_t v = 0; v < visual.count; ++v) {
-      const inline_item& it = items.data[order.data[visual.data[v]]];
+    for (std::uint32_t v = 0; v < shown; ++v) {
+      const inline_item& it = items.data[at(v)];
       Node* n = it.kind == ITEM_START || it.kind == ITEM_END ? it.node : it.node->parent;
       float l = it.x;
       float r = it.x + it.width;
@@ -258,9 +267,12 @@ void place_lines(line_state& st, const placement_frame& f) {
     for (std::uint32_t q = 0; q < frags.count; ++q) {
       Node* el = frags.data[q].element;
       if (!el->computed_style || !el->layout_box) continue;
-      float ascent = 0;
-      float descent = 0;
-      font_metrics(cx, el->computed_style, &ascent, &descent);
+      if (el->computed_style != metrics_style) {
+        font_metrics(cx, el->computed_style, &metrics_ascent, &metrics_descent);
+        metrics_style = el->computed_style;
+      }
+      const float ascent = metrics_ascent;
+      const float descent = metrics_descent;
       const std::uint8_t va = el->computed_style->layout.vertical_align;
       const float shift = va == KW_SUPER ? 0.34f * el->computed_style->layout.font_size
                           : va == KW_SUB ? -0.2f * el->computed_style->layout.font_size
