@@ -228,20 +228,6 @@ bool is_percent_length(const css_length& v) {
 
 bool is_root_element(const Node* n) { return n && n->parent && n->parent->kind == NODE_ROOT && n->kind == NODE_ELEMENT; }
 
-bool is_out_of_flow(const computed_style* s) {
-  return s->layout.position == KW_ABSOLUTE || s->layout.position == KW_FIXED;
-}
-
-bool takes_part(const Node* c) {
-  if (c->kind == NODE_TEXT) {
-    const Node* p = c->parent;
-    return p && p->computed_style && p->computed_style->layout.display != DISPLAY_NONE;
-  }
-  if (c->kind != NODE_ELEMENT || !c->computed_style) return false;
-  const style_layout& l = c->computed_style->layout;
-  return l.display != DISPLAY_NONE && l.display != DISPLAY_TABLE_COLUMN && !is_out_of_flow(c->computed_style);
-}
-
 layout_box* ensure_box(Node* node) {
   if (!node->layout_box) {
     install_releaser();

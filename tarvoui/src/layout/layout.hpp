@@ -141,9 +141,20 @@ layout_box* ensure_box(Node* node);
 inline float box_h(const layout_box* b) { return b->border[1] + b->border[3] + b->padding[1] + b->padding[3]; }
 inline float box_v(const layout_box* b) { return b->border[0] + b->border[2] + b->padding[0] + b->padding[2]; }
 bool is_root_element(const Node* node);
+// Inline, as both are asked of every child on every pass.
+inline bool is_out_of_flow(const computed_style* s) {
+  return s->layout.position == KW_ABSOLUTE || s->layout.position == KW_FIXED;
+}
 // Whether a child takes part in its parent's normal flow (boxes of hidden nodes are freed).
-bool takes_part(const Node* child);
-bool is_out_of_flow(const computed_style* style);
+inline bool takes_part(const Node* c) {
+  if (c->kind == NODE_TEXT) {
+    const Node* p = c->parent;
+    return p && p->computed_style && p->computed_style->layout.display != DISPLAY_NONE;
+  }
+  if (c->kind != NODE_ELEMENT || !c->computed_style) return false;
+  const style_layout& l = c->computed_style->layout;
+  return l.display != DISPLAY_NONE && l.display != DISPLAY_TABLE_COLUMN && !is_out_of_flow(c->computed_style);
+}
 
 // Form controls (input, select, textarea).
 bool is_form_control(const Node* node);
