@@ -20,8 +20,8 @@ struct Grid {
   std::vector<tui::table_row> rows;
   std::vector<std::int32_t> slots;
 
-  Grid(std::uint32_t row_count, std::int32_t columns, std::vector<std::array<std::int32_t, 3>> spec) {
-    for (const auto& s : spec) {
+  Grid(std::uint32_t row_count, std::int32_t columns, std::vector<std::array<std::int32_t, 3>> shapes) {
+    for (const auto& s : shapes) {
       table_cell c{};
       c.row = s[0];
       c.column_span = s[1];
@@ -93,8 +93,8 @@ TEST(TableSlots, CellsSkipSlotsTakenByRowSpansFromAbove) {
 }
 
 TEST(TableSlots, The65thColumnOfARowIsIgnored) {
-  std::vector<std::array<std::int32_t, 3>> spec(66, {0, 1, 1});
-  Grid g(1, tui::table_column_count(66, 0), spec);
+  std::vector<std::array<std::int32_t, 3>> shapes(66, {0, 1, 1});
+  Grid g(1, tui::table_column_count(66, 0), shapes);
   EXPECT_EQ(g.cells[63].column, 63);
   EXPECT_EQ(g.cells[64].column, -1);
   EXPECT_EQ(g.cells[65].column, -1);
@@ -122,8 +122,8 @@ TEST(TableWidthAttribute, AppliesOnlyToAutoWidthCells) {
 }
 
 Grid auto_columns(std::vector<std::pair<float, float>> min_max, float spacing = 0) {
-  std::vector<std::array<std::int32_t, 3>> spec(min_max.size(), {0, 1, 1});
-  Grid g(1, static_cast<std::int32_t>(min_max.size()), spec);
+  std::vector<std::array<std::int32_t, 3>> shapes(min_max.size(), {0, 1, 1});
+  Grid g(1, static_cast<std::int32_t>(min_max.size()), shapes);
   g.t.spacing_h = spacing;
   for (std::size_t i = 0; i < min_max.size(); ++i) {
     g.cells[i].min_width = min_max[i].first;

@@ -17,12 +17,12 @@ constexpr int kMaxNesting = 6;  // :has() inside :has() entries
 
 enum Context { CTX_TOP, CTX_IS, CTX_NOT, CTX_HAS };
 
-struct Spec {
+struct Specificity {
   uint32_t ids = 0, classes = 0, types = 0;
   uint32_t packed() const {
     return ids * 65536u + (classes > 255 ? 255 : classes) * 256u + (types > 255 ? 255 : types);
   }
-  void add(const Spec& o) { ids += o.ids, classes += o.classes, types += o.types; }
+  void add(const Specificity& o) { ids += o.ids, classes += o.classes, types += o.types; }
 };
 
 struct Stream {
@@ -48,9 +48,9 @@ struct Parser {
   Stream in;
   bool has_plus_tilde = false;  // a :has() entry used + or ~ (per complex selector)
 
-  bool compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo, int depth);
+  bool compound(Context ctx, selector& out, Specificity& weight, uint8_t& pseudo, int depth);
   bool attribute(attribute_test& test);
-  bool pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, CompoundParts& parts, int depth);
+  bool pseudo(Context ctx, selector& out, Specificity& weight, uint8_t& pseudo_el, CompoundParts& parts, int depth);
   bool complex(complex_selector& out);
 };
 
@@ -135,10 +135,10 @@ const T* copy_or_null(style_sheet& s, const T* items, size_t n, bool& ok) {
   return p;
 }
 
-bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, int depth) {
+bool Parser::compound(Context ctx, selector& out, Specificity& weight, uint8_t& pseudo_el, int depth) {
   if (depth > kMaxNesting) return false;
   out = selector{};
-  spec = Spec{};
+  weight = Specificity{};
   CompoundParts parts;
   bool first = true;
   const bool inner = ctx != CTX_TOP && ctx != CTX_HAS;
@@ -150,7 +150,7 @@ bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el
       if (t.kind == TOK_IDENT) {
         out.tag = sheet_atom_lower(sheet, t.text, t.text_length);
         if (!out.tag) return false;
-        spec.types += 1;
+        weight.types += 1;
       }
       in.advance();
     } else if (is_delim(t, '.')) {
@@ -159,7 +159,7 @@ bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el
       const Atom a = sheet_atom(sheet, in.tok.text, in.tok.text_length);
       if (!a) return false;
       parts.classes[out.class_count++] = a;
-      spec.classes += 1;
+      weight.classes += 1;
       in.advance();
     } else if (t.kind == TOK_HASH) {
       out.id = sheet_atom(sheet, t.text, t.text_length);
@@ -169,16 +169,16 @@ bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el
       if (out.attribute_count == MAX_ATTRIBUTE_TESTS) return false;
       if (!attribute(parts.attrs[out.attribute_count])) return false;
       ++out.attribute_count;
-      spec.classes += 1;
+      weight.classes += 1;
     } else if (t.kind == TOK_COLON) {
-      if (!pseudo(ctx, out, spec, pseudo_el, parts, depth)) return false;
+      if (!pseudo(ctx, out, weight, pseudo_el, parts, depth)) return false;
     } else {
       if (first) return false;
       break;
     }
   }
-  if (out.id) spec.ids += 1;
-  spec.classes += popcount16(out.pseudo_classes) + (out.nth ? 1 : 0);
+  if (out.id) weight.ids += 1;
+  weight.classes += popcount16(out.pseudo_classes) + (out.nth ? 1 : 0);
   bool ok = true;
   out.classes = copy_or_null(sheet, parts.classes, out.class_count, ok);
   out.attributes = copy_or_null(sheet, parts.attrs, out.attribute_count, ok);
@@ -191,7 +191,7 @@ bool Parser::compound(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el
   return ok;
 }
 
-bool Parser::pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, CompoundParts& parts, int depth) {
+bool Parser::pseudo(Context ctx, selector& out, Specificity& weight, uint8_t& pseudo_el, CompoundParts& parts, int depth) {
   bool& had_nth = parts.had_nth;
   bool& had_is = parts.had_is;
   bool& had_has = parts.had_has;
@@ -257,12 +257,12 @@ bool Parser::pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, 
     had_is = true;
     const bool where = name("where");
     in.advance();
-    Spec best;
+    Specificity best;
     bool have_best = false;
     for (;;) {
       in.skip_space();
       if (is_count == MAX_IS) return false;
-      Spec s;
+      Specificity s;
       uint8_t pe = PE_NONE;
       if (!compound(CTX_IS, is_items[is_count], s, pe, depth + 1)) return false;
       ++is_count;
@@ -276,14 +276,14 @@ bool Parser::pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, 
       in.advance();
       break;
     }
-    if (!where) spec.add(best);
+    if (!where) weight.add(best);
     return true;
   }
   if (name("has")) {
     if (ctx == CTX_IS || had_has) return false;
     had_has = true;
     in.advance();
-    Spec best;
+    Specificity best;
     bool have_best = false;
     for (;;) {
       in.skip_space();
@@ -297,7 +297,7 @@ bool Parser::pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, 
         in.skip_space();
       }
       if (comb == COMB_NEXT_SIBLING || comb == COMB_SUBSEQUENT) has_plus_tilde = true;
-      Spec s;
+      Specificity s;
       uint8_t pe = PE_NONE;
       if (!compound(CTX_HAS, has_items[has_count], s, pe, depth + 1)) return false;
       has_items[has_count++].combinator = comb;
@@ -311,21 +311,21 @@ bool Parser::pseudo(Context ctx, selector& out, Spec& spec, uint8_t& pseudo_el, 
       in.advance();
       break;
     }
-    spec.add(best);
+    weight.add(best);
     sheet.flags |= SHEET_HAS;
     return true;
   }
   if (name("not")) {
     if ((ctx != CTX_TOP && ctx != CTX_HAS) || not_count == MAX_NOT) return false;
     in.advance();
-    Spec s;
+    Specificity s;
     uint8_t pe = PE_NONE;
     if (!compound(CTX_NOT, nots[not_count], s, pe, depth + 1)) return false;
     ++not_count;
     in.skip_space();
     if (in.tok.kind != TOK_CLOSE_PAREN) return false;
     in.advance();
-    spec.add(s);
+    weight.add(s);
     return true;
   }
   return false;
@@ -342,7 +342,7 @@ bool Parser::complex(complex_selector& out) {
   selector raw[MAX_COMPOUNDS];
   uint8_t comb_before[MAX_COMPOUNDS] = {};  // combinator joining raw[k-1] and raw[k]
   int count = 0;
-  Spec total;
+  Specificity total;
   uint8_t pseudo_el = PE_NONE;
   has_plus_tilde = false;
   in.skip_space();
@@ -364,7 +364,7 @@ bool Parser::complex(complex_selector& out) {
     if (!starts_compound(t)) return false;
     if (count > 0 && pending == COMB_NONE) return false;
     if (count == MAX_COMPOUNDS || pseudo_el != PE_NONE) return false;  // pseudo-element only on the last
-    Spec s;
+    Specificity s;
     if (!compound(CTX_TOP, raw[count], s, pseudo_el, 0)) return false;
     comb_before[count] = pending;
     ++count;
