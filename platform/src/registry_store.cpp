@@ -117,7 +117,7 @@ RegistryError invalid_name(std::string_view key, std::string_view name) {
 fs::path registry_dir() {
   if (std::string d = env("QUORVANTIX_REGISTRY_DIR"); !d.empty()) return d;
   std::string config = env("XDG_CONFIG_HOME");
-  // The base directory specification ignores relative paths.
+  // XDG base directories must be absolute; a relative one is ignored.
   const fs::path base = (!config.empty() && config.front() == '/') ? fs::path(config) : home_dir() / ".config";
   return base / "Tarvonet";
 }
