@@ -45,22 +45,23 @@ struct layout_cache_entry {
 struct layout_box {
   float x, y;           // border box, relative to the parent box's border box
   float width, height;  // border box
+  // What inline layout of a text node touches stays within the first cache line.
+  std::uint32_t run_count;
+  std::uint32_t inline_generation;
+  layout_run* runs;
+  std::uint32_t run_capacity;
+  char* transformed_text;
   float margin[4], border[4], padding[4];  // top, right, bottom, left
   float gutter;
   float content_width, content_height;  // scroll extent, grow-only within a layout
   float baseline;  // from the border-box top; -1 when none
-  std::uint32_t run_count;
   const char* text;
   std::uint32_t text_length;
   std::uint8_t placeholder;
-  std::uint32_t inline_generation;
   std::uint32_t collapsed_border_color[4];
   std::uint8_t collapsed_borders;
-  layout_run* runs;
-  std::uint32_t run_capacity;
   char* text_buffer;
   std::uint32_t text_buffer_capacity;
-  char* transformed_text;
   float intrinsic_min, intrinsic_max;
   std::uint32_t intrinsic_pass;
   std::uint8_t intrinsic_valid;

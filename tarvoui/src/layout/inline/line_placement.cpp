@@ -21,7 +21,8 @@ layout_run* new_run(Node* n) {
     b->run_count = 0;
   }
   if (b->run_count == b->run_capacity) {
-    const std::uint32_t grown = b->run_capacity ? b->run_capacity * 2 : 64;
+    // Most boxes hold a run or two: a small first array keeps boxes and runs close in memory.
+    const std::uint32_t grown = b->run_capacity ? b->run_capacity * 2 : 4;
     void* bigger = mem_realloc(b->runs, sizeof(layout_run) * grown);
     if (!bigger) return nullptr;
     b->runs = static_cast<layout_run*>(bigger);
