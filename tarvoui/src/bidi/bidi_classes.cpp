@@ -1,5 +1,6 @@
 // Class and bracket look-ups over the generated tables, and the quick direction tests on UTF-8.
 #include <algorithm>
+#include <cstring>
 
 #include "bidi/bidi.hpp"
 #include "bidi/bidi_tables.hpp"
@@ -68,6 +69,15 @@ int text_direction(const char* text, std::size_t length) {
 bool has_rtl(const char* text, std::size_t length) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   for (std::size_t i = 0; i < length;) {
+    // Eight ASCII bytes at a time: the common case has nothing to decode.
+    if (length - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     if (p[i] <= 0xD5) {  // below U+0580 nothing is right-to-left
       ++i;
       continue;
