@@ -1,69 +1,17 @@
-// Inline formatting documents against the rectangles headless Chromium gave for them (golden
-// files written by `layout_harness/render_chromium.py inline_corpus`; the Chromium version is
-// in inline_corpus/CHROMIUM_VERSION). Spans stand for the per-line client rectangles.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "layout_harness/corpus_document.hpp"
-#include "qv/test_support.hpp"
+// Inline formatting documents against Chromium's rectangles; spans stand for the per-line client rectangles.
+#include "layout_harness/corpus_check.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr double TOLERANCE = 1.0 / 64.0;
+using namespace tui_layout_test;
 
-fs::path tests_dir() { return qv::test::source_dir() / "tarvoui" / "tests"; }
-
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> corpus_names() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(tests_dir() / "inline_corpus")) {
-    if (e.path().extension() == ".html") names.push_back(e.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::filesystem::path corpus_dir() { return tests_dir() / "inline_corpus"; }
 
 class InlineCorpus : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(InlineCorpus, RectanglesMatchChromium) {
-  const fs::path dir = tests_dir() / "inline_corpus";
-  const auto expected = nlohmann::json::parse(read_text(dir / (GetParam() + ".json")));
-  const std::string prelude = read_text(tests_dir() / "layout_harness" / "corpus_prelude.css");
-  const auto doc = tui_layout_test::split_corpus_document(read_text(dir / (GetParam() + ".html")), prelude);
-  tui_host* host = tui_host_create();
-  ASSERT_NE(host, nullptr);
-  const auto rects = tui_layout_test::lay_out(host, doc);
-  tui_host_destroy(host);
-  EXPECT_EQ(rects.size(), expected.size()) << tui_layout_test::rects_json(rects);
-  for (const auto& [id, want] : expected.items()) {
-    const auto it = rects.find(id);
-    if (it == rects.end()) {
-      ADD_FAILURE() << "#" << id << " was not laid out";
-      continue;
-    }
-    const double got[4] = {it->second.x, it->second.y, it->second.width, it->second.height};
-    static const char* const fields[4] = {"x", "y", "width", "height"};
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_NEAR(got[i], want[i].get<double>(), TOLERANCE) << "#" << id << " " << fields[i];
-    }
-  }
-}
+TEST_P(InlineCorpus, RectanglesMatchChromium) { expect_matches_chromium(corpus_dir(), GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Documents, InlineCorpus, ::testing::ValuesIn(corpus_names()),
+INSTANTIATE_TEST_SUITE_P(Documents, InlineCorpus, ::testing::ValuesIn(corpus_names(corpus_dir())),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
