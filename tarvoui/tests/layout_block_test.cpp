@@ -8,21 +8,6 @@ namespace {
 
 using LayoutBlock = LayoutFixture;
 
-struct Expect {
-  const char* id;
-  float x, y, width, height;
-};
-
-void expect_rects(LayoutFixture& f, std::initializer_list<Expect> cases) {
-  for (const Expect& e : cases) {
-    const tui_rect r = f.rect(e.id);
-    EXPECT_FLOAT_EQ(r.x, e.x) << "#" << e.id << " x";
-    EXPECT_FLOAT_EQ(r.y, e.y) << "#" << e.id << " y";
-    EXPECT_FLOAT_EQ(r.width, e.width) << "#" << e.id << " width";
-    EXPECT_FLOAT_EQ(r.height, e.height) << "#" << e.id << " height";
-  }
-}
-
 TEST_F(LayoutBlock, HorizontalPlacementTable) {
   load(".p{width:500px;padding-left:7px}.c{width:300px;height:10px}"
        "#both{margin:0 auto}#left{margin-left:auto}#right_only{margin-right:auto}"
@@ -30,7 +15,7 @@ TEST_F(LayoutBlock, HorizontalPlacementTable) {
        "<div class=\"p\"><div class=\"c\" id=\"both\"></div><div class=\"c\" id=\"left\"></div>"
        "<div class=\"c\" id=\"right_only\"></div><div class=\"c\" id=\"wide\"></div><div class=\"c\" id=\"auto_w\"></div></div>"
        "<div class=\"p\" dir=\"rtl\"><div class=\"c\" id=\"rtl\"></div><div class=\"c\" id=\"rtl_auto\"></div></div>");
-  expect_rects(*this, {
+  expect_rects({
                           {"both", 107, 0, 300, 10},
                           {"left", 207, 10, 300, 10},
                           {"right_only", 7, 20, 300, 10},
@@ -49,7 +34,7 @@ TEST_F(LayoutBlock, MarginsOfTheDialect) {
        "#e{margin:10px 0}#f{height:5px;margin-top:4px}#neg{height:5px;margin-top:-50px}",
        "<div id=\"a\"></div><div id=\"b\"></div><div id=\"p\"><div id=\"c\"></div></div>"
        "<div id=\"e\"></div><div id=\"f\"></div><div id=\"neg\"></div>");
-  expect_rects(*this, {
+  expect_rects({
                           {"a", 0, 0, 800, 10},
                           {"b", 0, 40, 800, 10},   // 30 apart, not 50
                           {"p", 0, 58, 800, 28},   // 12 + 10 + 6 inside
@@ -64,7 +49,7 @@ TEST_F(LayoutBlock, RelativeOffsets) {
   load("#p{width:200px;height:100px;padding:1px}.c{height:10px;position:relative}"
        "#lt{left:10px;top:5px}#rb{right:10px;bottom:5px}#both{left:3px;right:50px;top:10%}",
        "<div id=\"p\"><div class=\"c\" id=\"lt\"></div><div class=\"c\" id=\"rb\"></div><div class=\"c\" id=\"both\"></div></div>");
-  expect_rects(*this, {
+  expect_rects({
                           {"lt", 11, 6, 200, 10},
                           {"rb", -9, 6, 200, 10},
                           {"both", 4, 31, 200, 10},  // left wins over right; top against the height
@@ -76,7 +61,7 @@ TEST_F(LayoutBlock, FloatsAndBands) {
        "#f{float:left;width:100px;height:50px}#o{overflow:hidden;height:20px}"
        "#g{float:right;width:450px;height:10px}#c{clear:both;height:5px;margin-top:7px}",
        "<div id=\"s\"><div id=\"f\"></div><div id=\"o\"></div><div id=\"g\"></div><div id=\"c\"></div></div>");
-  expect_rects(*this, {
+  expect_rects({
                           {"f", 0, 0, 100, 50},
                           {"o", 100, 0, 400, 20},   // a float context beside the float takes the rest
                           {"g", 50, 50, 450, 10},   // does not fit beside #f: moved to its bottom
@@ -95,7 +80,7 @@ TEST_F(LayoutBlock, ClearanceTable) {
        "<div id=\"u\" style=\"display:flow-root;width:400px\"><div style=\"float:left;width:10px;height:50px\"></div>"
        "<div style=\"float:right;width:10px;height:30px\"></div><div class=\"c\" id=\"right\"></div></div>");
   // Clearance moves to the float bottom, then the block's own top margin adds (negative: 0).
-  expect_rects(*this, {
+  expect_rects({
                           {"pos", 3, 3 + 50 + 6, 400, 10},
                           {"neg", 0, 72 + 50, 400, 10},       // #s ends at 72
                           {"right", 0, 132 + 30 + 4, 400, 10},  // #t ends at 132
@@ -106,7 +91,7 @@ TEST_F(LayoutBlock, FloatContextContainsItsFloats) {
   load("#s{display:flow-root;width:300px}#n{width:300px}#f{float:left;width:50px;height:80px}"
        "#g{float:left;width:50px;height:40px}#after{height:10px;padding:1px}",
        "<div id=\"s\"><div id=\"f\"></div></div><div id=\"n\"><div id=\"g\"></div></div><div id=\"after\"></div>");
-  expect_rects(*this, {
+  expect_rects({
                           {"s", 0, 0, 300, 80},
                           {"n", 0, 80, 300, 0},     // not a float context: its float sticks out
                           {"g", 0, 80, 50, 40},
@@ -120,7 +105,7 @@ TEST_F(LayoutBlock, InlineContentOfANestedBlockFlowsRoundTheParentsFloats) {
        "<div id=\"s\"><div id=\"f\"></div><div id=\"inner\"><span class=\"ib\" id=\"a\">aaaaaaaaaaaaaaa</span> "
        "<span class=\"ib\" id=\"b\">bbbbbbbbbbbbbbb</span> <span class=\"ib\" id=\"c\">cccccccccccccc</span></div></div>");
   // #inner starts at x 0 beside the float; its lines start right of the float while beside it.
-  expect_rects(*this, {
+  expect_rects({
                           {"inner", 0, 0, 300, 30},
                           {"a", 100, 0, 150, 10},
                           {"b", 100, 10, 150, 10},
@@ -136,7 +121,7 @@ TEST_F(LayoutBlock, SixtyFifthFloatIsIgnoredByLaterContent) {
        "#o{overflow:hidden;height:5px}#s>div:nth-child(n){}",
        html);
   // 64 recorded floats fill 640 px of the first band; the 65th sits beside them unrecorded.
-  expect_rects(*this, {{"last", 640, 0, 10, 30}, {"o", 640, 0, 60, 5}});
+  expect_rects({{"last", 640, 0, 10, 30}, {"o", 640, 0, 60, 5}});
   // Only recorded floats are contained, so the context ends below the 64 small ones.
   EXPECT_FLOAT_EQ(rect("s").height, 10);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,22 @@ struct LayoutFixture : ::testing::Test {
   }
   tui_rect rect(std::string_view id) { return tui::node_viewport_rect(by_id(id)); }
   std::uint32_t node_layouts() const { return doc->layout_node_count; }
+
+  void expect_rect(std::string_view id, float x, float y, float w, float h) {
+    const tui_rect r = rect(id);
+    EXPECT_FLOAT_EQ(r.x, x) << "#" << id << " x";
+    EXPECT_FLOAT_EQ(r.y, y) << "#" << id << " y";
+    EXPECT_FLOAT_EQ(r.width, w) << "#" << id << " width";
+    EXPECT_FLOAT_EQ(r.height, h) << "#" << id << " height";
+  }
+
+  struct Expect {
+    const char* id;
+    float x, y, width, height;
+  };
+  void expect_rects(std::initializer_list<Expect> cases) {
+    for (const Expect& e : cases) expect_rect(e.id, e.x, e.y, e.width, e.height);
+  }
 };
 
 }  // namespace tui_layout_test

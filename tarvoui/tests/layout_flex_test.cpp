@@ -6,15 +6,7 @@ namespace {
 
 using tui_layout_test::LayoutFixture;
 
-struct FlexDocument : LayoutFixture {
-  void expect_rect(std::string_view id, float x, float y, float w, float h) {
-    const tui_rect r = rect(id);
-    EXPECT_FLOAT_EQ(r.x, x) << id;
-    EXPECT_FLOAT_EQ(r.y, y) << id;
-    EXPECT_FLOAT_EQ(r.width, w) << id;
-    EXPECT_FLOAT_EQ(r.height, h) << id;
-  }
-};
+using FlexDocument = LayoutFixture;
 
 TEST_F(FlexDocument, AutoMinimumIsMinContentOnlyWithVisibleOverflow) {
   load("#f{display:flex;width:100px}#f div{flex-basis:200px;min-width:auto}#b{overflow:hidden}",

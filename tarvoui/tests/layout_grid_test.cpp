@@ -6,15 +6,7 @@ namespace {
 
 using tui_layout_test::LayoutFixture;
 
-struct GridDocument : LayoutFixture {
-  void expect_rect(std::string_view id, float x, float y, float w, float h) {
-    const tui_rect r = rect(id);
-    EXPECT_FLOAT_EQ(r.x, x) << id;
-    EXPECT_FLOAT_EQ(r.y, y) << id;
-    EXPECT_FLOAT_EQ(r.width, w) << id;
-    EXPECT_FLOAT_EQ(r.height, h) << id;
-  }
-};
+using GridDocument = LayoutFixture;
 
 TEST_F(GridDocument, FrColumnsAndAutoRows) {
   load("#g{display:grid;grid-template-columns:1fr 2fr;width:300px}#g div{height:20px}",

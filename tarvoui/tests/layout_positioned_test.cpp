@@ -6,21 +6,6 @@ namespace {
 
 using LayoutPositioned = LayoutFixture;
 
-struct Expect {
-  const char* id;
-  float x, y, width, height;
-};
-
-void expect_rects(LayoutFixture& f, std::initializer_list<Expect> cases) {
-  for (const Expect& e : cases) {
-    const tui_rect r = f.rect(e.id);
-    EXPECT_FLOAT_EQ(r.x, e.x) << "#" << e.id << " x";
-    EXPECT_FLOAT_EQ(r.y, e.y) << "#" << e.id << " y";
-    EXPECT_FLOAT_EQ(r.width, e.width) << "#" << e.id << " width";
-    EXPECT_FLOAT_EQ(r.height, e.height) << "#" << e.id << " height";
-  }
-}
-
 TEST_F(LayoutPositioned, InsetTable) {
   load("#cb{position:relative;width:190px;height:90px;border:5px solid black;line-height:10px}"
        "div>div{position:absolute}"
@@ -32,7 +17,7 @@ TEST_F(LayoutPositioned, InsetTable) {
        "#none{margin:3px;width:4px;height:4px}",
        "<div id=\"cb\"><div id=\"lr\"></div><div id=\"r0\">ab cd</div><div id=\"tb\"></div><div id=\"br\"></div>"
        "<div id=\"pct\"></div><div id=\"none\"></div></div>");
-  expect_rects(*this, {
+  expect_rects({
                           {"lr", 15, 5, 170, 10},   // 200 wide with 5 px borders: 170 at x 15
                           {"r0", 145, 25, 50, 10},  // shrinks to its content, touching the right padding edge
                           {"tb", 5, 15, 5, 70},
@@ -45,7 +30,7 @@ TEST_F(LayoutPositioned, InsetTable) {
 TEST_F(LayoutPositioned, OverConstrainedInsetsGiveAnEmptyBoxNotAStretchedOne) {
   load("#cb{position:relative;width:100px;height:50px}#a{position:absolute;left:80px;right:80px;top:60px;bottom:60px}",
        "<div id=\"cb\"><div id=\"a\">some text</div></div>");
-  expect_rects(*this, {{"a", 80, 60, 0, 0}});
+  expect_rects({{"a", 80, 60, 0, 0}});
 }
 
 TEST_F(LayoutPositioned, RightToLeftContainingBlock) {
@@ -53,7 +38,7 @@ TEST_F(LayoutPositioned, RightToLeftContainingBlock) {
        "#both{position:absolute;left:10px;right:20px;width:50px;top:0;height:10px}"
        "#static{position:absolute;width:50px;height:10px}",
        "<div id=\"cb\" dir=\"rtl\"><div id=\"both\"></div><div id=\"static\"></div></div>");
-  expect_rects(*this, {
+  expect_rects({
                           {"both", 244, 0, 50, 10},    // over-constrained: right wins in right-to-left
                           {"static", 257, 0, 50, 10},  // top-right content corner of the parent
                       });
@@ -64,7 +49,7 @@ TEST_F(LayoutPositioned, AbsoluteInsideStaticDescendants) {
        "#a{position:absolute;left:20px;top:30px;width:100px;height:100px;border:2px solid black}"
        "#b{position:absolute;right:5px;bottom:5px;width:10px;height:10px}",
        "<div id=\"cb\"><div id=\"s\"><div id=\"a\"><div id=\"b\"></div></div></div></div>");
-  expect_rects(*this, {{"a", 23, 33, 104, 104}, {"b", 110, 120, 10, 10}});
+  expect_rects({{"a", 23, 33, 104, 104}, {"b", 110, 120, 10, 10}});
 }
 
 TEST_F(LayoutPositioned, FixedUsesTheViewportAndIgnoresScroll) {
