@@ -130,9 +130,13 @@ void place_lines(line_state& st, const placement_frame& f) {
     }
     float content = 0;
     float sum = 0;
+    bool holds_float = false;
     for (std::uint32_t k = line.first; k < line.end; ++k) {
       const inline_item& it = items.data[k];
-      if (it.kind == ITEM_FLOAT) continue;
+      if (it.kind == ITEM_FLOAT) {
+        holds_float = true;
+        continue;
+      }
       sum += it.width;
       const bool hanging = it.kind == ITEM_SPACE || (it.preserved && !last_line && !before_break);
       if (!hanging) content = sum;
@@ -155,21 +159,25 @@ void place_lines(line_state& st, const placement_frame& f) {
     }
     order.count = levels.count = visual.count = 0;
     // Levels and a visual order only where bidi reordering applies; otherwise visual order is
-    // logical order.
-    if (!order.reserve(line.end - line.first)) continue;
-    for (std::uint32_t k = line.first; k < line.end; ++k) {
-      if (items.data[k].kind == ITEM_FLOAT) continue;
-      order.data[order.count++] = k;
-      if (st.bidi && !levels.push(items.data[k].level)) break;
+    // logical order, and without floats on the line it is the line's items as they stand.
+    const bool direct = !st.bidi && !holds_float;
+    if (!direct) {
+      if (!order.reserve(line.end - line.first)) continue;
+      for (std::uint32_t k = line.first; k < line.end; ++k) {
+        if (items.data[k].kind == ITEM_FLOAT) continue;
+        order.data[order.count++] = k;
+        if (st.bidi && !levels.push(items.data[k].level)) break;
+      }
     }
     if (st.bidi) {
       if (!visual.reserve(order.count)) continue;
       visual.count = order.count;
       bidi_reorder(levels.data, order.count, visual.data);
     }
-    const std::uint32_t shown = order.count;
+    const std::uint32_t shown = direct ? line.end - line.first : order.count;
     const bool reordered = st.bidi;
-    auto at = [&](std::uint32_t v) { return order.data[reordered ? visual.data[v] : v]; };
+    const std::uint32_t first = line.first;
+    auto at = [&](std::uint32_t v) { return direct ? first + v : order.data[reordered ? visual.data[v] : v]; };
     for (std::uint32_t v = 0; v < shown; ++v) {
       inline_item& it = items.data[at(v)];
       it.x = x;
