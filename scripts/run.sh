@@ -3,12 +3,9 @@
 # with the given arguments.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh"
+# Standard input belongs to the program (the headless mode reads its file list there).
+"$here/scripts/install-deps.sh" </dev/null
 build="${QV_BUILD_DIR:-$here/build/release}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF
-cmake --build "$build" -j "$(nproc)"
-prog="$build/app/Quorvantix"
-if [ -x "$prog" ]; then
-  exec "$prog" "$@"
-fi
-echo "Built the libraries in $build; the Quorvantix program itself is not built yet." >&2
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF </dev/null
+cmake --build "$build" -j "$(nproc)" </dev/null
+exec "$build/app/Quorvantix" "$@"
