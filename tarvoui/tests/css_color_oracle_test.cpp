@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "css/basic_values.hpp"
+#include "chromium_oracle.hpp"
 #include "qv/test_support.hpp"
 
 namespace tui {
@@ -131,9 +132,7 @@ bool parse_serialized(const std::string& s, double v[4]) {
 }
 
 TEST(CssColorOracle, ParseColorAgreesWithChromium) {
-  std::string chromium;
-  for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (access(p, X_OK) == 0) chromium = p;
+  const std::string chromium = tui_oracle::chromium_binary();
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
   Rng rng{kSeed};
   std::vector<std::string> inputs;
@@ -141,17 +140,9 @@ TEST(CssColorOracle, ParseColorAgreesWithChromium) {
   std::string page = kPage;
   page.insert(page.find("<script>"),
               "<script type=\"application/json\" id=\"data\">" + nlohmann::json(inputs).dump() + "</script>");
-  qv::test::TempDir dir;
-  qv::test::write_bytes(dir / "page.html", page);
-  std::vector<std::string> argv = {chromium, "--headless", "--disable-gpu", "--disable-background-networking",
-                                   "--disable-component-update", "--disable-sync", "--no-first-run",
-                                   "--user-data-dir=" + (dir / "profile").string(), "--dump-dom"};
-  if (geteuid() == 0) argv.push_back("--no-sandbox");
-  argv.push_back("file://" + (dir / "page.html").string());
-  const qv::test::RunResult r = qv::test::run(argv);
-  const size_t begin = r.out.find("RESULT"), end = r.out.find("END", begin);
-  ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << r.err;
-  const nlohmann::json oracle = nlohmann::json::parse(r.out.substr(begin + 6, end - begin - 6));
+  const auto answer = tui_oracle::run_chromium_page(chromium, page);
+  ASSERT_TRUE(answer.result) << answer.err;
+  const nlohmann::json& oracle = *answer.result;
   ASSERT_EQ(oracle.size(), inputs.size());
   int valid = 0;
   for (size_t i = 0; i < inputs.size(); ++i) {

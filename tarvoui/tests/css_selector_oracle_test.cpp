@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "css_tree.hpp"
+#include "chromium_oracle.hpp"
 #include "qv/test_support.hpp"
 
 namespace tui::test {
@@ -184,12 +185,6 @@ for (const tree of data.docs) {
 document.getElementById("out").textContent = "RESULT" + JSON.stringify(result) + "END";
 </script></body></html>)HTML";
 
-std::string chromium_binary() {
-  for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (access(p, X_OK) == 0) return p;
-  return "";
-}
-
 class CssSelectorOracle : public CssTree {
  protected:
   void build(const Generator& g, int idx, Node* parent, std::vector<Node*>& order) {
@@ -204,7 +199,7 @@ class CssSelectorOracle : public CssTree {
 };
 
 TEST_F(CssSelectorOracle, QuerySelectorAllAgreesWithChromium) {
-  const std::string chromium = chromium_binary();
+  const std::string chromium = tui_oracle::chromium_binary();
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
   Generator gen{{kSeed}, {}};
   std::vector<std::string> selectors;
@@ -226,17 +221,9 @@ TEST_F(CssSelectorOracle, QuerySelectorAllAgreesWithChromium) {
   std::string page = kPage;
   // JSON in a script element: "</" cannot occur in it, the generator writes no "<".
   page.insert(page.find("<script>"), "<script type=\"application/json\" id=\"data\">" + data.dump() + "</script>");
-  qv::test::TempDir dir;
-  qv::test::write_bytes(dir / "page.html", page);
-  std::vector<std::string> argv = {chromium, "--headless", "--disable-gpu", "--disable-background-networking",
-                                   "--disable-component-update", "--disable-sync", "--no-first-run",
-                                   "--user-data-dir=" + (dir / "profile").string(), "--dump-dom"};
-  if (geteuid() == 0) argv.push_back("--no-sandbox");
-  argv.push_back("file://" + (dir / "page.html").string());
-  const qv::test::RunResult r = qv::test::run(argv);
-  const size_t begin = r.out.find("RESULT"), end = r.out.find("END", begin);
-  ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << r.err;
-  const nlohmann::json oracle = nlohmann::json::parse(r.out.substr(begin + 6, end - begin - 6));
+  const auto answer = tui_oracle::run_chromium_page(chromium, page);
+  ASSERT_TRUE(answer.result) << answer.err;
+  const nlohmann::json& oracle = *answer.result;
   ASSERT_EQ(oracle.size(), static_cast<size_t>(kDocuments));
 
   int mismatches = 0, cases = 0, nonempty = 0;

@@ -8,6 +8,7 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "chromium_oracle.hpp"
 #include "qv/test_support.hpp"
 #include "style_corpus.hpp"
 #include "style_fixture.hpp"
@@ -223,17 +224,10 @@ bool agrees(const Document* doc, const computed_style& s, const std::string& p, 
   return false;
 }
 
-std::string chromium_path() {
-  for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
-    if (access(p, X_OK) == 0) return p;
-  }
-  return {};
-}
-
 class StyleChromiumOracle : public StyleFixture {};
 
 TEST_F(StyleChromiumOracle, ComputedValuesAgreeWithChromium) {
-  const std::string chromium = chromium_path();
+  const std::string chromium = tui_oracle::chromium_binary();
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
   CorpusRng rng{SEED};
   std::vector<CorpusDocument> docs;
@@ -246,18 +240,9 @@ TEST_F(StyleChromiumOracle, ComputedValuesAgreeWithChromium) {
   for (const CorpusDocument& d : docs) harness += "<iframe srcdoc=\"" + html_escape(full_document(d)) + "\"></iframe>";
   harness += "<script>" + std::string(HARNESS_SCRIPT) + "</script></body></html>";
 
-  qv::test::TempDir dir;
-  qv::test::write_bytes(dir / "page.html", harness);
-  std::vector<std::string> argv = {chromium, "--headless", "--disable-gpu", "--disable-background-networking",
-                                   "--disable-component-update", "--disable-sync", "--no-first-run",
-                                   "--user-data-dir=" + (dir / "profile").string(), "--virtual-time-budget=20000",
-                                   "--dump-dom"};
-  if (geteuid() == 0) argv.push_back("--no-sandbox");
-  argv.push_back("file://" + (dir / "page.html").string());
-  const qv::test::RunResult r = qv::test::run(argv);
-  const std::size_t begin = r.out.find("RESULT"), end = r.out.find("END", begin);
-  ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << r.err.substr(0, 2000);
-  const nlohmann::json oracle = nlohmann::json::parse(r.out.substr(begin + 6, end - begin - 6));
+  const auto answer = tui_oracle::run_chromium_page(chromium, harness, {"--virtual-time-budget=20000"});
+  ASSERT_TRUE(answer.result) << answer.err.substr(0, 2000);
+  const nlohmann::json& oracle = *answer.result;
   ASSERT_EQ(oracle.size(), docs.size());
 
   int compared = 0, mismatches = 0;
