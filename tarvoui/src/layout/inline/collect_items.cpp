@@ -124,6 +124,7 @@ struct collector {
   float ch;
 
   std::uint32_t last_real = UINT32_MAX;
+  bool non_ascii = false;  // some text byte outside ASCII was seen
   // font_line_metrics of the style asked last: neighbouring text nodes and edges share one.
   const computed_style* metrics_style = nullptr;
   float metrics_ascent = 0, metrics_descent = 0;
@@ -145,18 +146,6 @@ struct collector {
   void push(inline_item it) {
     if (items->push(it) && is_real(it.kind)) last_real = items->count - 1;
   }
-  // A zeroed item appended in place (filled there: no copy through the stack); null when
-  // memory ran out. Pointers into the items are stale afterwards.
-  inline_item* append(Node* n, std::uint8_t kind) {
-    if (items->out_of_memory || !items->reserve(items->count + 1)) return nullptr;
-    inline_item* it = &items->data[items->count++];
-    if (is_real(kind)) last_real = items->count - 1;
-    *it = inline_item{};
-    it->node = n;
-    it->kind = kind;
-    return it;
-  }
-
   inline_item make(Node* n, std::uint8_t kind) {
     inline_item it{};
     it.node = n;
@@ -164,6 +153,8 @@ struct collector {
     return it;
   }
 
+  // Words, spaces and feeds of one text node. The array's state lives in locals here: stores
+  // of the items' byte fields could alias every member and would force reloads per word.
   void text(Node* n) {
     const computed_style* s = text_style(n);
     if (!s) return;
@@ -175,6 +166,8 @@ struct collector {
     const bool keep_spaces = l.white_space == KW_PRE || l.white_space == KW_PRE_WRAP;
     const bool keep_feeds = keep_spaces || l.white_space == KW_PRE_LINE;
     const bool wraps = white_space_wraps(l.white_space);
+    const std::uint8_t word_break = l.word_break;
+    const bool ascii_words = word_break != KW_BREAK_ALL;
     float ascent = 0;
     float descent = 0;
     line_metrics_of(s, &ascent, &descent);
@@ -183,15 +176,48 @@ struct collector {
     descent -= shift;
     node_measurer m{cx};
     style_font(s, &m.font);
-    bool first = true;
-    for (std::uint32_t i = 0; i < length && !items->out_of_memory;) {
-      std::size_t n1 = 1;
-      const std::uint32_t c = p[i] < 0x80 ? p[i] : utf8_decode(p + i, length - i, &n1);
-      if (c == '\n' && keep_feeds) {
-        if (inline_item* it = append(n, ITEM_BREAK)) {
-          it->start = i;
-          it->length = 1;
+
+    item_array& arr = *items;
+    inline_item* data = arr.data;
+    std::uint32_t count = arr.count;
+    std::uint32_t capacity = arr.capacity;
+    std::uint32_t last = last_real;
+    bool failed = arr.out_of_memory;
+    // Every kind made here is a real item.
+    auto append = [&](std::uint8_t kind, std::uint32_t start, std::uint32_t size, float w) -> inline_item* {
+      if (count == capacity) {
+        arr.count = count;
+        if (!arr.reserve(count + 1)) {
+          failed = true;
+          return nullptr;
         }
+        data = arr.data;
+        capacity = arr.capacity;
+      }
+      inline_item* it = data + count;
+      last = count++;
+      *it = inline_item{};
+      it->node = n;
+      it->kind = kind;
+      it->start = start;
+      it->length = size;
+      it->width = w;
+      it->ascent = ascent;
+      it->descent = descent;
+      return it;
+    };
+    auto previous = [&]() -> const inline_item* { return last == UINT32_MAX ? nullptr : data + last; };
+
+    bool first = true;
+    for (std::uint32_t i = 0; i < length && !failed;) {
+      std::size_t n1 = 1;
+      std::uint32_t c = p[i];
+      if (c >= 0x80) {
+        non_ascii = true;
+        c = utf8_decode(p + i, length - i, &n1);
+      }
+      if (c == '\n' && keep_feeds) {
+        if (inline_item* it = append(ITEM_BREAK, i, 1, 0)) it->ascent = it->descent = 0;
         i += 1;
         first = false;
         continue;
@@ -199,60 +225,54 @@ struct collector {
       if (space_at(c)) {
         std::uint32_t j = i;
         while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
-        const inline_item* prev = previous_real();
+        const inline_item* prev = previous();
         if (keep_spaces) {
           const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
           const bool break_before = may_wrap && prev && previous_allows_break(prev);
-          const float w = m.measure(t + i, j - i);
-          if (inline_item* it = append(n, ITEM_TEXT)) {
+          if (inline_item* it = append(ITEM_TEXT, i, j - i, m.measure(t + i, j - i))) {
             it->preserved = 1;
-            it->start = i;
-            it->length = j - i;
-            it->width = w;
-            it->ascent = ascent;
-            it->descent = descent;
             it->break_before = break_before;
           }
         } else if (!prev || (prev->kind != ITEM_SPACE && prev->kind != ITEM_BREAK)) {
-          const float w = m.space_width();
-          if (inline_item* it = append(n, ITEM_SPACE)) {
-            it->start = i;
-            it->length = j - i;
-            it->width = w;
-            it->ascent = ascent;
-            it->descent = descent;
-          }
+          append(ITEM_SPACE, i, j - i, m.space_width());
         }
         first = false;
         i = j;
         continue;
       }
       std::uint32_t j = i + static_cast<std::uint32_t>(n1);
-      const bool single = breaks_after_at(c, l.word_break);
+      const bool single = breaks_after_at(c, word_break);
       if (!single) {
         while (j < length) {
+          const unsigned char b = p[j];
+          // Printable ASCII neither ends a word nor allows a break after it (but for break-all).
+          if (b > ' ' && b < 0x80 && ascii_words) {
+            ++j;
+            continue;
+          }
           std::size_t n2 = 1;
-          const std::uint32_t d = p[j] < 0x80 ? p[j] : utf8_decode(p + j, length - j, &n2);
-          if (space_at(d) || breaks_after_at(d, l.word_break)) break;
+          std::uint32_t d = b;
+          if (b >= 0x80) {
+            non_ascii = true;
+            d = utf8_decode(p + j, length - j, &n2);
+          }
+          if (space_at(d) || breaks_after_at(d, word_break)) break;
           j += static_cast<std::uint32_t>(n2);
         }
       }
       const float w = m.measure(t + i, j - i);
-      const inline_item* prev = previous_real();
+      const inline_item* prev = previous();
       const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
       const bool break_before = prev && may_wrap && (previous_allows_break(prev) || single);
-      if (inline_item* it = append(n, ITEM_TEXT)) {
-        it->start = i;
-        it->length = j - i;
+      if (inline_item* it = append(ITEM_TEXT, i, j - i, w)) {
         it->breaks_after = single;
-        it->width = w;
-        it->ascent = ascent;
-        it->descent = descent;
         it->break_before = break_before;
       }
       first = false;
       i = j;
     }
+    arr.count = count;
+    last_real = last;
   }
 
   void atomic(Node* n) {
@@ -342,7 +362,7 @@ struct collector {
 
 }  // namespace
 
-void collect_inline_items(layout_context* cx, Node*, Node* first, Node* end, float width, float ch,
+bool collect_inline_items(layout_context* cx, Node*, Node* first, Node* end, float width, float ch,
                           item_array* items) {
   collector c{cx, items, width, ch};
   for (std::uint32_t i = items->count; i-- > 0;) {
@@ -352,6 +372,7 @@ void collect_inline_items(layout_context* cx, Node*, Node* first, Node* end, flo
     }
   }
   c.walk(first, end);
+  return c.non_ascii;
 }
 
 }  // namespace tui

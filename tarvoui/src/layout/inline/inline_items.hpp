@@ -99,10 +99,12 @@ void apply_text_transform(layout_context* cx, Node* text, std::uint8_t keyword);
 // The transform on a copy: same byte length.
 void transform_text_bytes(char* text, std::uint32_t length, std::uint8_t keyword);
 
-// Items of the children [first, end); floats and atomics are laid out on the way.
-void collect_inline_items(layout_context* cx, Node* container, Node* first, Node* end, float width, float ch,
+// Items of the children [first, end); floats and atomics are laid out on the way. Returns
+// whether their text holds anything outside ASCII (else no text of theirs can be right-to-left).
+bool collect_inline_items(layout_context* cx, Node* container, Node* first, Node* end, float width, float ch,
                           item_array* items);
 // Splits items by bidi level and sets levels; returns whether bidi reordering applies.
-bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items);
+// ascii_text: the items' text is all ASCII, so only the styles can ask for reordering.
+bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items, bool ascii_text = false);
 
 }  // namespace tui

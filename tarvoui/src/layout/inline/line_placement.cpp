@@ -128,15 +128,18 @@ void place_lines(line_state& st, const placement_frame& f) {
       if (it.kind == ITEM_SPACE) it.width = 0;
       else if (it.kind != ITEM_FLOAT && it.kind != ITEM_START && it.kind != ITEM_END && it.kind != ITEM_BREAK) break;
     }
+    // Widths summed in logical order: each item's x from the line start on the way, which is
+    // its final place (after alignment) unless bidi or floats change the order.
     float content = 0;
     float sum = 0;
     bool holds_float = false;
     for (std::uint32_t k = line.first; k < line.end; ++k) {
-      const inline_item& it = items.data[k];
+      inline_item& it = items.data[k];
       if (it.kind == ITEM_FLOAT) {
         holds_float = true;
         continue;
       }
+      it.x = sum;
       sum += it.width;
       const bool hanging = it.kind == ITEM_SPACE || (it.preserved && !last_line && !before_break);
       if (!hanging) content = sum;
@@ -174,20 +177,20 @@ void place_lines(line_state& st, const placement_frame& f) {
       visual.count = order.count;
       bidi_reorder(levels.data, order.count, visual.data);
     }
-    const std::uint32_t shown = direct ? line.end - line.first : order.count;
-    const bool reordered = st.bidi;
-    const std::uint32_t first = line.first;
-    auto at = [&](std::uint32_t v) { return direct ? first + v : order.data[reordered ? visual.data[v] : v]; };
-    for (std::uint32_t v = 0; v < shown; ++v) {
-      inline_item& it = items.data[at(v)];
-      it.x = x;
-      x += it.width;
+    // Items' x so far: from the line start in logical order. Out of it, visual order sets them
+    // anew; in it, x_shift is added as they are read.
+    float x_shift = x;
+    if (!direct) {
+      x_shift = 0;
+      const bool reordered = st.bidi;
+      for (std::uint32_t v = 0; v < order.count; ++v) {
+        inline_item& it = items.data[order.data[reordered ? visual.data[v] : v]];
+        it.x = x;
+        x += it.width;
+      }
     }
     const float top = f.top + line.top;
     const float base = top + line.baseline;
-    // Text runs: a node's neighbouring items of one level in visual order.
-    layout_run* last_text_run = nullptr;
-    Node* last_text_node = nullptr;
     std::uint32_t last_text_item = UINT32_MAX;
     for (std::uint32_t k = line.end; k-- > line.first;) {
       if (items.data[k].kind == ITEM_TEXT) {
@@ -195,63 +198,18 @@ void place_lines(line_state& st, const placement_frame& f) {
         break;
       }
     }
-    bool ellipsis_done = false;
     const float line_left = f.left + line.x_offset;
     const float line_right = line_left + line.available;
-    for (std::uint32_t v = 0; v < shown;) {
-      const std::uint32_t k = at(v);
-      inline_item& it = items.data[k];
-      if (it.kind != ITEM_TEXT && it.kind != ITEM_SPACE) {
-        if (it.kind == ITEM_ATOMIC) {
-          layout_box* b = it.node->layout_box;
-          b->x = it.x + b->margin[3];
-          b->y = base - it.ascent + b->margin[0];
-        }
-        ++v;
-        continue;
-      }
-      std::uint32_t start = it.start;
-      std::uint32_t stop = it.start + it.length;
-      float width = it.width;
-      bool holds_last = k == last_text_item;
-      std::uint32_t w = v + 1;
-      while (w < shown) {
-        const inline_item& nx = items.data[at(w)];
-        if (nx.node != it.node || nx.level != it.level || (nx.kind != ITEM_TEXT && nx.kind != ITEM_SPACE)) break;
-        start = std::min(start, nx.start);
-        stop = std::max(stop, nx.start + nx.length);
-        width += nx.width;
-        holds_last |= at(w) == last_text_item;
-        ++w;
-      }
-      if (layout_run* run = add_run(it.node, it.x, base - it.ascent, width, it.ascent + it.descent, it.ascent, start,
-                                    stop - start, static_cast<std::uint8_t>(it.level & 1))) {
-        const bool past = rtl ? run->x < line_left - 0.01f : run->x + run->width > line_right + 0.01f;
-        if (ellipsis_mode && !ellipsis_done && past && !holds_only_spaces(it.node, *run)) {
-          apply_ellipsis(cx, it.node, run, line_left, line_right, rtl);
-          ellipsis_done = true;
-        }
-        if (holds_last) {
-          last_text_run = run;
-          last_text_node = it.node;
-        }
-      }
-      v = w;
-    }
-    if (last_line && st.clamped && last_text_run && !ellipsis_done &&
-        (!ellipsis_mode || holds_only_spaces(last_text_node, *last_text_run))) {
-      apply_ellipsis(cx, last_text_node, last_text_run, line_left, line_right, rtl);
-      ellipsis_done = true;
-    }
-    line.ellipsis_done = ellipsis_done;
-    // Fragments of inline elements on this line.
     frags.count = 0;
-    for (std::uint32_t v = 0; v < shown; ++v) {
-      const inline_item& it = items.data[at(v)];
-      Node* n = it.kind == ITEM_START || it.kind == ITEM_END ? it.node : it.node->parent;
-      float l = it.x;
-      float r = it.x + it.width;
-      if (it.kind == ITEM_START || it.kind == ITEM_END) {
+    // Fragments of inline elements on this line: every item widens those of the elements
+    // around it up to the container.
+    auto widen_fragments = [&](const inline_item& it, float left) {
+      const bool edge = it.kind == ITEM_START || it.kind == ITEM_END;
+      Node* n = edge ? it.node : it.node->parent;
+      if (n == st.container) return;
+      float l = left;
+      float r = left + it.width;
+      if (edge) {
         const layout_box* b = it.node->layout_box;
         const bool left_side = (it.kind == ITEM_START) != (it.swapped != 0);
         if (left_side) l += b->margin[3];
@@ -266,13 +224,78 @@ void place_lines(line_state& st, const placement_frame& f) {
           frags.data[q].left = fmin_inline(frags.data[q].left, l);
           frags.data[q].right = fmax_inline(frags.data[q].right, r);
         }
-        if (it.kind == ITEM_START || it.kind == ITEM_END) {
+        if (edge) {
           // The outer elements cover the edge item with its margin.
-          l = it.x;
-          r = it.x + it.width;
+          l = left;
+          r = left + it.width;
         }
       }
+    };
+    // Text runs (a node's neighbouring items of one level in visual order), atomic positions
+    // and fragments, in one walk; `at` maps visual to item index.
+    bool ellipsis_done = false;
+    layout_run* last_text_run = nullptr;
+    Node* last_text_node = nullptr;
+    auto walk = [&](std::uint32_t shown, auto at) {
+      for (std::uint32_t v = 0; v < shown;) {
+        const std::uint32_t k = at(v);
+        inline_item& it = items.data[k];
+        const float it_x = it.x + x_shift;
+        widen_fragments(it, it_x);
+        if (it.kind != ITEM_TEXT && it.kind != ITEM_SPACE) {
+          if (it.kind == ITEM_ATOMIC) {
+            layout_box* b = it.node->layout_box;
+            b->x = it_x + b->margin[3];
+            b->y = base - it.ascent + b->margin[0];
+          }
+          ++v;
+          continue;
+        }
+        std::uint32_t start = it.start;
+        std::uint32_t stop = it.start + it.length;
+        float width = it.width;
+        bool holds_last = k == last_text_item;
+        std::uint32_t w = v + 1;
+        while (w < shown) {
+          const std::uint32_t kw = at(w);
+          const inline_item& nx = items.data[kw];
+          if (nx.node != it.node || nx.level != it.level || (nx.kind != ITEM_TEXT && nx.kind != ITEM_SPACE)) break;
+          widen_fragments(nx, nx.x + x_shift);
+          start = std::min(start, nx.start);
+          stop = std::max(stop, nx.start + nx.length);
+          width += nx.width;
+          holds_last |= kw == last_text_item;
+          ++w;
+        }
+        if (layout_run* run = add_run(it.node, it_x, base - it.ascent, width, it.ascent + it.descent, it.ascent,
+                                      start, stop - start, static_cast<std::uint8_t>(it.level & 1))) {
+          const bool past = rtl ? run->x < line_left - 0.01f : run->x + run->width > line_right + 0.01f;
+          if (ellipsis_mode && !ellipsis_done && past && !holds_only_spaces(it.node, *run)) {
+            apply_ellipsis(cx, it.node, run, line_left, line_right, rtl);
+            ellipsis_done = true;
+          }
+          if (holds_last) {
+            last_text_run = run;
+            last_text_node = it.node;
+          }
+        }
+        v = w;
+      }
+    };
+    if (direct) {
+      const std::uint32_t first = line.first;
+      walk(line.end - line.first, [first](std::uint32_t v) { return first + v; });
+    } else if (st.bidi) {
+      walk(order.count, [&](std::uint32_t v) { return order.data[visual.data[v]]; });
+    } else {
+      walk(order.count, [&](std::uint32_t v) { return order.data[v]; });
     }
+    if (last_line && st.clamped && last_text_run && !ellipsis_done &&
+        (!ellipsis_mode || holds_only_spaces(last_text_node, *last_text_run))) {
+      apply_ellipsis(cx, last_text_node, last_text_run, line_left, line_right, rtl);
+      ellipsis_done = true;
+    }
+    line.ellipsis_done = ellipsis_done;
     for (std::uint32_t q = 0; q < frags.count; ++q) {
       Node* el = frags.data[q].element;
       if (!el->computed_style || !el->layout_box) continue;
