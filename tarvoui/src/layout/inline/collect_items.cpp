@@ -196,14 +196,8 @@ struct collector {
       }
       inline_item* it = data + count;
       last = count++;
-      *it = inline_item{};
-      it->node = n;
-      it->kind = kind;
-      it->start = start;
-      it->length = size;
-      it->width = w;
-      it->ascent = ascent;
-      it->descent = descent;
+      *it = inline_item{.node = n, .kind = kind, .start = start, .length = size, .width = w, .ascent = ascent,
+                        .descent = descent};
       return it;
     };
     auto previous = [&]() -> const inline_item* { return last == UINT32_MAX ? nullptr : data + last; };
@@ -223,7 +217,7 @@ struct collector {
         continue;
       }
       if (space_at(c)) {
-        std::uint32_t j = i;
+        std::uint32_t j = i + 1;  // c is ASCII here: no other byte is white space
         while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
         const inline_item* prev = previous();
         if (keep_spaces) {

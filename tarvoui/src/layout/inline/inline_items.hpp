@@ -16,17 +16,16 @@ enum inline_item_kind : std::uint8_t {
 };
 
 struct inline_item {
-  Node* node;  // the text node, or the element for the other kinds
-  std::uint8_t kind;
-  std::uint8_t break_before;
-  std::uint8_t preserved;     // preserved white space
-  std::uint8_t breaks_after;  // a segment a line may break after
-  std::uint32_t start, length;  // bytes into the node's laid-out text
-  float width, ascent, descent;
-  float x;
-  std::uint32_t line;
-  std::uint8_t level, level_before, swapped;
-  std::uint8_t paragraph_level;
+  Node* node = nullptr;  // the text node, or the element for the other kinds
+  std::uint8_t kind = 0;
+  std::uint8_t break_before = 0;
+  std::uint8_t preserved = 0;     // preserved white space
+  std::uint8_t breaks_after = 0;  // a segment a line may break after
+  std::uint32_t start = 0, length = 0;  // bytes into the node's laid-out text
+  float width = 0, ascent = 0, descent = 0;
+  float x = 0;
+  std::uint8_t level = 0, level_before = 0, swapped = 0;
+  std::uint8_t paragraph_level = 0;
 };
 
 struct inline_line {

@@ -7,24 +7,7 @@
 
 namespace tui {
 
-void line_metrics(const line_state& st, inline_line* line) {
-  float ascent = st.strut_ascent;
-  float descent = st.strut_descent;
-  bool leading = true;
-  // Collapsed white space and empty inline elements alone make no line box.
-  bool phantom = true;
-  for (std::uint32_t i = line->first; i < line->end; ++i) {
-    const inline_item& it = st.items->data[i];
-    if (phantom && it.kind != ITEM_SPACE && it.kind != ITEM_FLOAT &&
-        !((it.kind == ITEM_START || it.kind == ITEM_END) && it.width == 0)) {
-      phantom = false;
-    }
-    if (it.kind == ITEM_FLOAT || it.kind == ITEM_BREAK) continue;
-    if (it.kind == ITEM_SPACE && leading) continue;
-    if (it.kind != ITEM_START && it.kind != ITEM_END) leading = false;
-    ascent = fmax_inline(ascent, it.ascent);
-    descent = fmax_inline(descent, it.descent);
-  }
+void line_extent::finish(inline_line* line) const {
   line->baseline = ascent;
   line->height = ascent + descent;
   if (phantom) line->baseline = line->height = 0;
@@ -107,6 +90,9 @@ void break_lines(line_state& st) {
     float used = 0;
     bool content = false;
     bool forced = false;
+    // Extent of the items taken so far; measured anew from the items when the line gives some back.
+    line_extent extent{st.strut_ascent, st.strut_descent};
+    bool gave_back = false;
     while (i < items.count) {
       inline_item& it = items.data[i];
       if (it.kind == ITEM_FLOAT) {
@@ -125,15 +111,17 @@ void break_lines(line_state& st) {
         continue;
       }
       if (it.kind == ITEM_BREAK) {
+        extent.add(it);
         ++i;
         // Inline ends right behind the break close on this line, as in browsers.
-        while (i < items.count && items.data[i].kind == ITEM_END) ++i;
+        while (i < items.count && items.data[i].kind == ITEM_END) extent.add(items.data[i++]);
         forced = true;
         break;
       }
       if (it.kind == ITEM_SPACE && !content) it.width = 0;
       const float c = line.available;
       if (c + 0.01f >= used + it.width) {
+        extent.add(it);
         used += it.width;
         content = true;
         ++i;
@@ -153,6 +141,7 @@ void break_lines(line_state& st) {
       if (ps && it.width > c && ps->layout.overflow_wrap != KW_NORMAL && ps->layout.overflow_wrap != 0) {
         if (content && it.break_before) break;
         if (split_text_item(st, i, c - used)) {
+          extent.add(items.data[i]);
           used += items.data[i].width;
           content = true;
           ++i;
@@ -165,34 +154,29 @@ void break_lines(line_state& st) {
         bool before = false;
         for (std::uint32_t k = line.first; k < j && !before; ++k) before = items.data[k].kind != ITEM_FLOAT;
         if (before) {
+          gave_back = j < i;
           i = j;
           break;
         }
       }
+      extent.add(it);
       used += it.width;
       content = true;
       ++i;
     }
     line.end = i;
-    bool any = false;
-    for (std::uint32_t k = line.first; k < line.end && !any; ++k) any = items.data[k].kind != ITEM_FLOAT;
-    if (!any && !forced) break;  // only floats were left
-    line_metrics(st, &line);
+    if (gave_back) {
+      extent = line_extent{st.strut_ascent, st.strut_descent};
+      for (std::uint32_t k = line.first; k < line.end; ++k) extent.add(items.data[k]);
+    }
+    if (!extent.any && !forced) break;  // only floats were left
+    extent.finish(&line);
     if (!st.lines.push(line)) break;
     line_y += line.height;
   }
   // Floats still waiting go below the last line.
   for (std::uint32_t k = 0; k < deferred.count; ++k) st.place(deferred.data[k], line_y);
   st.clamped = i < items.count;
-  // Lines follow one another in item order; items between or after them have no line.
-  std::uint32_t covered = 0;
-  for (std::uint32_t l = 0; l < st.lines.count; ++l) {
-    const inline_line& ln = st.lines.data[l];
-    for (std::uint32_t k = covered; k < ln.first; ++k) items.data[k].line = UINT32_MAX;
-    for (std::uint32_t k = ln.first; k < ln.end; ++k) items.data[k].line = l;
-    if (ln.end > covered) covered = ln.end;
-  }
-  for (std::uint32_t k = covered; k < items.count; ++k) items.data[k].line = UINT32_MAX;
 }
 
 }  // namespace tui

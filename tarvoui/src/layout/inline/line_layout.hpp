@@ -45,7 +45,41 @@ struct line_state {
   float width;  // of the run
 };
 
-void line_metrics(const line_state& st, inline_line* line);
+// Height and baseline of a line from its items, taken one by one in order.
+struct line_extent {
+  float ascent, descent;  // from the strut on
+  bool leading = true;    // only collapsed spaces and inline edges so far
+  bool phantom = true;    // collapsed white space and empty inline elements alone make no line box
+  bool any = false;       // an item other than a float
+  void add(const inline_item& it);  // inline: called for every item
+  void finish(inline_line* line) const;
+};
+
+inline void line_extent::add(const inline_item& it) {
+  switch (it.kind) {
+    case ITEM_FLOAT: return;
+    case ITEM_BREAK:
+      phantom = false;
+      any = true;
+      return;
+    case ITEM_SPACE:
+      any = true;
+      if (leading) return;
+      break;
+    case ITEM_START:
+    case ITEM_END:
+      if (it.width != 0) phantom = false;
+      break;
+    default:
+      phantom = false;
+      leading = false;
+      break;
+  }
+  any = true;
+  ascent = fmax_inline(ascent, it.ascent);
+  descent = fmax_inline(descent, it.descent);
+}
+
 // Splits a text item after the longest prefix no wider than limit (at least one code point);
 // false when nothing was split.
 bool split_text_item(line_state& st, std::uint32_t index, float limit);
