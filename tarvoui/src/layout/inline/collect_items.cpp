@@ -264,6 +264,11 @@ struct collector {
       }
       first = false;
       i = j;
+      // The usual word end, one collapsible space before more text, taken at once.
+      if (!keep_spaces && i + 1 < length && p[i] == ' ' && !space_at(p[i + 1])) {
+        append(ITEM_SPACE, i, 1, m.space_width());
+        i += 1;
+      }
     }
     arr.count = count;
     last_real = last;

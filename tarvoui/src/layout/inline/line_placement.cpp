@@ -255,12 +255,14 @@ void place_lines(line_state& st, const placement_frame& f) {
         std::uint32_t stop = it.start + it.length;
         float width = it.width;
         bool holds_last = k == last_text_item;
+        // The items of a run share its node: only inside an inline element do they widen fragments.
+        const bool nested = it.node->parent != st.container;
         std::uint32_t w = v + 1;
         while (w < shown) {
           const std::uint32_t kw = at(w);
           const inline_item& nx = items.data[kw];
           if (nx.node != it.node || nx.level != it.level || (nx.kind != ITEM_TEXT && nx.kind != ITEM_SPACE)) break;
-          widen_fragments(nx, nx.x + x_shift);
+          if (nested) widen_fragments(nx, nx.x + x_shift);
           start = std::min(start, nx.start);
           stop = std::max(stop, nx.start + nx.length);
           width += nx.width;
