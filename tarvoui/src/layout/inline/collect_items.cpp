@@ -125,6 +125,7 @@ struct collector {
 
   std::uint32_t last_real = UINT32_MAX;
   bool non_ascii = false;  // some text byte outside ASCII was seen
+  bool rtl_isolate = false;  // an isolating right-to-left element starts here
   // font_line_metrics of the style asked last: neighbouring text nodes and edges share one.
   const computed_style* metrics_style = nullptr;
   float metrics_ascent = 0, metrics_descent = 0;
@@ -323,6 +324,7 @@ struct collector {
     it.ascent += shift;
     it.descent -= shift;
     if (kind == ITEM_START) {
+      if (isolating(n) && n->computed_style->layout.direction == KW_RTL) rtl_isolate = true;
       const inline_item* prev = previous_real();
       if (prev) it.break_before = wraps_between(prev->node, n) && (prev->kind == ITEM_SPACE || prev->kind == ITEM_BREAK);
       else it.break_before = items->count > 0;
@@ -371,7 +373,7 @@ bool collect_inline_items(layout_context* cx, Node*, Node* first, Node* end, flo
     }
   }
   c.walk(first, end);
-  return c.non_ascii;
+  return c.non_ascii || c.rtl_isolate;
 }
 
 }  // namespace tui

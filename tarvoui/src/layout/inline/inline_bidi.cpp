@@ -5,16 +5,18 @@
 #include "text/utf8.hpp"
 
 namespace tui {
-namespace {
 
 bool isolating(const Node* n) {
   const std::uint8_t ub = n->computed_style->layout.unicode_bidi;
   return ub == KW_ISOLATE || ub == KW_PLAINTEXT;
 }
 
-bool needs_bidi(const Node* container, const item_array& items, bool ascii_text) {
+namespace {
+
+bool needs_bidi(const Node* container, const item_array& items, bool left_to_right) {
   const style_layout& l = container->computed_style->layout;
   if (l.direction == KW_RTL || l.unicode_bidi == KW_PLAINTEXT) return true;
+  if (left_to_right) return false;
   // A text node's items cover all of its text but white space, cut on code point boundaries:
   // its whole text answers for all of them at once (unless collection stopped short).
   const bool whole_nodes = !items.out_of_memory;
@@ -22,7 +24,7 @@ bool needs_bidi(const Node* container, const item_array& items, bool ascii_text)
   for (std::uint32_t i = 0; i < items.count; ++i) {
     const inline_item& it = items.data[i];
     if (it.kind == ITEM_TEXT) {
-      if (ascii_text || (whole_nodes && it.node == checked)) continue;
+      if (whole_nodes && it.node == checked) continue;
       checked = it.node;
       std::uint32_t length = 0;
       const char* t = layout_text(it.node, &length);
@@ -46,8 +48,8 @@ struct entries {
 
 }  // namespace
 
-bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items, bool ascii_text) {
-  if (!needs_bidi(container, *items, ascii_text)) return false;
+bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items, bool left_to_right) {
+  if (!needs_bidi(container, *items, left_to_right)) return false;
   const style_layout& cl = container->computed_style->layout;
   const int mode = cl.unicode_bidi == KW_PLAINTEXT ? BIDI_MODE_FIRST_STRONG
                    : cl.direction == KW_RTL        ? BIDI_MODE_RTL

@@ -99,11 +99,14 @@ void apply_text_transform(layout_context* cx, Node* text, std::uint8_t keyword);
 void transform_text_bytes(char* text, std::uint32_t length, std::uint8_t keyword);
 
 // Items of the children [first, end); floats and atomics are laid out on the way. Returns
-// whether their text holds anything outside ASCII (else no text of theirs can be right-to-left).
+// whether anything in them may ask for reordering: text outside ASCII (ASCII holds nothing
+// right-to-left) or a right-to-left isolating element.
 bool collect_inline_items(layout_context* cx, Node* container, Node* first, Node* end, float width, float ch,
                           item_array* items);
 // Splits items by bidi level and sets levels; returns whether bidi reordering applies.
-// ascii_text: the items' text is all ASCII, so only the styles can ask for reordering.
-bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items, bool ascii_text = false);
+// left_to_right: collection found nothing that may ask for reordering, so only the container can.
+bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items, bool left_to_right = false);
+// unicode-bidi isolate or plaintext.
+bool isolating(const Node* element);
 
 }  // namespace tui

@@ -77,14 +77,14 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
   const float top = pb->padding[0] + pb->border[0];
   const float left = pb->padding[3] + pb->border[3];
   item_array items{cx->arena};
-  const bool non_ascii = collect_inline_items(cx, parent, first, end, width, ch, &items);
+  const bool may_reorder = collect_inline_items(cx, parent, first, end, width, ch, &items);
 
   line_state st{};
   st.cx = cx;
   st.container = parent;
   st.items = &items;
   st.lines.arena = cx->arena;
-  st.bidi = resolve_inline_bidi(cx, parent, &items, !non_ascii);
+  st.bidi = resolve_inline_bidi(cx, parent, &items, !may_reorder);
   font_line_metrics(cx, ps, &st.strut_ascent, &st.strut_descent);
   const float line_height = used_line_height(ps);
   st.line_limit = parent->kind == NODE_ELEMENT && ps->layout.line_clamp > 0 ? ps->layout.line_clamp : UINT32_MAX;
