@@ -91,22 +91,36 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
   if (std::fabs(y - top) < 0.001f) {
     st.indent = std::fmin(resolve_length(ps->layout.text_indent, width, 0), width);
   }
+  // The lowest float bottom of the context, so that lines below every float skip the float
+  // search; worked out again whenever this run places or takes back a float.
+  std::uint32_t bottom_count = UINT32_MAX;
+  float floats_bottom = 0;
   auto band_fn = [&](float line_y, float* offset, float* available) {
     if (!fc) {
       *offset = 0;
       *available = width;
       return;
     }
+    if (bottom_count != fc->count) {
+      floats_bottom = -NO_LIMIT;
+      for (std::uint32_t k = 0; k < fc->count; ++k) {
+        floats_bottom = max_of(floats_bottom, fc->floats[k].y + fc->floats[k].height);
+      }
+      bottom_count = fc->count;
+    }
     const float bx = fc->origin_x + (x - left);
+    const float band_y = fc->origin_y + (y - top) + line_y;
     float bl = bx;
     float br = bx + width;
-    float_band(fc, fc->origin_y + (y - top) + line_y, line_height, bx, bx + width, &bl, &br);
+    if (!(band_y >= floats_bottom)) float_band(fc, band_y, line_height, bx, bx + width, &bl, &br);
+    else if (bl > br) br = bl;  // as float_band answers
     *offset = bl - bx;
     *available = br - bl;
   };
   st.band = band_fn;
   auto place_fn = [&](Node* element, float line_y) {
     if (!fc) return false;
+    bottom_count = UINT32_MAX;
     const std::uint32_t before = fc->count;
     place_float(cx, element, width, ch, fc->origin_y + (y - top) + line_y);
     // Placed against its parent's edges; inside an inline element that must be the container's,
@@ -132,6 +146,7 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
   };
   st.next_float_bottom = next_float_bottom_fn;
   auto unplace_fn = [&] {
+    bottom_count = UINT32_MAX;
     if (fc && fc->count) --fc->count;
   };
   st.unplace = unplace_fn;

@@ -1,6 +1,7 @@
 // Line placement: alignment, visual order, text runs, ellipses, fragments of inline elements,
 // atomic positions; then every box made relative to its parent.
 #include <cmath>
+#include <type_traits>
 
 #include "bidi/bidi.hpp"
 #include "core/memory.hpp"
@@ -236,7 +237,9 @@ void place_lines(line_state& st, const placement_frame& f) {
     bool ellipsis_done = false;
     layout_run* last_text_run = nullptr;
     Node* last_text_node = nullptr;
-    auto walk = [&](std::uint32_t shown, auto at) {
+    // Without bidi the items of a run follow one another in text order at one level: its
+    // bounds are its first and last item's.
+    auto walk = [&](std::uint32_t shown, auto at, auto reordered) {
       for (std::uint32_t v = 0; v < shown;) {
         const std::uint32_t k = at(v);
         inline_item& it = items.data[k];
@@ -255,19 +258,30 @@ void place_lines(line_state& st, const placement_frame& f) {
         std::uint32_t stop = it.start + it.length;
         float width = it.width;
         bool holds_last = k == last_text_item;
+        std::uint32_t last_k = k;
         // The items of a run share its node: only inside an inline element do they widen fragments.
         const bool nested = it.node->parent != st.container;
         std::uint32_t w = v + 1;
         while (w < shown) {
           const std::uint32_t kw = at(w);
           const inline_item& nx = items.data[kw];
-          if (nx.node != it.node || nx.level != it.level || (nx.kind != ITEM_TEXT && nx.kind != ITEM_SPACE)) break;
+          if (nx.node != it.node || (nx.kind != ITEM_TEXT && nx.kind != ITEM_SPACE)) break;
+          if constexpr (reordered) {
+            if (nx.level != it.level) break;
+            start = std::min(start, nx.start);
+            stop = std::max(stop, nx.start + nx.length);
+            holds_last |= kw == last_text_item;
+          }
           if (nested) widen_fragments(nx, nx.x + x_shift);
-          start = std::min(start, nx.start);
-          stop = std::max(stop, nx.start + nx.length);
           width += nx.width;
-          holds_last |= kw == last_text_item;
+          last_k = kw;
           ++w;
+        }
+        if constexpr (!reordered) {
+          // Only floats, never text of another node, lie between the run's first and last item.
+          const inline_item& last_item = items.data[last_k];
+          stop = last_item.start + last_item.length;
+          holds_last = last_text_item >= k && last_text_item <= last_k;
         }
         if (layout_run* run = add_run(it.node, it_x, base - it.ascent, width, it.ascent + it.descent, it.ascent,
                                       start, stop - start, static_cast<std::uint8_t>(it.level & 1))) {
@@ -286,11 +300,11 @@ void place_lines(line_state& st, const placement_frame& f) {
     };
     if (direct) {
       const std::uint32_t first = line.first;
-      walk(line.end - line.first, [first](std::uint32_t v) { return first + v; });
+      walk(line.end - line.first, [first](std::uint32_t v) { return first + v; }, std::false_type{});
     } else if (st.bidi) {
-      walk(order.count, [&](std::uint32_t v) { return order.data[visual.data[v]]; });
+      walk(order.count, [&](std::uint32_t v) { return order.data[visual.data[v]]; }, std::true_type{});
     } else {
-      walk(order.count, [&](std::uint32_t v) { return order.data[v]; });
+      walk(order.count, [&](std::uint32_t v) { return order.data[v]; }, std::false_type{});
     }
     if (last_line && st.clamped && last_text_run && !ellipsis_done &&
         (!ellipsis_mode || holds_only_spaces(last_text_node, *last_text_run))) {
