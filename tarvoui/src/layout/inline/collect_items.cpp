@@ -94,14 +94,19 @@ float last_line_baseline(const Node* n) {
   return -1;
 }
 
-// Measures one text node's pieces with its font, worked out once.
+// Measures one text node's pieces with its font, worked out once. The callback is copied in:
+// read through the context it would be loaded again after every item written.
 struct node_measurer {
-  layout_context* cx;
+  explicit node_measurer(layout_context* cx)
+      : fn(cx->measurer.measure), user_data(cx->measurer.user_data), atoms(&cx->document->atoms) {}
+  decltype(TextMeasurer::measure) fn;
+  void* user_data;
+  const AtomTable* atoms;
   font_desc font{};
   float space = -1;  // width of one collapsed space, measured on first need
   float measure(const char* text, std::uint32_t length) {
     if (length == 0) return 0;
-    const float w = cx->measurer.measure(cx->measurer.user_data, &cx->document->atoms, &font, text, length);
+    const float w = fn(user_data, atoms, &font, text, length);
     return std::isfinite(w) ? w : 0.0f;
   }
   float space_width() {
@@ -175,7 +180,7 @@ struct collector {
     const float shift = vertical_shift(s);
     ascent += shift;
     descent -= shift;
-    node_measurer m{cx};
+    node_measurer m(cx);
     style_font(s, &m.font);
 
     item_array& arr = *items;
