@@ -94,34 +94,6 @@ float last_line_baseline(const Node* n) {
   return -1;
 }
 
-// Measures one text node's pieces with its font, worked out once. The callback is copied in:
-// read through the context it would be loaded again after every item written.
-struct node_measurer {
-  explicit node_measurer(layout_context* cx)
-      : fn(cx->measurer.measure), user_data(cx->measurer.user_data), atoms(&cx->document->atoms) {}
-  decltype(TextMeasurer::measure) fn;
-  void* user_data;
-  const AtomTable* atoms;
-  font_desc font{};
-  float space = -1;  // width of one collapsed space, measured on first need
-  float measure(const char* text, std::uint32_t length) {
-    if (length == 0) return 0;
-    const float w = fn(user_data, atoms, &font, text, length);
-    return std::isfinite(w) ? w : 0.0f;
-  }
-  float space_width() {
-    if (space < 0) space = measure(" ", 1);
-    return space;
-  }
-};
-
-// The same answers as is_space and breaks_after, without the calls for ASCII.
-inline bool space_at(std::uint32_t c) { return c < 0x80 ? (c == ' ' || (c >= '\t' && c <= '\r' && c != 0x0B)) : is_space(c); }
-inline bool breaks_after_at(std::uint32_t c, std::uint8_t word_break) {
-  if (c < 0x80) return word_break == KW_BREAK_ALL && !space_at(c);
-  return breaks_after(c, word_break);
-}
-
 struct collector {
   layout_context* cx;
   item_array* items;

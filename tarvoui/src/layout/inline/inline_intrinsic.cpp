@@ -43,24 +43,27 @@ struct intrinsic_walk {
     const bool keep_feeds = keep_spaces || l.white_space == KW_PRE_LINE;
     const bool wraps = white_space_wraps(l.white_space);
     const bool anywhere = wraps && l.overflow_wrap == KW_ANYWHERE;
+    const std::uint8_t word_break = l.word_break;
+    node_measurer m(cx);
+    style_font(s, &m.font);
     for (std::uint32_t i = 0; i < length;) {
       std::size_t n1 = 1;
-      const std::uint32_t c = utf8_decode(p + i, length - i, &n1);
+      const std::uint32_t c = p[i] < 0x80 ? p[i] : utf8_decode(p + i, length - i, &n1);
       if (c == '\n' && keep_feeds) {
         end_line();
         ++i;
         continue;
       }
-      if (is_space(c)) {
+      if (space_at(c)) {
         std::uint32_t j = i;
-        while (j < length && is_space(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
+        while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
         if (keep_spaces) {
-          const float w = measure_text(cx, s, t + i, j - i);
+          const float w = m.measure(t + i, j - i);
           line += pending + w;
           glue = wraps ? 0 : glue + pending + w;
           pending = 0;
         } else if (line > 0 || pending > 0) {
-          pending = measure_text(cx, s, " ", 1);
+          pending = m.space_width();
           if (wraps) glue = 0;
         }
         can_break = wraps;
@@ -68,23 +71,23 @@ struct intrinsic_walk {
         continue;
       }
       std::uint32_t j = i + static_cast<std::uint32_t>(n1);
-      const bool single = breaks_after(c, l.word_break);
+      const bool single = breaks_after_at(c, word_break);
       if (!single) {
         while (j < length) {
           std::size_t n2 = 1;
-          const std::uint32_t d = utf8_decode(p + j, length - j, &n2);
-          if (is_space(d) || breaks_after(d, l.word_break)) break;
+          const std::uint32_t d = p[j] < 0x80 ? p[j] : utf8_decode(p + j, length - j, &n2);
+          if (space_at(d) || breaks_after_at(d, word_break)) break;
           j += static_cast<std::uint32_t>(n2);
         }
       }
-      const float w = measure_text(cx, s, t + i, j - i);
+      const float w = m.measure(t + i, j - i);
       float narrowest = w;
       if (anywhere) {
         narrowest = 0;
         for (std::uint32_t k = i; k < j;) {
           std::size_t n3 = 1;
           utf8_decode(p + k, j - k, &n3);
-          narrowest = std::fmax(narrowest, measure_text(cx, s, t + k, static_cast<std::uint32_t>(n3)));
+          narrowest = std::fmax(narrowest, m.measure(t + k, static_cast<std::uint32_t>(n3)));
           k += static_cast<std::uint32_t>(n3);
         }
       }

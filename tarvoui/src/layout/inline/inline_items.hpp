@@ -2,12 +2,14 @@
 // the steps between (collection, bidi, breaking, placement).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "core/arena.hpp"
 #include "core/tags.hpp"
 #include "layout/layout.hpp"
+#include "text/utf8.hpp"
 
 namespace tui {
 
@@ -33,6 +35,7 @@ struct inline_line {
   float top, height, baseline, content_width;
   float x_offset, available;
   std::uint8_t ellipsis_done;
+  std::uint8_t holds_float;  // a float item lies in [first, end)
 };
 
 // A growable array in the layout arena; push fails (and sets the flag) when memory runs out.
@@ -92,6 +95,34 @@ bool white_space_wraps(std::uint8_t white_space);
 // Combining marks, Hangul medial and final jamo, joiners, variation selectors and emoji
 // modifiers: a line never breaks in front of them.
 bool never_breaks_before(std::uint32_t code_point);
+
+// Measures one text node's pieces with its font, worked out once. The callback is copied in:
+// read through the context it would be loaded again after every item written.
+struct node_measurer {
+  explicit node_measurer(layout_context* cx)
+      : fn(cx->measurer.measure), user_data(cx->measurer.user_data), atoms(&cx->document->atoms) {}
+  decltype(TextMeasurer::measure) fn;
+  void* user_data;
+  const AtomTable* atoms;
+  font_desc font{};
+  float space = -1;  // width of one collapsed space, measured on first need
+  float measure(const char* text, std::uint32_t length) {
+    if (length == 0) return 0;
+    const float w = fn(user_data, atoms, &font, text, length);
+    return std::isfinite(w) ? w : 0.0f;
+  }
+  float space_width() {
+    if (space < 0) space = measure(" ", 1);
+    return space;
+  }
+};
+
+// The same answers as is_space and breaks_after, without the calls for ASCII.
+inline bool space_at(std::uint32_t c) { return c < 0x80 ? (c == ' ' || (c >= '\t' && c <= '\r' && c != 0x0B)) : is_space(c); }
+inline bool breaks_after_at(std::uint32_t c, std::uint8_t word_break) {
+  if (c < 0x80) return word_break == KW_BREAK_ALL && !space_at(c);
+  return breaks_after(c, word_break);
+}
 
 // Stores the transformed copy of the text node's data in its box (or drops it for none).
 void apply_text_transform(layout_context* cx, Node* text, std::uint8_t keyword);

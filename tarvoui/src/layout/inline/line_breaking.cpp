@@ -93,9 +93,16 @@ void break_lines(line_state& st) {
     // Extent of the items taken so far; measured anew from the items when the line gives some back.
     line_extent extent{st.strut_ascent, st.strut_descent};
     bool gave_back = false;
+    // A taken item's x is its offset from the line start in logical order, as placement needs it.
+    auto take = [&](inline_item& taken) {
+      taken.x = used;
+      used += taken.width;
+      extent.add(taken);
+    };
     while (i < items.count) {
       inline_item& it = items.data[i];
       if (it.kind == ITEM_FLOAT) {
+        line.holds_float = 1;
         if (st.place(it.node, line_y)) {
           const float offset = line.x_offset;
           const float available = line.available;
@@ -111,18 +118,17 @@ void break_lines(line_state& st) {
         continue;
       }
       if (it.kind == ITEM_BREAK) {
-        extent.add(it);
+        take(it);
         ++i;
         // Inline ends right behind the break close on this line, as in browsers.
-        while (i < items.count && items.data[i].kind == ITEM_END) extent.add(items.data[i++]);
+        while (i < items.count && items.data[i].kind == ITEM_END) take(items.data[i++]);
         forced = true;
         break;
       }
       if (it.kind == ITEM_SPACE && !content) it.width = 0;
       const float c = line.available;
       if (c + 0.01f >= used + it.width) {
-        extent.add(it);
-        used += it.width;
+        take(it);
         content = true;
         ++i;
         continue;
@@ -141,8 +147,7 @@ void break_lines(line_state& st) {
       if (ps && it.width > c && ps->layout.overflow_wrap != KW_NORMAL && ps->layout.overflow_wrap != 0) {
         if (content && it.break_before) break;
         if (split_text_item(st, i, c - used)) {
-          extent.add(items.data[i]);
-          used += items.data[i].width;
+          take(items.data[i]);
           content = true;
           ++i;
           break;
@@ -159,8 +164,7 @@ void break_lines(line_state& st) {
           break;
         }
       }
-      extent.add(it);
-      used += it.width;
+      take(it);
       content = true;
       ++i;
     }

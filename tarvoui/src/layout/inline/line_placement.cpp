@@ -123,28 +123,41 @@ void place_lines(line_state& st, const placement_frame& f) {
     std::uint32_t tail = line.end;
     while (tail > line.first && items.data[tail - 1].kind == ITEM_END) --tail;
     const bool before_break = tail > line.first && items.data[tail - 1].kind == ITEM_BREAK;
-    // Trailing spaces hang: no width.
-    for (std::uint32_t k = line.end; k-- > line.first;) {
-      inline_item& it = items.data[k];
-      if (it.kind == ITEM_SPACE) it.width = 0;
-      else if (it.kind != ITEM_FLOAT && it.kind != ITEM_START && it.kind != ITEM_END && it.kind != ITEM_BREAK) break;
-    }
-    // Widths summed in logical order: each item's x from the line start on the way, which is
-    // its final place (after alignment) unless bidi or floats change the order.
-    float content = 0;
-    float sum = 0;
-    bool holds_float = false;
-    for (std::uint32_t k = line.first; k < line.end; ++k) {
-      inline_item& it = items.data[k];
-      if (it.kind == ITEM_FLOAT) {
-        holds_float = true;
-        continue;
+    // Trailing spaces hang: no width. Line breaking left every item its logical offset from
+    // the line start; the items from the first zeroed space on follow the new widths.
+    std::uint32_t trail = line.end;
+    bool zeroed = false;
+    while (trail > line.first) {
+      inline_item& it = items.data[trail - 1];
+      if (it.kind == ITEM_SPACE) {
+        zeroed |= it.width != 0;
+        it.width = 0;
+      } else if (it.kind != ITEM_FLOAT && it.kind != ITEM_START && it.kind != ITEM_END && it.kind != ITEM_BREAK) {
+        break;
       }
-      it.x = sum;
-      sum += it.width;
-      const bool hanging = it.kind == ITEM_SPACE || (it.preserved && !last_line && !before_break);
-      if (!hanging) content = sum;
+      --trail;
     }
+    if (zeroed) {
+      float sum = trail > line.first ? items.data[trail - 1].x + items.data[trail - 1].width : 0.0f;
+      for (std::uint32_t k = trail; k < line.end; ++k) {
+        inline_item& it = items.data[k];
+        if (it.kind == ITEM_FLOAT) continue;
+        it.x = sum;
+        sum += it.width;
+      }
+    }
+    // Content ends with the last item that does not hang.
+    float content = 0;
+    for (std::uint32_t k = line.end; k-- > line.first;) {
+      const inline_item& it = items.data[k];
+      if (it.kind == ITEM_FLOAT) continue;
+      const bool hanging = it.kind == ITEM_SPACE || (it.preserved && !last_line && !before_break);
+      if (!hanging) {
+        content = it.x + it.width;
+        break;
+      }
+    }
+    const bool holds_float = line.holds_float != 0;
     line.content_width = content;
     std::uint32_t fi = line.first;
     while (fi < line.end && items.data[fi].kind == ITEM_FLOAT) ++fi;
