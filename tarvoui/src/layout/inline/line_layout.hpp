@@ -76,9 +76,9 @@ inline void line_extent::add(const inline_item& it) {
       break;
   }
   any = true;
-  // As fmax (a NaN on either side yields the other) with one compare in the usual case.
-  if (it.ascent > ascent || ascent != ascent) ascent = it.ascent;
-  if (it.descent > descent || descent != descent) descent = it.descent;
+  // As fmax (a NaN on either side yields the other), with one compare when nothing grows.
+  if (!(it.ascent <= ascent) && (it.ascent > ascent || ascent != ascent)) ascent = it.ascent;
+  if (!(it.descent <= descent) && (it.descent > descent || descent != descent)) descent = it.descent;
 }
 
 // Splits a text item after the longest prefix no wider than limit (at least one code point);
