@@ -93,7 +93,7 @@ std::string date_and_up_time_lines(const SystemInfo& info) {
 
 }  // namespace
 
-std::string capture_stack_text(int skip) {
+[[gnu::noinline]] std::string capture_stack_text(int skip) {
   void* frames[64];
   const int n = unw_backtrace(frames, 48 + skip);
   std::string out;

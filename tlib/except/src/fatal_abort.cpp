@@ -18,7 +18,9 @@ std::atomic<FailureHook> g_previous_hook{nullptr};
 thread_local bool t_in_guarded_region = false;
 thread_local std::optional<std::string> t_guarded_failure_location;
 
-[[noreturn]] void run_fatal_abort(std::optional<std::string> text, std::source_location location) {
+// Never inlined, like the entry points below and capture_stack_text: a panic report drops a
+// fixed number of frames, which must not depend on what an optimised build folds together.
+[[noreturn, gnu::noinline]] void run_fatal_abort(std::optional<std::string> text, std::source_location location) {
   FatalAbortInfo info{text ? &*text : nullptr, location};
   if (FailureHook hook = g_hook.load()) hook(info);
   throw FatalAbort(std::move(text), location);
@@ -35,7 +37,7 @@ void show_abort_box(const std::string& report) {
   detail::show_crash_box_signal_safe();
 }
 
-void failure_hook(const FatalAbortInfo& info) {
+[[gnu::noinline]] void failure_hook(const FatalAbortInfo& info) {
   if (t_in_guarded_region) {
     t_guarded_failure_location = format_location(info.location);
   } else if (const SystemInfo* sys = system_info()) {
@@ -54,11 +56,11 @@ void failure_hook(const FatalAbortInfo& info) {
 
 }  // namespace
 
-void fatal_abort(std::string_view message, std::source_location location) {
+[[gnu::noinline]] void fatal_abort(std::string_view message, std::source_location location) {
   run_fatal_abort(std::string(message), location);
 }
 
-void fatal_abort_opaque(std::source_location location) { run_fatal_abort(std::nullopt, location); }
+[[gnu::noinline]] void fatal_abort_opaque(std::source_location location) { run_fatal_abort(std::nullopt, location); }
 
 FailureHook set_failure_hook(FailureHook hook) { return g_hook.exchange(hook); }
 

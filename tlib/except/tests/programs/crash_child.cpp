@@ -26,7 +26,8 @@
 #include "tlib/except/restart.hpp"
 #include "tlib/except/thread_start.hpp"
 
-#define CRASH_FN extern "C" __attribute__((noinline, no_sanitize_address, no_sanitize_undefined))
+// noipa: optimised builds must neither clone nor fold these, whose frames the tests look for.
+#define CRASH_FN extern "C" __attribute__((noinline, noipa, no_sanitize_address, no_sanitize_undefined))
 
 namespace te = tlib::except;
 
