@@ -134,17 +134,16 @@ struct collector {
   // Words, spaces and feeds of one text node. The array's state lives in locals here: stores
   // of the items' byte fields could alias every member and would force reloads per word.
   void text(Node* n) {
-    const computed_style* s = text_style(n);
-    if (!s) return;
-    const style_layout& l = s->layout;
-    apply_text_transform(cx, n, l.text_transform);
-    std::uint32_t length = 0;
-    const char* t = layout_text(n, &length);
-    const auto* p = reinterpret_cast<const unsigned char*>(t);
-    const bool keep_spaces = l.white_space == KW_PRE || l.white_space == KW_PRE_WRAP;
-    const bool keep_feeds = keep_spaces || l.white_space == KW_PRE_LINE;
-    const bool wraps = white_space_wraps(l.white_space);
-    const std::uint8_t word_break = l.word_break;
+    text_source src;
+    if (!open_text(cx, n, &src)) return;
+    const computed_style* s = src.style;
+    const char* t = src.text;
+    const unsigned char* p = src.bytes;
+    const std::uint32_t length = src.length;
+    const bool keep_spaces = src.keep_spaces;
+    const bool keep_feeds = src.keep_feeds;
+    const bool wraps = src.wraps;
+    const std::uint8_t word_break = src.word_break;
     const bool ascii_words = word_break != KW_BREAK_ALL;
     float ascent = 0;
     float descent = 0;

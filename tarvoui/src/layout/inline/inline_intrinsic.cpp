@@ -32,20 +32,18 @@ struct intrinsic_walk {
   }
 
   void text(Node* n) {
-    const computed_style* s = text_style(n);
-    if (!s) return;
-    const style_layout& l = s->layout;
-    apply_text_transform(cx, n, l.text_transform);
-    std::uint32_t length = 0;
-    const char* t = layout_text(n, &length);
-    const auto* p = reinterpret_cast<const unsigned char*>(t);
-    const bool keep_spaces = l.white_space == KW_PRE || l.white_space == KW_PRE_WRAP;
-    const bool keep_feeds = keep_spaces || l.white_space == KW_PRE_LINE;
-    const bool wraps = white_space_wraps(l.white_space);
-    const bool anywhere = wraps && l.overflow_wrap == KW_ANYWHERE;
-    const std::uint8_t word_break = l.word_break;
+    text_source src;
+    if (!open_text(cx, n, &src)) return;
+    const char* t = src.text;
+    const unsigned char* p = src.bytes;
+    const std::uint32_t length = src.length;
+    const bool keep_spaces = src.keep_spaces;
+    const bool keep_feeds = src.keep_feeds;
+    const bool wraps = src.wraps;
+    const bool anywhere = wraps && src.style->layout.overflow_wrap == KW_ANYWHERE;
+    const std::uint8_t word_break = src.word_break;
     node_measurer m(cx);
-    style_font(s, &m.font);
+    style_font(src.style, &m.font);
     for (std::uint32_t i = 0; i < length;) {
       std::size_t n1 = 1;
       const std::uint32_t c = p[i] < 0x80 ? p[i] : utf8_decode(p + i, length - i, &n1);

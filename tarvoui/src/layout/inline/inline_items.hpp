@@ -129,6 +129,37 @@ void apply_text_transform(layout_context* cx, Node* text, std::uint8_t keyword);
 // The transform on a copy: same byte length.
 void transform_text_bytes(char* text, std::uint32_t length, std::uint8_t keyword);
 
+// A text node's laid-out text (text-transform applied) and the white-space modes it is cut by.
+struct text_source {
+  const computed_style* style;
+  const char* text;
+  const unsigned char* bytes;  // the same text
+  std::uint32_t length;
+  bool keep_spaces;  // pre, pre-wrap
+  bool keep_feeds;   // and pre-line
+  bool wraps;
+  std::uint8_t word_break;
+};
+// False when the node has no styled ancestor. Inline: the per-word loops after it keep the
+// modes in registers.
+inline bool open_text(layout_context* cx, Node* n, text_source* out) {
+  const computed_style* s = text_style(n);
+  if (!s) return false;
+  const style_layout& l = s->layout;
+  apply_text_transform(cx, n, l.text_transform);
+  std::uint32_t length = 0;
+  const char* text = layout_text(n, &length);
+  out->style = s;
+  out->text = text;
+  out->bytes = reinterpret_cast<const unsigned char*>(text);
+  out->length = length;
+  out->keep_spaces = l.white_space == KW_PRE || l.white_space == KW_PRE_WRAP;
+  out->keep_feeds = out->keep_spaces || l.white_space == KW_PRE_LINE;
+  out->wraps = white_space_wraps(l.white_space);
+  out->word_break = l.word_break;
+  return true;
+}
+
 // Items of the children [first, end); floats and atomics are laid out on the way. Returns
 // whether anything in them may ask for reordering: text outside ASCII (ASCII holds nothing
 // right-to-left) or a right-to-left isolating element.
