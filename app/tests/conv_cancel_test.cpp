@@ -1,7 +1,6 @@
 // Closing standard input during a run cancels it, down to a running ImageMagick child.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
 
 #include "child_program.hpp"
@@ -18,8 +17,7 @@ std::vector<pid_t> processes_mentioning(const std::string& text) {
   for (const auto& e : fs::directory_iterator("/proc")) {
     const std::string name = e.path().filename().string();
     if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
-    std::ifstream in(e.path() / "cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cmdline = qv::test::read_text_if_there(e.path() / "cmdline");
     if (cmdline.find(text) != std::string::npos) found.push_back(std::stoi(name));
   }
   return found;

@@ -20,7 +20,7 @@ inline int live_members(long pgid) {
   if (!d) return -1;
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    const std::string stat = qv::test::read_text(std::filesystem::path("/proc") / e->d_name / "stat");
+    const std::string stat = qv::test::read_text_if_there(std::filesystem::path("/proc") / e->d_name / "stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 4 >= stat.size()) continue;
     const char state = stat[close + 2];

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <stdexcept>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -57,6 +58,16 @@ inline std::vector<std::uint8_t> read_bytes(const fs::path& p) {
 inline std::string read_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// For files that can vanish while read, such as /proc entries of a process that ends: the read
+// then fails (ESRCH), which libstdc++ throws from the stream buffer; this gives "" instead.
+inline std::string read_text_if_there(const fs::path& p) {
+  try {
+    return read_text(p);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 inline void write_bytes(const fs::path& p, const void* data, std::size_t size) {
