@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ppm.hpp"
 #include "writers.hpp"
 
 extern char** environ;
@@ -50,18 +51,6 @@ RgbaBuffer generate(std::uint32_t w, std::uint32_t h) {
     }
   }
   return b;
-}
-
-void write_ppm(const fs::path& path, const RgbaBuffer& b) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << b.width << ' ' << b.height << "\n255\n";
-  std::vector<char> row(std::size_t{b.width} * 3);
-  for (std::uint32_t y = 0; y < b.height; ++y) {
-    for (std::uint32_t x = 0; x < b.width; ++x) {
-      for (int c = 0; c < 3; ++c) row[x * 3 + c] = char(b.pixels[(std::size_t{y} * b.width + x) * 4 + c]);
-    }
-    out.write(row.data(), std::streamsize(row.size()));
-  }
 }
 
 // Runs a tool from an argument vector with stdout to a file (or /dev/null); returns success.
@@ -152,7 +141,7 @@ int main(int argc, char** argv) {
   std::printf("generating %ux%u (%.1f MP)\n", w, h, double(w) * h / 1e6);
   const RgbaBuffer source = generate(w, h);
   const fs::path ppm = dir / "in.ppm", jpeg = dir / "in.jpg";
-  write_ppm(ppm, source);
+  qv_bench::write_ppm(ppm, source);
   if (!run_tool({"cjpeg", "-quality", "90", "-outfile", jpeg.string(), ppm.string()})) {
     std::fprintf(stderr, "cjpeg failed\n");
     return 1;

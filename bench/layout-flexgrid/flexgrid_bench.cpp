@@ -4,17 +4,11 @@
 
 #include <string>
 
-#include "box_measurer.hpp"
-#include "dom/dom.hpp"
-#include "layout/layout.hpp"
-#include "tarvoui/tarvoui.h"
+#include "layout_document.hpp"
 
 namespace {
 
 using namespace tui;
-
-constexpr float WIDTH = 1280;
-constexpr float HEIGHT = 800;
 
 const char FLEX_SHEET[] =
     "html,body{margin:0}body{font-size:13px;line-height:18px}"
@@ -42,50 +36,15 @@ std::string grid_document() {
   return html + "</div>";
 }
 
-struct Document {
-  tui_host* host = tui_host_create();
-  tui::TextMeasurer measurer = tui_layout_test::box_measurer();
-  Document(const char* sheet, std::size_t sheet_length, const std::string& html) {
-    tui_load_css(host, sheet, sheet_length);
-    tui_load_html(host, html.data(), html.size());
-    tui_document* d = tui_host_document(host);
-    d->measurer = measurer;
-    document_layout(d, WIDTH, HEIGHT, &measurer);
-  }
-  ~Document() { tui_host_destroy(host); }
-  tui_document* doc() { return tui_host_document(host); }
-};
-
-void drop_caches(tui_document* d) {
-  for (Node* n = d->all_nodes; n; n = n->all_next) {
-    if (layout_box* b = n->layout_box) {
-      b->current_valid = 0;
-      b->recent_count = 0;
-      b->intrinsic_valid = 0;
-    }
-  }
-  d->needs_restyle_or_relayout = 1;
-}
-
-void run(benchmark::State& state, Document& doc) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    drop_caches(doc.doc());
-    state.ResumeTiming();
-    document_layout(doc.doc(), WIDTH, HEIGHT, &doc.measurer);
-  }
-  state.counters["node_layouts"] = doc.doc()->layout_node_count;
-}
-
 void BM_WrappingFlex1000(benchmark::State& state) {
-  Document doc(FLEX_SHEET, sizeof FLEX_SHEET - 1, flex_document());
-  run(state, doc);
+  qv_bench::BoxDocument doc(FLEX_SHEET, sizeof FLEX_SHEET - 1, flex_document());
+  qv_bench::time_full_layouts(state, doc);
 }
 BENCHMARK(BM_WrappingFlex1000)->Unit(benchmark::kMicrosecond);
 
 void BM_Grid30x30(benchmark::State& state) {
-  Document doc(GRID_SHEET, sizeof GRID_SHEET - 1, grid_document());
-  run(state, doc);
+  qv_bench::BoxDocument doc(GRID_SHEET, sizeof GRID_SHEET - 1, grid_document());
+  qv_bench::time_full_layouts(state, doc);
 }
 BENCHMARK(BM_Grid30x30)->Unit(benchmark::kMicrosecond);
 

@@ -4,17 +4,11 @@
 
 #include <string>
 
-#include "box_measurer.hpp"
-#include "dom/dom.hpp"
-#include "layout/layout.hpp"
-#include "tarvoui/tarvoui.h"
+#include "layout_document.hpp"
 
 namespace {
 
 using namespace tui;
-
-constexpr float WIDTH = 1280;
-constexpr float HEIGHT = 800;
 
 const char SHEET[] =
     "html,body{margin:0}body{font-size:13px;line-height:18px}"
@@ -51,47 +45,14 @@ std::string make_document() {
   return html;
 }
 
-struct Document {
-  tui_host* host = tui_host_create();
-  tui::TextMeasurer measurer = tui_layout_test::box_measurer();
-  Document() {
-    tui_load_css(host, SHEET, sizeof SHEET - 1);
-    const std::string html = make_document();
-    tui_load_html(host, html.data(), html.size());
-    tui_document* d = tui_host_document(host);
-    d->measurer = measurer;
-    document_layout(d, WIDTH, HEIGHT, &measurer);
-  }
-  ~Document() { tui_host_destroy(host); }
-  tui_document* doc() { return tui_host_document(host); }
-};
-
-// Forgets every cached result so that the next pass lays out every node.
-void drop_caches(tui_document* d) {
-  for (Node* n = d->all_nodes; n; n = n->all_next) {
-    if (layout_box* b = n->layout_box) {
-      b->current_valid = 0;
-      b->recent_count = 0;
-      b->intrinsic_valid = 0;
-    }
-  }
-  d->needs_restyle_or_relayout = 1;
-}
-
 void BM_FullLayout(benchmark::State& state) {
-  Document doc;
-  for (auto _ : state) {
-    state.PauseTiming();
-    drop_caches(doc.doc());
-    state.ResumeTiming();
-    document_layout(doc.doc(), WIDTH, HEIGHT, &doc.measurer);
-  }
-  state.counters["node_layouts"] = doc.doc()->layout_node_count;
+  qv_bench::BoxDocument doc(SHEET, sizeof SHEET - 1, make_document());
+  qv_bench::time_full_layouts(state, doc);
 }
 BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond);
 
 void BM_RelayoutAfterTextChange(benchmark::State& state) {
-  Document doc;
+  qv_bench::BoxDocument doc(SHEET, sizeof SHEET - 1, make_document());
   tui_node* rows[2] = {};
   // The text of a row in the middle of the document.
   int seen = 0;
@@ -108,7 +69,7 @@ void BM_RelayoutAfterTextChange(benchmark::State& state) {
   for (auto _ : state) {
     const std::string& t = texts[i++ & 1];
     tui_set_text_content(rows[0], t.data(), t.size());
-    document_layout(doc.doc(), WIDTH, HEIGHT, &doc.measurer);
+    doc.layout();
   }
   state.counters["node_layouts"] = doc.doc()->layout_node_count;
 }

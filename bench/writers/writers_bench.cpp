@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ppm.hpp"
 #include "writers.hpp"
 
 extern char** environ;
@@ -50,18 +51,6 @@ RgbaBuffer generate(std::uint32_t w, std::uint32_t h) {
     }
   }
   return b;
-}
-
-void write_ppm(const fs::path& path, const RgbaBuffer& b) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << b.width << ' ' << b.height << "\n255\n";
-  std::vector<char> row(std::size_t{b.width} * 3);
-  for (std::uint32_t y = 0; y < b.height; ++y) {
-    for (std::uint32_t x = 0; x < b.width; ++x) {
-      for (int c = 0; c < 3; ++c) row[x * 3 + c] = char(b.pixels[(std::size_t{y} * b.width + x) * 4 + c]);
-    }
-    out.write(row.data(), std::streamsize(row.size()));
-  }
 }
 
 bool write_plain_tiff(const fs::path& path, const RgbaBuffer& b) {
@@ -168,7 +157,7 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("qv-bench-writers-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path ppm = dir / "in.ppm", tif = dir / "in.tif";
-  write_ppm(ppm, image);
+  qv_bench::write_ppm(ppm, image);
   if (!write_plain_tiff(tif, image)) {
     std::fprintf(stderr, "cannot write %s\n", tif.c_str());
     return 2;
