@@ -1,8 +1,10 @@
-# qv_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TIMEOUT s])
+# qv_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TIMEOUT s] [OFFSCREEN | X11])
 # One GoogleTest executable run by ctest; the test binary runs from its own build folder.
+# OFFSCREEN runs it on Qt's offscreen platform; X11 runs each test case in an X server of its
+# own with openbox (testsupport/scripts/x11-run.sh), for real windows, input and drag and drop.
 include(GoogleTest OPTIONAL)
 function(qv_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "OFFSCREEN;X11" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
@@ -15,6 +17,13 @@ function(qv_add_test)
     set(T_TIMEOUT 600)
   endif()
   set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp" ${T_ENV})
+  if(T_OFFSCREEN)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(T_X11)
+    set_target_properties(${T_NAME} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/testsupport/scripts/x11-run.sh")
+  endif()
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_NAME}."
     DISCOVERY_TIMEOUT 60
