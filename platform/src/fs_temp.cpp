@@ -24,12 +24,11 @@ std::filesystem::path temp_base() {
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::error_code> user_temp_root() {
-  const std::filesystem::path root = temp_base() / ("Quorvantix-" + std::to_string(geteuid()));
-  if (mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(last_error());
+std::error_code ensure_private_dir(const std::filesystem::path& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return last_error();
   // Open without following a link so that the checks and the chmod apply to the folder itself.
-  const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(last_error());
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return last_error();
   struct stat st {};
   std::error_code err;
   if (fstat(fd, &st) != 0) {
@@ -40,7 +39,12 @@ std::expected<std::filesystem::path, std::error_code> user_temp_root() {
     err = last_error();
   }
   close(fd);
-  if (err) return std::unexpected(err);
+  return err;
+}
+
+std::expected<std::filesystem::path, std::error_code> user_temp_root() {
+  const std::filesystem::path root = temp_base() / ("Quorvantix-" + std::to_string(geteuid()));
+  if (auto err = ensure_private_dir(root)) return std::unexpected(err);
   return root;
 }
 
