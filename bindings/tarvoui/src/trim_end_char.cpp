@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "bindings/tarvoui.hpp"
@@ -5,33 +6,36 @@
 namespace ui {
 namespace {
 
-std::string encode_utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+constexpr std::size_t MAX_SEQUENCE_LENGTH = 4;
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The code point that ends the text and its byte length, when the last sequence is well formed.
+std::optional<std::pair<char32_t, std::size_t>> last_code_point(std::string_view text) {
+  std::size_t start = text.size();
+  while (start > 0 && text.size() - start < MAX_SEQUENCE_LENGTH) {
+    --start;
+    if (!is_continuation(static_cast<unsigned char>(text[start]))) break;
   }
-  return out;
+  if (start == text.size()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(text[start]);
+  const std::size_t length = text.size() - start;
+  const std::size_t expected = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (expected != length) return std::nullopt;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = start + 1; i < text.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  constexpr char32_t SMALLEST_OF_LENGTH[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < SMALLEST_OF_LENGTH[length]) return std::nullopt;  // overlong forms are not the character
+  return std::pair{c, length};
 }
 
 }  // namespace
 
 std::string trim_end_char(std::string_view text, char32_t character) {
-  // A whole encoded code point at the end is a whole code point: UTF-8 lead bytes never occur
-  // as continuation bytes, so a suffix match cannot start inside another character.
-  const std::string encoded = encode_utf8(character);
-  while (!encoded.empty() && text.ends_with(encoded)) text.remove_suffix(encoded.size());
+  while (auto last = last_code_point(text)) {
+    if (last->first != character) break;
+    text.remove_suffix(last->second);
+  }
   return std::string(text);
 }
 

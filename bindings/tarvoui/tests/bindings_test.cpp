@@ -245,6 +245,7 @@ TEST(TrimEndChar, RemovesEveryTrailingCopyOfWholeCodePoints) {
       {"x\xF0\x9F\x98\x80", U'\U0001F600', "x"},
       // A trailing continuation byte equal to '\xA9' is not the code point U+00A9.
       {"\xC3\xA9", U'\u00A9', "\xC3\xA9"},
+      {"a\xC0\xAF", U'/', "a\xC0\xAF"},  // an overlong slash is not a slash
   };
   for (const auto& c : cases) EXPECT_EQ(ui::trim_end_char(c.text, c.c), c.expected) << c.text;
 }
