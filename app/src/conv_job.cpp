@@ -38,12 +38,13 @@ bool assemble_one_document(std::span<const JobEntry> entries, const core::ConvOp
   std::vector<core::PdfInput> inputs;
   inputs.reserve(entries.size());
   for (const JobEntry& e : entries) inputs.push_back({e.path, e.kind});
-  // The engine builds the document in one call, so every row shows as converting while it runs.
+  std::function<void(std::size_t)> before_input;
   if (progress) {
-    for (std::size_t k = 0; k < entries.size(); ++k)
+    before_input = [&](std::size_t k) {
       progress(WorkerMsg{WorkerMsg::Kind::Progress, RowState::Converting, entries[k].index, k});
+    };
   }
-  return core::assemble_pdf(inputs, options);
+  return core::assemble_pdf(inputs, options, before_input);
 }
 
 namespace {

@@ -108,10 +108,25 @@ TEST_F(Worker, PdfRoadCancelledSetsEveryRowBackToReady) {
   const auto a = photo("a.png"), b = photo("b.png");
   core::CANCEL_REQUESTED.store(1);
   const auto seen = run({app::make_job_entry(a, "PNG", 0), app::make_job_entry(b, "PNG", 1)}, "PDF");
-  ASSERT_EQ(seen.size(), 5u);
-  EXPECT_EQ(seen[2], progress(RowState::Ready, 0, 1));
-  EXPECT_EQ(seen[3], progress(RowState::Ready, 1, 2));
+  // Cancelled before the first page: no row was ever converting.
+  EXPECT_EQ(seen, (std::vector<WorkerMsg>{progress(RowState::Ready, 0, 1), progress(RowState::Ready, 1, 2), FINISHED}));
   EXPECT_EQ(new_files(dir.path(), {a, b}).size(), 0u);
+}
+
+TEST_F(Worker, PdfRoadReportsEachPageAsItsTurnComes) {
+  if (!have_pdfium()) GTEST_SKIP() << "vendor/libpdfium.so is not beside the program";
+  const auto a = photo("a.png"), b = photo("b.png"), c = photo("c.png");
+  // Cancelling while the first page is added stops the assembly before the second page, so the
+  // second row must never have been reported as converting.
+  const auto seen = run({app::make_job_entry(a, "PNG", 0), app::make_job_entry(b, "PNG", 1),
+                         app::make_job_entry(c, "PNG", 2)},
+                        "PDF", [](const WorkerMsg& m) {
+                          if (m.index == 0 && m.state == RowState::Converting) core::CANCEL_REQUESTED.exchange(1);
+                        });
+  EXPECT_EQ(seen, (std::vector<WorkerMsg>{progress(RowState::Converting, 0, 0), progress(RowState::Ready, 0, 1),
+                                          progress(RowState::Ready, 1, 2), progress(RowState::Ready, 2, 3),
+                                          FINISHED}));
+  EXPECT_EQ(new_files(dir.path(), {a, b, c}).size(), 0u);
 }
 
 TEST_F(Worker, PdfRoadAppendsAllPagesOfAPdfInput) {

@@ -75,7 +75,8 @@ bool add_pdf_page(const PdfiumLibrary&, PdfDocument& document, const fs::path& s
   return document.add_image_page(PdfRawRgb{rgb, w, h}, width_pt, height_pt);
 }
 
-bool assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options) {
+bool assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options,
+                  const std::function<void(std::size_t)>& before_input) {
   if (inputs.empty()) return false;
   const fs::path& first = inputs.front().path;
   if (!ensure_output_folder(first, options)) return false;
@@ -88,6 +89,7 @@ bool assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options) 
 
   for (std::size_t j = 0; j < inputs.size(); ++j) {
     if (cancel_requested()) return false;
+    if (before_input) before_input(j);
     const PdfInput& input = inputs[j];
     if (is_pdf_format(input.format)) {
       if (!import_pdf(*document, input.path)) return false;

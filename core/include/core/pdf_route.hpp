@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,8 +48,10 @@ struct PdfInput {
   std::string format;  // the sniffed format name ("PDF", "PNG", …)
 };
 // One PDF from all inputs in order, named after the first and committed once; fails at the first
-// input that fails, committing nothing.
-bool assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options);
+// input that fails, committing nothing. `before_input` hears the index of each input as its
+// turn comes, so that progress can follow the pages.
+bool assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options,
+                  const std::function<void(std::size_t)>& before_input = {});
 bool convert_to_single_pdf(const std::filesystem::path& source, std::string_view source_format,
                            const ConvOptions& options);
 

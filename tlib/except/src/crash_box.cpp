@@ -52,10 +52,13 @@ const char* crash_box_report_path() { return g_box_argv[0] ? g_report_path : nul
 void show_crash_box_signal_safe() {
   if (!g_box_argv[0]) return;
   const pid_t pid = spawn_signal_safe(g_box_argv[0], g_box_argv, environ);
-  if (pid <= 0) return;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (pid > 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+  // The box was the file's last reader: the uploads work from memory and are over by now.
+  unlink(g_report_path);
 }
 
 }  // namespace tlib::except::detail

@@ -61,7 +61,8 @@ bool is_gpu_driver_module(const char* name);
 // Restart after a crash; async-signal-safe.
 bool restart_after_crash(bool driver_fault);
 
-// Shows the crash box for the report at the prepared path and waits for it. Signal-safe.
+// Shows the crash box for the report at the prepared path, waits for it and then removes the
+// report file. Signal-safe.
 void show_crash_box_signal_safe();
 // Prepares the crash box's argument vector and report path (install time).
 void prepare_crash_box(const char* program);

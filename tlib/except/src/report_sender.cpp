@@ -12,6 +12,7 @@
 #include "tlib/except/crash_report.hpp"
 #include "tlib/except/log_ring.hpp"
 #include "tlib/except/module_table.hpp"
+#include "tlib/except/report_text.hpp"
 #include "tlib/http.hpp"
 
 namespace tlib::except {
@@ -126,7 +127,9 @@ void report_sender(CrashConfig config, std::promise<int> handle) {
       if (text && length != 0) {
         try {
           std::string report = to_valid_utf8({text, length});
+          // The native report was sized before scrubbing, which can make it longer.
           if (config.scrub_user_names) report = scrub_user_name(report);
+          truncate_report(report);
           send_contained(config, report);
         } catch (...) {
         }

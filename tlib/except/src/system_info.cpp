@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "tlib/except/log_ring.hpp"
@@ -40,6 +43,24 @@ std::string executable_name(const std::string& fallback) {
   std::string name = exe.filename().string();
   if (name.empty() || to_valid_utf8(name) != name) return fallback;
   return name;
+}
+
+// MemAvailable of /proc/meminfo: free memory counts the page cache the kernel would give up
+// as used, which makes a healthy machine look starved.
+std::optional<std::uint64_t> available_memory_bytes() {
+  std::ifstream in("/proc/meminfo");
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.starts_with("MemAvailable:")) continue;
+    std::uint64_t kib = 0;
+    const std::string_view v = std::string_view(l).substr(13);
+    const std::size_t digits = v.find_first_not_of(' ');
+    if (digits == std::string_view::npos) return std::nullopt;
+    const auto [end, ec] = std::from_chars(v.data() + digits, v.data() + v.size(), kib);
+    if (ec != std::errc() || kib > (UINT64_MAX >> 10)) return std::nullopt;
+    return kib << 10;
+  }
+  return std::nullopt;
 }
 
 // /etc/os-release PRETTY_NAME, standing in for the product name.
@@ -123,7 +144,8 @@ SystemInfo make_system_info(CrashConfig config) {
   struct sysinfo mem {};
   if (sysinfo(&mem) == 0) {
     const std::uint64_t unit = mem.mem_unit ? mem.mem_unit : 1;
-    info.system_text += line("physical memory", std::to_string((mem.freeram * unit) >> 20) + "/" +
+    const std::uint64_t available = available_memory_bytes().value_or(mem.freeram * unit);
+    info.system_text += line("physical memory", std::to_string(available >> 20) + "/" +
                                                     std::to_string((mem.totalram * unit) >> 20) +
                                                     " MB (free/total)");
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <optional>
 
 #include "support/child.hpp"
 #include "support/report_parts.hpp"
@@ -165,6 +167,52 @@ TEST(ExceptNativeCrashDetails, CrashBoxGetsModeAndReportPath) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(run.box_output, m, args)) << run.box_output;
   EXPECT_EQ(m[2].str(), std::to_string(run.result.pid));
+}
+
+TEST(ExceptNativeCrashDetails, ReportFileIsGoneOnceTheBoxClosed) {
+  for (const char* mode : {"segv-write", "panic"}) {
+    qv::test::TempDir tmp;
+    const fs::path out = tmp / "box.txt";
+    const ChildResult r = run_child({QV_CRASH_CHILD, mode},
+                                    {{"TMPDIR", tmp.path().string()}, {"QV_CRASH_BOX", QV_CRASH_BOX_HELPER},
+                                     {"QV_CRASHBOX_OUT", out.string()}});
+    EXPECT_TRUE(r.signaled) << mode << r.err;
+    ASSERT_EQ(box_reports(qv::test::read_text(out)).size(), 1u) << mode;  // the box did read it
+    const fs::path root = tmp / ("Quorvantix-" + std::to_string(getuid()));
+    ASSERT_TRUE(fs::is_directory(root)) << mode;
+    for (const auto& e : fs::directory_iterator(root)) ADD_FAILURE() << mode << " left " << e.path();
+  }
+}
+
+namespace {
+std::optional<std::uint64_t> meminfo_mib(std::string_view key) {
+  std::ifstream in("/proc/meminfo");
+  std::string l;
+  while (std::getline(in, l))
+    if (l.starts_with(key) && l[key.size()] == ':') return std::stoull(l.substr(key.size() + 1)) >> 10;
+  return std::nullopt;
+}
+}  // namespace
+
+TEST(ExceptNativeCrashDetails, PhysicalMemoryShowsAvailableMemory) {
+  const auto before = meminfo_mib("MemAvailable");
+  const CrashRun run = crash("segv-read");
+  const auto after = meminfo_mib("MemAvailable");
+  const auto free_now = meminfo_mib("MemFree");
+  ASSERT_TRUE(before && after && free_now);
+  ASSERT_EQ(run.reports.size(), 1u) << run.result.err;
+  std::smatch m;
+  const std::string value = header_value(run.reports[0], "physical memory");
+  ASSERT_TRUE(std::regex_match(value, m, std::regex("([0-9]+)/([0-9]+) MB \\(free/total\\)"))) << value;
+  const long long shown = std::stoll(m[1].str());
+  // Other work on the machine moves the figure a little while the child runs.
+  constexpr long long SLACK_MIB = 256;
+  EXPECT_GE(shown, static_cast<long long>(std::min(*before, *after)) - SLACK_MIB) << value;
+  EXPECT_LE(shown, static_cast<long long>(std::max(*before, *after)) + SLACK_MIB) << value;
+  EXPECT_LE(shown, std::stoll(m[2].str()));
+  if (*after > *free_now + 4 * SLACK_MIB) {
+    EXPECT_GT(shown, static_cast<long long>(*free_now) + SLACK_MIB) << value;
+  }
 }
 
 TEST(ExceptNativeCrashDetails, NoBoxWithoutAProgram) {

@@ -14,6 +14,7 @@
 #include "support/report_parts.hpp"
 #include "tlib/except/log_ring.hpp"
 #include "tlib/except/report_sender.hpp"
+#include "tlib/except/report_text.hpp"
 
 using namespace crash_test;
 using namespace tlib::except;
@@ -173,6 +174,35 @@ TEST(ExceptUploadEndToEnd, NativeReportArrivesScrubbed) {
   unsetenv("USERNAME");
   unsetenv("USERPROFILE");
   EXPECT_EQ(uploaded, scrub_user_name(box[0]));
+}
+
+TEST(ExceptUploadEndToEnd, ScrubbedNativeReportStaysWithinTheLimit) {
+  CaptureServer server;
+  qv::test::TempDir tmp;
+  auto env = child_env(tmp, server.url());
+  // The fake module names are a number and a run of "m": a four-letter home of "mmmm" is found
+  // in every one of them and grows by two bytes per hit, as a short home path in file names does.
+  env["HOME"] = "mmmm";
+  env["QV_CRASH_BOX"] = QV_CRASH_BOX_HELPER;
+  env["QV_CRASHBOX_OUT"] = (tmp / "box.txt").string();
+  // Enough modules to fill the report to its limit.
+  const ChildResult r = run_child({QV_CRASH_CHILD, "many-modules", "1000"}, env);
+  EXPECT_TRUE(r.signaled) << r.err;
+  ASSERT_TRUE(server.wait_for_requests(1, std::chrono::seconds(5)));
+  const std::string uploaded = report_in(server.bodies()[0], boundary_of(server.heads()[0]));
+  const auto box = box_reports(qv::test::read_text(tmp / "box.txt"));
+  ASSERT_EQ(box.size(), 1u);
+  setenv("HOME", "mmmm", 1);
+  setenv("USER", "qvtester", 1);
+  unsetenv("USERNAME");
+  unsetenv("USERPROFILE");
+  const std::string scrubbed = scrub_user_name(box[0]);
+  ASSERT_GT(scrubbed.size(), REPORT_MAX_BYTES);  // the case that went past the limit
+  EXPECT_LE(uploaded.size(), REPORT_MAX_BYTES);
+  EXPECT_TRUE(uploaded.ends_with(TRUNCATION_MARK));
+  std::string expected = scrubbed;
+  truncate_report(expected);
+  EXPECT_EQ(uploaded, expected);
 }
 
 TEST(ExceptUploadEndToEnd, ServerDownNativeCrashStillEnds) {

@@ -289,6 +289,9 @@ std::expected<HttpResponse, HttpError> http_send(const HttpRequest& request) {
     return std::unexpected(HttpError::transport(std::string(LEAD_REDIRECT) + detail::curl_error_text(*result, error_buffer)));
   if (*result != CURLE_OK)
     return std::unexpected(HttpError::transport(std::string(lead_for(t)) + detail::curl_error_text(*result, error_buffer)));
+  // libcurl takes a connection closed inside the header block for a complete answer.
+  if (!t.headers_done)
+    return std::unexpected(HttpError::transport(std::string(LEAD_RECEIVE) + "the connection closed inside the header block"));
 
   long code = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);

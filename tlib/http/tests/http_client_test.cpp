@@ -181,6 +181,28 @@ TEST_F(HttpClient, TransportFailuresNameTheirStep) {
   }
 }
 
+TEST_F(HttpClient, AnswerEndingInsideItsHeaderBlockIsNotASuccess) {
+  // Byte counts into "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" (57 bytes).
+  struct Case {
+    int bytes;
+    bool ok;
+  } cases[] = {{0, false}, {17, false}, {27, false}, {55, false}, {57, true}};
+  for (const bool secure : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string path = "/cut-head/" + std::to_string(c.bytes);
+      const auto res = http_send(HttpRequest::get(secure ? server_->https(path) : server_->http(path)));
+      ASSERT_EQ(res.has_value(), c.ok) << path << " secure " << secure;
+      if (c.ok) {
+        EXPECT_EQ(res->status, 200);
+        EXPECT_TRUE(res->body.empty());
+        continue;
+      }
+      EXPECT_FALSE(res.error().is_status());
+      EXPECT_TRUE(res.error().message.starts_with("응답을 받지 못했습니다: ")) << path << ": " << res.error().message;
+    }
+  }
+}
+
 TEST_F(HttpClient, ServerCertificateMustChainToTheConfiguredCa) {
   tlib::http::http_configure({});  // the system store does not know the test CA
   const auto res = http_send(HttpRequest::get(server_->https("/echo")));

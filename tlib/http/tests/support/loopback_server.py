@@ -78,6 +78,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(200, zlib.compress(b"hello, deflate"), "text/plain", [("Content-Encoding", "deflate")])
         elif route == "redirect":
             self.send_body(int(query.get("code", ["302"])[0]), b"", extra=[("Location", query["to"][0])])
+        elif route == "cut-head":
+            # An answer that stops after this many bytes of a full one and closes.
+            full = b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+            self.wfile.write(full[: int(parts[1])])
+            self.wfile.flush()
+            self.close_connection = True
         elif route == "file":
             name = os.path.basename(parts[1])
             with open(os.path.join(self.files_dir, name), "rb") as f:
