@@ -1,6 +1,8 @@
-// PNG writer over libpng: the narrowest of palette, grey, grey+alpha, RGB and RGBA, 8 bits deep.
+// PNG writer: the narrowest of palette, grey, grey+alpha, RGB and RGBA, 8 bits deep. libpng writes
+// the chunks; the image data is filtered and deflated (libdeflate) in bands on several threads.
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -8,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "banded_deflate.hpp"
+#include "png_filter.hpp"
+#include "tlib_image/parallel.hpp"
 #include "writers.hpp"
 
 namespace tlib::image {
@@ -74,6 +79,7 @@ std::optional<Palette> try_palette(ByteView rgba) {
 
 struct PngSink {
   Bytes out;
+  bool failed = false;  // set by the write callback, which must not jump out of the band pipeline
   char message[256] = {};
 };
 
@@ -87,25 +93,24 @@ void on_write_warning(png_structp, png_const_charp) {}
 
 void on_write(png_structp png, png_bytep data, png_size_t len) {
   auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (sink->failed) return;
   try {
     sink->out.insert(sink->out.end(), data, data + len);
   } catch (const std::bad_alloc&) {
-    png_error(png, "out of memory");
+    sink->failed = true;
+    std::snprintf(sink->message, sizeof sink->message, "out of memory");
   }
 }
 
 void on_flush(png_structp) {}
 
 struct PngPlan {
-  std::uint32_t width = 0, height = 0;
+  PngRows rows;
   int color_type = PNG_COLOR_TYPE_RGB;
-  const std::uint8_t* pixels = nullptr;
-  std::size_t bytes_per_pixel = 3;
   std::vector<png_color> plte;
   std::vector<png_byte> trns;
   std::optional<ByteView> icc;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> ppm;  // pixels per metre
-  std::vector<png_bytep> rows;
   int zlib_level = ZLIB_LEVEL;
   int row_filters = ROW_FILTERS;
 };
@@ -114,6 +119,64 @@ std::uint32_t to_pixels_per_metre(double dpi) {
   const double v = std::round(dpi / 0.0254);  // half away from zero
   if (!(v > 0)) return 0;
   return v >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(v);
+}
+
+// One band of rows on its way to IDAT: filtered and deflated on a worker thread.
+struct DeflatedBand {
+  std::optional<Bytes> deflated;
+  std::uint32_t adler = 1;
+  std::size_t filtered_len = 0;
+};
+
+// Bands small enough that the ones in flight stay a small part of the image, large enough that
+// restarting the deflate history at each costs next to nothing.
+constexpr std::size_t BAND_FILTERED_BYTES = std::size_t{1} << 19;
+
+// IDAT: rows filtered and deflated in bands on several threads, one IDAT chunk a band, in order.
+bool write_image_data(png_structp png, const PngPlan& plan, PngSink& sink) {
+  const std::size_t filtered_row = png_row_bytes(plan.rows) + 1;
+  const std::uint32_t height = plan.rows.height;
+  const std::uint32_t rows_per_band =
+      static_cast<std::uint32_t>(std::clamp<std::size_t>(BAND_FILTERED_BYTES / filtered_row, 1, height));
+  const std::size_t bands = (std::size_t{height} + rows_per_band - 1) / rows_per_band;
+  std::vector<DeflatedBand> slots(bands);
+  std::uint32_t adler = 1;
+  bool memory_ok = true;
+  const auto produce = [&](std::size_t i) {
+    const std::uint32_t first = static_cast<std::uint32_t>(i * rows_per_band);
+    const std::uint32_t count = std::min(rows_per_band, height - first);
+    Bytes filtered(std::size_t{count} * filtered_row);
+    filter_png_rows(plan.rows, first, count, plan.row_filters, filtered.data());
+    slots[i].adler = adler32_of(filtered);
+    slots[i].filtered_len = filtered.size();
+    slots[i].deflated = deflate_band(filtered, plan.zlib_level, i + 1 == bands);
+  };
+  const auto consume = [&](std::size_t i) {
+    DeflatedBand band = std::move(slots[i]);
+    if (!band.deflated) return memory_ok = false;
+    adler = i == 0 ? band.adler : adler32_join(adler, band.adler, band.filtered_len);
+    const auto header = zlib_header(plan.zlib_level);
+    const bool first = i == 0, last = i + 1 == bands;
+    const std::uint8_t trailer[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
+                                     std::uint8_t(adler)};
+    const std::size_t len = band.deflated->size() + (first ? header.size() : 0) + (last ? sizeof trailer : 0);
+    png_write_chunk_start(png, reinterpret_cast<png_const_bytep>("IDAT"), static_cast<png_uint_32>(len));
+    if (first) png_write_chunk_data(png, header.data(), header.size());
+    png_write_chunk_data(png, band.deflated->data(), band.deflated->size());
+    if (last) png_write_chunk_data(png, trailer, sizeof trailer);
+    png_write_chunk_end(png);
+    return !sink.failed;
+  };
+  try {
+    run_bands_ordered(bands, thread_cap() + 2, produce, consume);
+  } catch (const std::bad_alloc&) {
+    memory_ok = false;
+  }
+  if (!memory_ok && !sink.failed) {
+    sink.failed = true;
+    std::snprintf(sink.message, sizeof sink.message, "out of memory");
+  }
+  return !sink.failed;
 }
 
 bool run_png_write(PngSink& sink, PngPlan& plan) {
@@ -132,9 +195,7 @@ bool run_png_write(PngSink& sink, PngPlan& plan) {
   // A profile libpng finds fault with is left out rather than failing the whole image.
   png_set_benign_errors(png, 1);
   png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
-  png_set_compression_level(png, plan.zlib_level);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, plan.row_filters);
-  png_set_IHDR(png, info, plan.width, plan.height, 8, plan.color_type, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, plan.rows.width, plan.rows.height, 8, plan.color_type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   if (!plan.plte.empty()) png_set_PLTE(png, info, plan.plte.data(), static_cast<int>(plan.plte.size()));
   if (!plan.trns.empty()) png_set_tRNS(png, info, plan.trns.data(), static_cast<int>(plan.trns.size()), nullptr);
@@ -144,24 +205,21 @@ bool run_png_write(PngSink& sink, PngPlan& plan) {
   }
   if (plan.ppm) png_set_pHYs(png, info, plan.ppm->first, plan.ppm->second, PNG_RESOLUTION_METER);
   png_write_info(png, info);
-  png_write_image(png, plan.rows.data());
-  png_write_end(png, nullptr);
+  const bool written = write_image_data(png, plan, sink);
+  if (written) png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return written && !sink.failed;
 }
 
-// Rows in the plan's layout, one pointer each, into `plan.rows`.
 ImageResult<Bytes> write_planned(PngPlan& plan) {
-  try {
-    plan.rows.resize(plan.height);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(ImageError::encoding("out of memory"));
-  }
-  const std::size_t stride = std::size_t{plan.width} * plan.bytes_per_pixel;
-  for (std::uint32_t y = 0; y < plan.height; ++y) {
-    plan.rows[y] = const_cast<png_bytep>(plan.pixels + std::size_t{y} * stride);
-  }
   PngSink sink;
+  // Room for the worst case up front: pages never written to cost nothing, and the output
+  // is never copied to grow.
+  const std::uint64_t filtered = std::uint64_t{png_row_bytes(plan.rows) + 1} * plan.rows.height;
+  try {
+    sink.out.reserve(static_cast<std::size_t>(filtered + filtered / 64 + (plan.icc ? plan.icc->size() : 0) + 65536));
+  } catch (const std::exception&) {
+  }
   if (!run_png_write(sink, plan)) {
     return std::unexpected(ImageError::encoding(sink.message[0] ? sink.message : "PNG encoder failed"));
   }
@@ -173,11 +231,8 @@ ImageResult<Bytes> write_planned(PngPlan& plan) {
 ImageResult<Bytes> encode_rgba_png(const RgbaBuffer& buffer, int zlib_level, int row_filters) {
   if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
   PngPlan plan;
-  plan.width = buffer.width;
-  plan.height = buffer.height;
+  plan.rows = PngRows{buffer.pixels.data(), buffer.width, buffer.height, PngRowForm::Rgba};
   plan.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
-  plan.pixels = buffer.pixels.data();
-  plan.bytes_per_pixel = 4;
   plan.zlib_level = zlib_level;
   plan.row_filters = row_filters;
   return write_planned(plan);
@@ -194,38 +249,34 @@ ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> 
   if (icc && icc->size() > 0x7FFFFFFF) icc.reset();
 
   PngPlan plan;
-  plan.width = buffer.width;
-  plan.height = buffer.height;
+  plan.rows = PngRows{rgba.data(), buffer.width, buffer.height, PngRowForm::Rgba};
   plan.icc = icc;
   if (dpi) plan.ppm = std::pair{to_pixels_per_metre(dpi->x), to_pixels_per_metre(dpi->y)};
 
   std::optional<Palette> palette;
-  PackedPixels packed;
   try {
     if (!grey) palette = try_palette(rgba);
-    if (palette) {
-      plan.color_type = PNG_COLOR_TYPE_PALETTE;
-      plan.pixels = palette->indices.data();
-      plan.bytes_per_pixel = 1;
-      bool any_translucent = false;
-      for (std::uint32_t e : palette->entries) {
-        plan.plte.push_back(png_color{std::uint8_t(e), std::uint8_t(e >> 8), std::uint8_t(e >> 16)});
-        plan.trns.push_back(std::uint8_t(e >> 24));
-        any_translucent |= (e >> 24) != 255;
-      }
-      if (!any_translucent) plan.trns.clear();
-    } else {
-      packed = pack_pixels(rgba, grey, !opaque);
-      plan.pixels = packed.bytes.data();
-      switch (packed.layout) {
-        case PixelLayout::Grey: plan.color_type = PNG_COLOR_TYPE_GRAY, plan.bytes_per_pixel = 1; break;
-        case PixelLayout::GreyAlpha: plan.color_type = PNG_COLOR_TYPE_GRAY_ALPHA, plan.bytes_per_pixel = 2; break;
-        case PixelLayout::Rgb: plan.color_type = PNG_COLOR_TYPE_RGB, plan.bytes_per_pixel = 3; break;
-        case PixelLayout::Rgba: plan.color_type = PNG_COLOR_TYPE_RGB_ALPHA, plan.bytes_per_pixel = 4; break;
-      }
-    }
   } catch (const std::bad_alloc&) {
     return std::unexpected(ImageError::encoding("out of memory"));
+  }
+  if (palette) {
+    plan.color_type = PNG_COLOR_TYPE_PALETTE;
+    plan.rows.data = palette->indices.data();
+    plan.rows.form = PngRowForm::Indices;
+    bool any_translucent = false;
+    for (std::uint32_t e : palette->entries) {
+      plan.plte.push_back(png_color{std::uint8_t(e), std::uint8_t(e >> 8), std::uint8_t(e >> 16)});
+      plan.trns.push_back(std::uint8_t(e >> 24));
+      any_translucent |= (e >> 24) != 255;
+    }
+    if (!any_translucent) plan.trns.clear();
+  } else if (grey) {
+    plan.color_type = opaque ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_GRAY_ALPHA;
+    plan.rows.form = opaque ? PngRowForm::Grey : PngRowForm::GreyAlpha;
+  } else {
+    // The filter packs each row from the RGBA pixels as it goes; no packed copy of the image.
+    plan.color_type = opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+    plan.rows.form = opaque ? PngRowForm::Rgb : PngRowForm::Rgba;
   }
   return write_planned(plan);
 }

@@ -50,15 +50,19 @@ class TempDir {
   fs::path path_;
 };
 
-inline std::vector<std::uint8_t> read_bytes(const fs::path& p) {
+// Block reads: a character iterator costs seconds on images of a few megabytes in Debug builds.
+template <class C>
+inline C read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  C out;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.insert(out.end(), block, block + in.gcount());
+  return out;
 }
 
-inline std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::vector<std::uint8_t> read_bytes(const fs::path& p) { return read_all<std::vector<std::uint8_t>>(p); }
+
+inline std::string read_text(const fs::path& p) { return read_all<std::string>(p); }
 
 // For files that can vanish while read, such as /proc entries of a process that ends: the read
 // then fails (ESRCH), which libstdc++ throws from the stream buffer; this gives "" instead.
