@@ -103,6 +103,13 @@ tui_rect tui_element_rect(tui_node* node);
 void tui_set_media_preferences(tui_document* document, int dark, int coarse);
 void tui_set_window_active(tui_document* document, int active);
 
+/* ---- Images: bytes registered under the names that src and url() refer to ---- */
+/* Called once per unregistered name that the document meets; it may call tui_image_set. */
+typedef void (*tui_image_request)(tui_document* document, const char* name, size_t length, void* user_data);
+int32_t tui_image_set(tui_document* document, const char* name, size_t name_length, const void* bytes,
+                      size_t length);
+void tui_set_image_request(tui_document* document, tui_image_request callback, void* user_data);
+
 /* ---- Events ---- */
 int32_t tui_on(tui_node* node, const char* type, size_t length, tui_event_listener callback, void* user_data);
 int32_t tui_event_key_code(tui_event* event);

@@ -7,6 +7,7 @@
 #include "core/memory.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
+#include "images/image_registry.hpp"
 #include "style/cascade.hpp"
 
 namespace tui {
@@ -156,6 +157,7 @@ void document_destroy(Document* d) {
   mem_free(d->scratch);
   mem_free(d->animated);
   mem_free(d->internal_clipboard);
+  image_registry_free(d);
   atom_table_free(&d->atoms);
   arena_free(&d->node_arena);
   arena_free(&d->style_arena);

@@ -14,7 +14,5 @@ void host_layout(Document* d, float width, float height) { document_layout(d, wi
 
 bool has_computed_style(const Node* element) { return element && element->computed_style; }
 
-void request_missing_images(Document*) {}
-
 
 }  // namespace tui

@@ -19,7 +19,5 @@ tui_rect node_viewport_rect(const Node* node);
 // An element's computed background colour (0xAARRGGBB), 0 while it has no computed style.
 std::uint32_t computed_background(const Node* element);
 bool has_computed_style(const Node* element);
-// Reports newly referenced, unregistered image names to the application.
-void request_missing_images(Document* document);
 
 }  // namespace tui

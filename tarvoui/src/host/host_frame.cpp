@@ -10,6 +10,7 @@
 #include "dom/dom.hpp"
 #include "host/frame_steps.hpp"
 #include "host/host.hpp"
+#include "images/image_registry.hpp"
 
 namespace tui {
 namespace {

@@ -9,6 +9,7 @@
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
 #include "host/author_sheet.hpp"
+#include "images/image_registry.hpp"
 #include "layout/flex.hpp"
 #include "layout/grid/grid.hpp"
 #include "layout/layout.hpp"
@@ -473,8 +474,17 @@ void document_layout(Document* d, float width, float height, const TextMeasurer*
 
 void image_box_size(const Node* node, float width, float height, float* out_w, float* out_h) {
   float natural_w = 0;
-  float natural_h = 0;  // the image registry's natural size; unknown names are 0 x 0
-  const Document* d = node->document;
+  float natural_h = 0;  // unregistered names are 0 x 0
+  Document* d = node->document;
+  if (const Atom src_name = atom_find(&d->atoms, "src", 3)) {
+    const Attribute* src = find_attribute(node, src_name);
+    // Interned, so that a name nobody registered yet can be queued for the request callback.
+    const Atom image = src && src->value_length ? atom(&d->atoms, src->value, src->value_length) : 0;
+    if (const ImageEntry* e = image_lookup(d, image)) {
+      natural_w = static_cast<float>(e->width);
+      natural_h = static_cast<float>(e->height);
+    }
+  }
   auto attribute_number = [&](const char* name) -> float {
     const Atom a = atom_find(&d->atoms, name, std::strlen(name));
     if (!a) return -1;

@@ -15,11 +15,11 @@ bool png(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t*
   if (n < 24 || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
   *w = be32(b + 16);
   *h = be32(b + 20);
-  return true;
+  return (*h & 0x80000000u) == 0;
 }
 
 bool gif(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t* h) {
-  if (n < 10 || (std::memcmp(b, "GIF87a", 6) != 0 && std::memcmp(b, "GIF89a", 6) != 0)) return false;
+  if (n < 10 || std::memcmp(b, "GIF8", 4) != 0) return false;
   *w = le16(b + 6);
   *h = le16(b + 8);
   return true;
@@ -45,7 +45,7 @@ bool bmp(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t*
 bool jpeg(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t* h) {
   if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
   std::size_t i = 2;
-  while (i + 4 <= n) {
+  while (i + 10 <= n) {
     if (b[i] != 0xFF) return false;
     const unsigned char marker = b[i + 1];
     if (marker == 0xFF) {
@@ -56,6 +56,7 @@ bool jpeg(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t
       i += 2;
       continue;
     }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // end or scan data before any frame
     const std::size_t segment = be16(b + i + 2);
     if (segment < 2) return false;
     const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -78,8 +79,8 @@ int builtin_size_probe(void*, const unsigned char* bytes, std::size_t length, st
   std::uint32_t w = 0;
   std::uint32_t h = 0;
   if (!bytes) return 0;
-  const bool known = png(bytes, length, &w, &h) || gif(bytes, length, &w, &h) || jpeg(bytes, length, &w, &h) ||
-                     bmp(bytes, length, &w, &h);
+  const bool known = png(bytes, length, &w, &h) || bmp(bytes, length, &w, &h) || gif(bytes, length, &w, &h) ||
+                     jpeg(bytes, length, &w, &h);
   if (!known || w == 0 || h == 0) return 0;
   if (width) *width = w;
   if (height) *height = h;
