@@ -36,7 +36,7 @@ struct BoxDocument {
 // Forgets every cached result so that the next pass lays out every node.
 inline void drop_layout_caches(tui_document* d) {
   for (tui::Node* n = d->all_nodes; n; n = n->all_next) {
-    if (tui::layout_box* b = n->layout_box) {
+    if (tui::LayoutBox* b = n->layout_box) {
       b->current_valid = 0;
       b->recent_count = 0;
       b->intrinsic_valid = 0;

@@ -69,7 +69,7 @@ void BM_ParseStyleSheet(benchmark::State& state) {
   const std::string css = make_sheet(200 * 1024);
   AtomTable atoms;
   atom_table_init(&atoms);
-  style_sheet sheet;
+  StyleSheet sheet;
   style_sheet_init(sheet, &atoms);
   for (auto _ : state) {
     style_sheet_reset(sheet);

@@ -5,29 +5,29 @@
 #include <vector>
 
 #include "bidi/bidi.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "text/utf8.hpp"
 
 namespace {
 
-struct resolved {
+struct Resolved {
   int para;
   std::vector<std::uint8_t> levels;
   std::vector<std::uint32_t> order;
 };
 
-resolved resolve_text(const std::u32string& text, int mode) {
+Resolved resolve_text(const std::u32string& text, int mode) {
   std::vector<std::uint8_t> classes;
   std::vector<std::uint32_t> cps(text.begin(), text.end());
   for (const char32_t c : text) classes.push_back(tui::bidi_class(c));
-  resolved r{0, std::vector<std::uint8_t>(text.size()), std::vector<std::uint32_t>(text.size())};
+  Resolved r{0, std::vector<std::uint8_t>(text.size()), std::vector<std::uint32_t>(text.size())};
   r.para = tui::bidi_resolve(classes.data(), cps.data(), cps.size(), mode, r.levels.data());
   tui::bidi_l1(classes.data(), r.levels.data(), cps.size(), r.para);
   tui::bidi_reorder(r.levels.data(), cps.size(), r.order.data());
   return r;
 }
 
-std::u32string visual(const std::u32string& text, const resolved& r) {
+std::u32string visual(const std::u32string& text, const Resolved& r) {
   std::u32string out;
   for (const auto i : r.order) out += text[i];
   return out;
@@ -57,7 +57,7 @@ TEST(BidiEdge, ClassesFromTheGeneratedTable) {
 
 TEST(BidiEdge, ArabicWordThenNumberInRtlKeepsDigitOrder) {
   const std::u32string text = U"\u0633\u0644\u0627\u0645 123";
-  const resolved r = resolve_text(text, tui::BIDI_MODE_RTL);
+  const Resolved r = resolve_text(text, tui::BIDI_MODE_RTL);
   EXPECT_EQ(r.para, 1);
   EXPECT_EQ(visual(text, r), U"123 \u0645\u0627\u0644\u0633");
 }
@@ -65,13 +65,13 @@ TEST(BidiEdge, ArabicWordThenNumberInRtlKeepsDigitOrder) {
 TEST(BidiEdge, ParenthesesAroundHebrewFollowTheContextBefore) {
   // Left-to-right context: the brackets stay left-to-right.
   const std::u32string ltr = U"a (\u05D0\u05D1) b";
-  const resolved a = resolve_text(ltr, tui::BIDI_MODE_LTR);
+  const Resolved a = resolve_text(ltr, tui::BIDI_MODE_LTR);
   EXPECT_EQ(a.levels[2], 0);
   EXPECT_EQ(a.levels[5], 0);
   EXPECT_EQ(visual(ltr, a), U"a (\u05D1\u05D0) b");
   // Right-to-left text before them: the pair takes that direction.
   const std::u32string rtl = U"\u05D2 (\u05D0\u05D1) b";
-  const resolved b = resolve_text(rtl, tui::BIDI_MODE_LTR);
+  const Resolved b = resolve_text(rtl, tui::BIDI_MODE_LTR);
   EXPECT_EQ(b.levels[2], 1);
   EXPECT_EQ(b.levels[5], 1);
   EXPECT_EQ(visual(rtl, b), U")\u05D1\u05D0( \u05D2 b");  // mirrored glyphs are the painter's business
@@ -79,14 +79,14 @@ TEST(BidiEdge, ParenthesesAroundHebrewFollowTheContextBefore) {
 
 TEST(BidiEdge, NonSpacingMarkAfterResolvedBracketFollowsIt) {
   const std::u32string text = U"\u05D2 (\u05D0)\u0301 b";
-  const resolved r = resolve_text(text, tui::BIDI_MODE_LTR);
+  const Resolved r = resolve_text(text, tui::BIDI_MODE_LTR);
   EXPECT_EQ(r.levels[4], 1);  // ')'
   EXPECT_EQ(r.levels[5], 1);  // its combining acute
 }
 
 TEST(BidiEdge, FsiWithoutStrongCharacterOpensEvenLevel) {
   const std::u32string text = U"\u05D0 \u2068123\u2069";
-  const resolved r = resolve_text(text, tui::BIDI_MODE_RTL);
+  const Resolved r = resolve_text(text, tui::BIDI_MODE_RTL);
   // Inside: the FSI chose level 2 (left-to-right), numbers stay there.
   EXPECT_EQ(r.levels[3], 2);
   std::u32string plain = U"\u2068!\u2069";

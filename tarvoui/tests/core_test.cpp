@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/arena.hpp"
-#include "core/atom.hpp"
-#include "core/hash.hpp"
-#include "core/tags.hpp"
+#include "memory/arena.hpp"
+#include "atoms/atom.hpp"
+#include "atoms/hash.hpp"
+#include "atoms/tags.hpp"
 
 using namespace tui;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "api/error.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "css_tree.hpp"
 
 namespace tui::test {
@@ -25,7 +25,7 @@ TEST_F(CssAllocFailure, StyleSheetParseReportsOutOfMemory) {
       ++failures;
       continue;
     }
-    style_sheet sheet;
+    StyleSheet sheet;
     style_sheet_init(sheet, &atoms);
     const int status = css(sheet, text.data(), text.size());
     set_allocation_failure(-1);

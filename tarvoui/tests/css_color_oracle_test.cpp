@@ -146,7 +146,7 @@ TEST(CssColorOracle, ParseColorAgreesWithChromium) {
   ASSERT_EQ(oracle.size(), inputs.size());
   int valid = 0;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    token_list list;
+    TokenList list;
     uint32_t color = 0;
     int index = 0;
     const bool ok = tokenize_value(inputs[i].data(), inputs[i].size(), list) && parse_color(list, index, color) &&

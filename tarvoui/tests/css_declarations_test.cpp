@@ -53,7 +53,7 @@ TEST_F(CssDeclarations, BlocksKeepGoodDeclarations) {
   EXPECT_EQ(d[0].property, P_COLOR);
   EXPECT_EQ(d[1].property, P_BACKGROUND_COLOR);  // the ";" inside quotes did not split
   EXPECT_EQ(d[2].property, P_BACKGROUND_IMAGE);
-  EXPECT_EQ(text_of(static_cast<const bg_layer*>(d[2].value.pointer)->image), "a;b.png");
+  EXPECT_EQ(text_of(static_cast<const BgLayer*>(d[2].value.pointer)->image), "a;b.png");
   EXPECT_EQ(d[3].property, P_TOP);
   const auto imp = block("margin: 1px !important; padding: 2px");
   ASSERT_EQ(imp.size(), 8u);
@@ -67,11 +67,11 @@ struct Expected {
   uint32_t unit;  // for lengths
 };
 
-void expect_block(const std::vector<declaration>& d, std::initializer_list<Expected> want, const char* text) {
+void expect_block(const std::vector<Declaration>& d, std::initializer_list<Expected> want, const char* text) {
   ASSERT_EQ(d.size(), want.size()) << text;
   size_t i = 0;
   for (const Expected& e : want) {
-    const declaration& got = d[i++];
+    const Declaration& got = d[i++];
     EXPECT_EQ(got.property, e.property) << text << " #" << i;
     switch (got.value.kind) {
       case VK_LENGTH:
@@ -221,7 +221,7 @@ TEST_F(CssDeclarations, VarFormsAndPendingShorthands) {
   d = block("overflow-x: var(--o)");  // not in the shorthand table: expanded as written and dropped
   EXPECT_TRUE(d.empty());
 
-  const declaration* out = nullptr;
+  const Declaration* out = nullptr;
   uint16_t count = 0;
   const char* sub = "1px 2px";
   ASSERT_TRUE(expand_pending_shorthand(sheet_, "margin", 6, sub, std::strlen(sub), out, count));
@@ -230,13 +230,13 @@ TEST_F(CssDeclarations, VarFormsAndPendingShorthands) {
   EXPECT_FALSE(expand_pending_shorthand(sheet_, "margin", 6, "var(--x)", 8, out, count));
   EXPECT_FALSE(expand_pending_shorthand(sheet_, "margin", 6, "bogus", 5, out, count));
 
-  css_value v;
+  CssValue v;
   ASSERT_TRUE(reparse_property_value(sheet_, P_WIDTH, "calc(2px * 3)", 13, v));
   EXPECT_EQ(v.kind, VK_LENGTH_EXPR);
 }
 
 TEST_F(CssDeclarations, InlineStyle) {
-  const declaration* out = nullptr;
+  const Declaration* out = nullptr;
   uint16_t count = 0;
   const char* style = "color: blue; margin: 0 auto; bogus";
   ASSERT_EQ(parse_inline_style(sheet_, style, std::strlen(style), out, count), CSS_OK);
@@ -246,7 +246,7 @@ TEST_F(CssDeclarations, InlineStyle) {
 }
 
 TEST_F(CssDeclarations, ListGrowsUpToItsLimit) {
-  declaration_list list;
+  DeclarationList list;
   for (int i = 0; i < 40000; ++i)
     if (!declaration_push(list, P_COLOR, 0, make_color(0))) break;
   EXPECT_TRUE(list.failed);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 #include "css/declarations.hpp"
 #include "css/style_sheet.hpp"
 #include "css/vocabulary.hpp"
@@ -26,18 +26,18 @@ class CssSheet : public ::testing::Test {
   }
 
   // The declarations of one block, as the declaration parser produces them.
-  std::vector<declaration> block(std::string_view text) {
-    declaration_list list;
+  std::vector<Declaration> block(std::string_view text) {
+    DeclarationList list;
     EXPECT_TRUE(parse_declaration_block(sheet_, list, text.data(), text.size()));
-    return std::vector<declaration>(list.items, list.items + list.count);
+    return std::vector<Declaration>(list.items, list.items + list.count);
   }
 
   // The value of "property: value", or nullopt-like kind 0 when it is dropped.
-  css_value value(const char* property, std::string_view text) {
-    css_value v;
+  CssValue value(const char* property, std::string_view text) {
+    CssValue v;
     const int id = property_lookup(property, std::strlen(property));
     EXPECT_GE(id, 0) << property;
-    if (!reparse_property_value(sheet_, id, text.data(), text.size(), v)) return css_value{};
+    if (!reparse_property_value(sheet_, id, text.data(), text.size(), v)) return CssValue{};
     return v;
   }
 
@@ -47,7 +47,7 @@ class CssSheet : public ::testing::Test {
   int parse(std::string_view text) { return css(sheet_, text.data(), text.size()); }
 
   AtomTable atoms_{};
-  style_sheet sheet_{};
+  StyleSheet sheet_{};
 };
 
 }  // namespace tui::test

@@ -16,14 +16,14 @@ namespace tui::fuzz {
 inline void style_sheet_input(const uint8_t* data, size_t size) {
   AtomTable atoms;
   if (!atom_table_init(&atoms)) return;
-  style_sheet sheet;
+  StyleSheet sheet;
   style_sheet_init(sheet, &atoms);
   const char* text = reinterpret_cast<const char*>(data);
   css(sheet, text, size);
-  const declaration* decls = nullptr;
+  const Declaration* decls = nullptr;
   uint16_t count = 0;
   parse_inline_style(sheet, text, size, decls, count);
-  media_env env{800, 600, false, false};
+  MediaEnv env{800, 600, false, false};
   for (uint32_t i = 0; i < sheet.rule_count; ++i) media_matches(sheet.rules[i].media, env);
   style_sheet_free(sheet);
   atom_table_free(&atoms);

@@ -87,12 +87,12 @@ TEST_F(CssMatch, PseudoElementsAndGeneratedNodes) {
   before->generated_kind = PE_BEFORE;
   EXPECT_TRUE(all("p::before").empty());  // queries never visit generated nodes
   EXPECT_TRUE(all("span").empty());
-  style_sheet sheet;
+  StyleSheet sheet;
   style_sheet_init(sheet, &doc_->atoms);
   uint16_t n = 0;
-  const complex_selector* pb = parse_selector_list(sheet, "p::before", 9, n);
-  const complex_selector* pa = parse_selector_list(sheet, "p::after", 8, n);
-  const complex_selector* plain = parse_selector_list(sheet, "p", 1, n);
+  const ComplexSelector* pb = parse_selector_list(sheet, "p::before", 9, n);
+  const ComplexSelector* pa = parse_selector_list(sheet, "p::after", 8, n);
+  const ComplexSelector* plain = parse_selector_list(sheet, "p", 1, n);
   ASSERT_TRUE(pb && pa && plain);
   EXPECT_TRUE(match_complex(*pb, before));
   EXPECT_FALSE(match_complex(*pa, before));
@@ -117,10 +117,10 @@ TEST_F(CssMatch, NotIsWhereHas) {
   EXPECT_EQ(all(":not(a .b)"), all(":not(a.b)"));  // the dialect reads them alike
   EXPECT_EQ(all("span:not(div .y)"), (std::vector<Node*>{a_child}));
   // The invalidation walk ignores :not() and :has().
-  style_sheet sheet;
+  StyleSheet sheet;
   style_sheet_init(sheet, &doc_->atoms);
   uint16_t n = 0;
-  const complex_selector* s = parse_selector_list(sheet, "div:not(.x):has(i)", 18, n);
+  const ComplexSelector* s = parse_selector_list(sheet, "div:not(.x):has(i)", 18, n);
   ASSERT_TRUE(s);
   EXPECT_FALSE(match_compound(s->compounds[0], a));
   EXPECT_TRUE(match_compound_without_not_has(s->compounds[0], a));
@@ -130,7 +130,7 @@ TEST_F(CssMatch, NotIsWhereHas) {
 TEST_F(CssMatch, AuthorHasHookIgnoresNotAndHas) {
   Node* card = element(html_, "div", {{"class", "card"}});
   Node* other = element(html_, "div", {{"class", "other"}});
-  style_sheet* sheet = style_sheet_create(&doc_->atoms);
+  StyleSheet* sheet = style_sheet_create(&doc_->atoms);
   ASSERT_TRUE(sheet);
   const char* css_text = ".card:has(img):not(.x) { color: red } .other { color: blue }";
   ASSERT_EQ(css(*sheet, css_text, std::strlen(css_text)), CSS_OK);

@@ -78,15 +78,15 @@ TEST(CssParsingTests, AnPlusB) {
 // name; numbers and percentages mixed freely; a percentage alpha; an hsl hue
 // in "deg" or as a percentage; saturation and lightness as plain numbers.
 bool dialect_relaxation(const std::string& input) {
-  token_list list;
+  TokenList list;
   if (!tokenize_value(input.data(), input.size(), list) || list.count < 1) return false;
-  const css_token& f = list.tokens[0];
+  const CssToken& f = list.tokens[0];
   if (f.kind != TOK_FUNCTION) return false;
   std::string name(f.text, f.text_length);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool rgb = name == "rgb" || name == "rgba", hsl = name == "hsl" || name == "hsla";
   if (!rgb && !hsl) return false;
-  std::vector<const css_token*> comps;
+  std::vector<const CssToken*> comps;
   int separators = 0;
   for (int i = 1; i < list.count && list.tokens[i].kind != TOK_CLOSE_PAREN; ++i) {
     if (list.tokens[i].kind == TOK_COMMA) ++separators;
@@ -121,7 +121,7 @@ void run_color_table(const char* file, double channel_scale) {
       ++excluded["escape or comment"];
       continue;
     }
-    token_list list;
+    TokenList list;
     uint32_t color = 0;
     int index = 0;
     const bool ok = tokenize_value(input.data(), input.size(), list) && list.count > 0 &&

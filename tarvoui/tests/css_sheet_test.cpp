@@ -7,9 +7,9 @@ namespace {
 
 using CssStyleSheet = CssSheet;
 
-const complex_selector* one_selector(style_sheet& s, const char* text) {
+const ComplexSelector* one_selector(StyleSheet& s, const char* text) {
   uint16_t count = 0;
-  const complex_selector* list = parse_selector_list(s, text, std::strlen(text), count);
+  const ComplexSelector* list = parse_selector_list(s, text, std::strlen(text), count);
   return list && count == 1 ? list : nullptr;
 }
 
@@ -21,7 +21,7 @@ TEST_F(CssStyleSheet, UserAgentSheet) {
     EXPECT_GT(sheet_.rules[i].declaration_count, 0) << "rule " << i;
   }
   EXPECT_EQ(sheet_.rules[0].selector_count, 20);
-  const css_rule& h1 = sheet_.rules[5];
+  const CssRule& h1 = sheet_.rules[5];
   ASSERT_EQ(h1.declaration_count, 6);  // font-size, font-weight, four margins
   EXPECT_EQ(h1.declarations[0].property, P_FONT_SIZE);
   EXPECT_FLOAT_EQ(h1.declarations[0].value.length.value, 2);
@@ -29,37 +29,37 @@ TEST_F(CssStyleSheet, UserAgentSheet) {
   EXPECT_FLOAT_EQ(h1.declarations[1].value.number, 700);
   EXPECT_FLOAT_EQ(h1.declarations[2].value.length.value, 0.67f);
   EXPECT_FLOAT_EQ(h1.declarations[3].value.length.value, 0);
-  const css_rule& ulul = sheet_.rules[14];  // "ul ul ul"
+  const CssRule& ulul = sheet_.rules[14];  // "ul ul ul"
   ASSERT_EQ(ulul.selector_count, 1);
   EXPECT_EQ(ulul.selectors[0].compound_count, 3);
   EXPECT_EQ(ulul.selectors[0].specificity, 3u);
-  const css_rule& hr = sheet_.rules[16];  // border-top: 1px solid gray; margin
+  const CssRule& hr = sheet_.rules[16];  // border-top: 1px solid gray; margin
   ASSERT_EQ(hr.declaration_count, 2 + 1 + 4);
   EXPECT_EQ(hr.declarations[1].value.color, 0xFF808080u);
   EXPECT_EQ(hr.declarations[2].property, P_BORDER_STYLE);
-  const css_rule& link = sheet_.rules[38];  // a[href]
+  const CssRule& link = sheet_.rules[38];  // a[href]
   EXPECT_EQ(link.selectors[0].specificity, 0x101u);
   EXPECT_EQ(link.declarations[0].value.color, 0xFF0000EEu);
   EXPECT_EQ(link.declarations[1].value.number, 1);
   EXPECT_EQ(link.declarations[2].value.keyword, KW_POINTER);
-  const css_rule& table = sheet_.rules[30];
+  const CssRule& table = sheet_.rules[30];
   ASSERT_EQ(table.declaration_count, 1 + 2 + 1 + 4);
   EXPECT_EQ(table.declarations[1].property, P_BORDER_SPACING_HORIZONTAL);
-  const css_rule& popup = sheet_.rules[50];
+  const CssRule& popup = sheet_.rules[50];
   EXPECT_EQ(popup.declarations[1].value.number, 1000);
   EXPECT_EQ(popup.declarations[popup.declaration_count - 1].property, P_SCROLLBAR_GUTTER);
-  const css_rule& hover = sheet_.rules[52];
+  const CssRule& hover = sheet_.rules[52];
   ASSERT_EQ(hover.selector_count, 2);
   EXPECT_EQ(hover.selectors[0].compounds[0].pseudo_classes, PC_HOVER);
   EXPECT_EQ(hover.selectors[1].compounds[0].class_count, 2);
-  const css_rule& disabled = sheet_.rules[53];
+  const CssRule& disabled = sheet_.rules[53];
   EXPECT_EQ(disabled.selector_count, 4);
   EXPECT_FLOAT_EQ(disabled.declarations[0].value.number, 0.5f);
   EXPECT_EQ(sheet_.flags & SHEET_STRUCTURAL, 0u);
 }
 
 TEST_F(CssStyleSheet, SelectorStructureAndSpecificity) {
-  const complex_selector* c = one_selector(sheet_, "a > b");
+  const ComplexSelector* c = one_selector(sheet_, "a > b");
   ASSERT_TRUE(c);
   ASSERT_EQ(c->compound_count, 2);
   EXPECT_EQ(text_of(c->compounds[0].tag), "b");
@@ -121,7 +121,7 @@ TEST_F(CssStyleSheet, SelectorStructureAndSpecificity) {
   };
   for (const Case& k : cases) {
     style_sheet_reset(sheet_);
-    const complex_selector* s = one_selector(sheet_, k.selector);
+    const ComplexSelector* s = one_selector(sheet_, k.selector);
     if (k.specificity == 0xFFFFFFFF) {
       EXPECT_FALSE(s) << k.selector;
     } else {
@@ -132,9 +132,9 @@ TEST_F(CssStyleSheet, SelectorStructureAndSpecificity) {
 }
 
 TEST_F(CssStyleSheet, DialectNotSkipsWhiteSpace) {
-  const complex_selector* c = one_selector(sheet_, ":not(a .b)");
+  const ComplexSelector* c = one_selector(sheet_, ":not(a .b)");
   ASSERT_TRUE(c);
-  const selector& n = c->compounds[0].not_list[0];
+  const Selector& n = c->compounds[0].not_list[0];
   EXPECT_EQ(text_of(n.tag), "a");
   ASSERT_EQ(n.class_count, 1);
   EXPECT_EQ(text_of(n.classes[0]), "b");
@@ -220,13 +220,13 @@ TEST_F(CssStyleSheet, MediaRules) {
   ASSERT_TRUE(sheet_.rules[1].media);
   EXPECT_FLOAT_EQ(sheet_.rules[1].media->max_width, 600);
   EXPECT_TRUE(sheet_.flags & SHEET_MEDIA);
-  media_env env{800, 600, false, false};
+  MediaEnv env{800, 600, false, false};
   EXPECT_TRUE(media_matches(sheet_.rules[0].media, env));
   EXPECT_FALSE(media_matches(sheet_.rules[1].media, env));
 
   struct Case {
     const char* prelude;
-    media_env env;
+    MediaEnv env;
     bool matches;
   } cases[] = {
       {"screen and (min-width: 100px)", {100, 10, false, false}, true},
@@ -256,7 +256,7 @@ TEST_F(CssStyleSheet, MediaRules) {
       {"", {1, 1, false, false}, true},
   };
   for (const Case& c : cases) {
-    const media_condition* m = parse_media_condition(sheet_, c.prelude, std::strlen(c.prelude));
+    const MediaCondition* m = parse_media_condition(sheet_, c.prelude, std::strlen(c.prelude));
     ASSERT_TRUE(m);
     EXPECT_EQ(media_matches(m, c.env), c.matches) << c.prelude;
   }
@@ -312,23 +312,23 @@ TEST_F(CssStyleSheet, KeyframesAndFontFaces) {
                   "@keyframes \"q\" { from { margin: 1px } }"),
             CSS_OK);
   ASSERT_EQ(sheet_.keyframes_count, 4u);
-  const keyframes_set& x = sheet_.keyframes[0];
+  const KeyframesSet& x = sheet_.keyframes[0];
   ASSERT_EQ(x.count, 2u);
   EXPECT_FLOAT_EQ(x.frames[0].offset, 0);
   EXPECT_FLOAT_EQ(x.frames[0].declarations[0].value.number, 0);
   EXPECT_FLOAT_EQ(x.frames[1].offset, 1);
-  const keyframes_set& y = sheet_.keyframes[1];
+  const KeyframesSet& y = sheet_.keyframes[1];
   ASSERT_EQ(y.count, 3u);
   EXPECT_FLOAT_EQ(y.frames[0].offset, 0.1f);
   EXPECT_EQ(y.frames[0].declarations[0].property, P_OPACITY);  // stable: the first 10% stays first
   EXPECT_FLOAT_EQ(y.frames[1].offset, 0.1f);
   EXPECT_EQ(y.frames[1].declarations[0].property, P_WIDTH);
   EXPECT_FLOAT_EQ(y.frames[2].offset, 0.5f);
-  const keyframes_set* found = find_keyframes(sheet_, find("x"));
+  const KeyframesSet* found = find_keyframes(sheet_, find("x"));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->count, 1u);  // the one defined last
   EXPECT_FLOAT_EQ(found->frames[0].declarations[0].value.number, 0.25f);
-  const keyframes_set* q = find_keyframes(sheet_, find("q"));
+  const KeyframesSet* q = find_keyframes(sheet_, find("q"));
   ASSERT_TRUE(q);
   EXPECT_EQ(q->frames[0].declaration_count, 4);
   EXPECT_FALSE(find_keyframes(sheet_, find("e")));

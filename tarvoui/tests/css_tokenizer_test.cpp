@@ -18,8 +18,8 @@ struct Tok {
 
 std::vector<Tok> tokens(std::string_view s) {
   std::vector<Tok> out;
-  css_cursor cur{s.data(), s.size(), 0};
-  css_token t;
+  CssCursor cur{s.data(), s.size(), 0};
+  CssToken t;
   for (next_token(cur, t); t.kind != TOK_END; next_token(cur, t)) {
     std::string text = t.kind == TOK_DELIM ? std::string(1, t.delim) : std::string(t.text ? t.text : "", t.text_length);
     out.push_back({t.kind, text, t.number});
@@ -105,7 +105,7 @@ TEST(CssTokenizer, ParseNumberStopsWhereTheNumberEnds) {
 }
 
 TEST(CssTokenizer, TokenListLimitAndVarFlag) {
-  token_list list;
+  TokenList list;
   std::string many;
   for (int i = 0; i < 128; ++i) many += "a ";
   EXPECT_EQ(tokenize_value(many.data(), many.size(), list), 1);

@@ -94,7 +94,7 @@ TEST_F(CssValues, SimpleValues) {
       {"width", "", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    const css_value v = value(c.property, c.text);
+    const CssValue v = value(c.property, c.text);
     EXPECT_EQ(v.kind, c.kind) << c.property << ": " << c.text;
     if (v.kind != c.kind) continue;
     if (v.kind == VK_LENGTH) {
@@ -109,7 +109,7 @@ TEST_F(CssValues, SimpleValues) {
 }
 
 TEST_F(CssValues, FontFamilyAndRawValues) {
-  css_value v = value("font-family", "  inherit ");
+  CssValue v = value("font-family", "  inherit ");
   ASSERT_EQ(v.kind, VK_NAME);
   EXPECT_EQ(text_of(v.name), "inherit");
   v = value("--main", "  a  b ");
@@ -151,10 +151,10 @@ TEST_F(CssValues, LengthFunctions) {
       {"calc(1e38px * 1e10)", false, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    const css_value v = value("width", c.text);
+    const CssValue v = value("width", c.text);
     EXPECT_EQ(v.kind == VK_LENGTH_EXPR, c.ok) << c.text;
     if (v.kind != VK_LENGTH_EXPR || !c.ok) continue;
-    const auto* e = static_cast<const length_expr*>(v.pointer);
+    const auto* e = static_cast<const LengthExpr*>(v.pointer);
     EXPECT_EQ(e->mode, c.mode) << c.text;
     EXPECT_FLOAT_EQ(e->a[LIN_PX], c.a_px) << c.text;
     EXPECT_FLOAT_EQ(e->a[LIN_PERCENT], c.a_percent) << c.text;
@@ -165,9 +165,9 @@ TEST_F(CssValues, LengthFunctions) {
     const std::string nested = "calc(" + std::string(depth, '(') + "1px" + std::string(depth, ')') + ")";
     EXPECT_EQ(value("width", nested).kind == VK_LENGTH_EXPR, depth <= 8) << nested;
   }
-  const css_value clamp = value("width", "clamp(1px, 2em + 3vw, 4rem)");
+  const CssValue clamp = value("width", "clamp(1px, 2em + 3vw, 4rem)");
   ASSERT_EQ(clamp.kind, VK_LENGTH_EXPR);
-  const auto* e = static_cast<const length_expr*>(clamp.pointer);
+  const auto* e = static_cast<const LengthExpr*>(clamp.pointer);
   EXPECT_FLOAT_EQ(e->c[LIN_EM], 2);
   EXPECT_FLOAT_EQ(e->c[LIN_VW], 3);
   EXPECT_FLOAT_EQ(e->b[LIN_REM], 4);
@@ -216,7 +216,7 @@ TEST_F(CssValues, Colors) {
       {"color-mix(in srgb, red 0%, blue 0%)", false, 0},
   };
   for (const Case& c : cases) {
-    const css_value v = value("color", c.text);
+    const CssValue v = value("color", c.text);
     EXPECT_EQ(v.kind == VK_COLOR, c.ok) << c.text;
     if (v.kind == VK_COLOR && c.ok) {
       EXPECT_EQ(v.color, c.color) << c.text << std::hex << " got " << v.color;
@@ -226,8 +226,8 @@ TEST_F(CssValues, Colors) {
 
 TEST_F(CssValues, Backgrounds) {
   uint32_t color = 1;
-  css_value layers;
-  token_list list;
+  CssValue layers;
+  TokenList list;
   auto bg = [&](const char* text) {
     tokenize_value(text, std::strlen(text), list);
     return parse_background(sheet_, list, layers, color);
@@ -235,7 +235,7 @@ TEST_F(CssValues, Backgrounds) {
   ASSERT_TRUE(bg("red"));
   EXPECT_EQ(layers.aux, 1);
   EXPECT_EQ(color, 0xFFFF0000u);
-  auto layer0 = [&] { return static_cast<const bg_layer*>(layers.pointer)[0]; };
+  auto layer0 = [&] { return static_cast<const BgLayer*>(layers.pointer)[0]; };
   EXPECT_EQ(layer0().image, 0u);
   ASSERT_TRUE(bg("none"));
   EXPECT_EQ(layers.aux, 0);
@@ -252,14 +252,14 @@ TEST_F(CssValues, Backgrounds) {
   EXPECT_FALSE(bg("url(a),"));
   EXPECT_FALSE(bg("url(a) /"));
 
-  auto position = [&](const char* text, css_length& x, css_length& y) {
-    const css_value v = value("background-position", text);
+  auto position = [&](const char* text, CssLength& x, CssLength& y) {
+    const CssValue v = value("background-position", text);
     if (v.kind != VK_BACKGROUND) return false;
-    x = static_cast<const bg_layer*>(v.pointer)->position_x;
-    y = static_cast<const bg_layer*>(v.pointer)->position_y;
+    x = static_cast<const BgLayer*>(v.pointer)->position_x;
+    y = static_cast<const BgLayer*>(v.pointer)->position_y;
     return true;
   };
-  css_length x, y;
+  CssLength x, y;
   ASSERT_TRUE(position("center left", x, y));
   EXPECT_EQ(x.unit, UNIT_PERCENT);
   EXPECT_FLOAT_EQ(x.value, 0);
@@ -281,18 +281,18 @@ TEST_F(CssValues, Backgrounds) {
   EXPECT_EQ(y.unit, UNIT_EM);
   EXPECT_FALSE(position("10vw", x, y));
 
-  css_value r = value("background-repeat", "repeat no-repeat, repeat-y");
+  CssValue r = value("background-repeat", "repeat no-repeat, repeat-y");
   ASSERT_EQ(r.kind, VK_BACKGROUND);
   ASSERT_EQ(r.aux, 2);
-  const auto* rl = static_cast<const bg_layer*>(r.pointer);
+  const auto* rl = static_cast<const BgLayer*>(r.pointer);
   EXPECT_EQ(rl[0].repeat_x, 1);
   EXPECT_EQ(rl[0].repeat_y, 0);
   EXPECT_EQ(rl[1].repeat_x, 0);
   EXPECT_EQ(rl[1].repeat_y, 1);
-  css_value s = value("background-size", "10px auto, contain");
+  CssValue s = value("background-size", "10px auto, contain");
   ASSERT_EQ(s.aux, 2);
-  EXPECT_FLOAT_EQ(static_cast<const bg_layer*>(s.pointer)[0].width.value, 10);
-  EXPECT_EQ(static_cast<const bg_layer*>(s.pointer)[1].size_mode, KW_CONTAIN);
+  EXPECT_FLOAT_EQ(static_cast<const BgLayer*>(s.pointer)[0].width.value, 10);
+  EXPECT_EQ(static_cast<const BgLayer*>(s.pointer)[1].size_mode, KW_CONTAIN);
   EXPECT_EQ(value("background-image", "inherit").kind, 0);
   EXPECT_EQ(value("background-image", "url()").kind, 0);
   EXPECT_EQ(value("transform-origin", "left top").kind, VK_BACKGROUND);
@@ -301,12 +301,12 @@ TEST_F(CssValues, Backgrounds) {
 }
 
 TEST_F(CssValues, Gradients) {
-  auto grad = [&](const char* text) -> const gradient* {
-    const css_value v = value("background-image", text);
+  auto grad = [&](const char* text) -> const Gradient* {
+    const CssValue v = value("background-image", text);
     if (v.kind != VK_BACKGROUND) return nullptr;
-    return static_cast<const bg_layer*>(v.pointer)->grad;
+    return static_cast<const BgLayer*>(v.pointer)->grad;
   };
-  const gradient* g = grad("linear-gradient(red, blue)");
+  const Gradient* g = grad("linear-gradient(red, blue)");
   ASSERT_TRUE(g);
   EXPECT_FLOAT_EQ(g->angle, 180);
   ASSERT_EQ(g->stop_count, 2);
@@ -354,15 +354,15 @@ TEST_F(CssValues, Gradients) {
 }
 
 TEST_F(CssValues, ShadowsTransformsFilters) {
-  css_value v = value("box-shadow", "2px 3px");
+  CssValue v = value("box-shadow", "2px 3px");
   ASSERT_EQ(v.kind, VK_SHADOWS);
-  const auto* sh = static_cast<const shadow*>(v.pointer);
+  const auto* sh = static_cast<const Shadow*>(v.pointer);
   EXPECT_FLOAT_EQ(sh->blur, 0);
   EXPECT_EQ(sh->color, COLOR_CURRENT);
   EXPECT_EQ(value("box-shadow", "1em 1em").kind, 0);
   v = value("box-shadow", "1px 1px -4px red, inset 0 0 1px 2px #000");
   ASSERT_EQ(v.aux, 2);
-  sh = static_cast<const shadow*>(v.pointer);
+  sh = static_cast<const Shadow*>(v.pointer);
   EXPECT_FLOAT_EQ(sh[0].blur, 0);
   EXPECT_EQ(sh[0].color, 0xFFFF0000u);
   EXPECT_EQ(sh[1].inset, 1);
@@ -373,16 +373,16 @@ TEST_F(CssValues, ShadowsTransformsFilters) {
 
   v = value("transform", "rotate(0.25turn)");
   ASSERT_EQ(v.kind, VK_TRANSFORMS);
-  EXPECT_FLOAT_EQ(static_cast<const transform_op*>(v.pointer)->first.value, 90);
+  EXPECT_FLOAT_EQ(static_cast<const TransformOp*>(v.pointer)->first.value, 90);
   EXPECT_EQ(value("transform", "rotateX(10deg)").kind, 0);
   v = value("transform", "matrix(1,0,0,1)");
   ASSERT_EQ(v.kind, VK_TRANSFORMS);
-  const auto* m = static_cast<const transform_op*>(v.pointer);
+  const auto* m = static_cast<const TransformOp*>(v.pointer);
   EXPECT_EQ(m->op, TF_MATRIX);
   EXPECT_FLOAT_EQ(m->matrix[4], 0);
   v = value("transform", "translateY(5px) scale(2) skewY(10deg)");
   ASSERT_EQ(v.aux, 3);
-  m = static_cast<const transform_op*>(v.pointer);
+  m = static_cast<const TransformOp*>(v.pointer);
   EXPECT_FLOAT_EQ(m[0].first.value, 0);
   EXPECT_FLOAT_EQ(m[0].second.value, 5);
   EXPECT_FLOAT_EQ(m[1].second.value, 2);
@@ -393,15 +393,15 @@ TEST_F(CssValues, ShadowsTransformsFilters) {
   EXPECT_EQ(value("transform", "scale(1) 5px").kind, 0);
   v = value("scale", "2");
   ASSERT_EQ(v.kind, VK_TRANSFORMS);
-  EXPECT_FLOAT_EQ(static_cast<const transform_op*>(v.pointer)->second.value, 2);
+  EXPECT_FLOAT_EQ(static_cast<const TransformOp*>(v.pointer)->second.value, 2);
   EXPECT_EQ(value("rotate", "none").kind, VK_KEYWORD);
 
   v = value("filter", "blur()");
   ASSERT_EQ(v.kind, VK_FILTERS);
-  EXPECT_FLOAT_EQ(static_cast<const filter_op*>(v.pointer)->amount, 0);
+  EXPECT_FLOAT_EQ(static_cast<const FilterOp*>(v.pointer)->amount, 0);
   v = value("filter", "brightness(150%) drop-shadow(red 1px 2px 3px)");
   ASSERT_EQ(v.aux, 2);
-  const auto* f = static_cast<const filter_op*>(v.pointer);
+  const auto* f = static_cast<const FilterOp*>(v.pointer);
   EXPECT_FLOAT_EQ(f[0].amount, 1.5f);
   EXPECT_EQ(f[1].kind, 10);
   EXPECT_EQ(f[1].color, 0xFFFF0000u);
@@ -416,17 +416,17 @@ TEST_F(CssValues, TransitionsAndAnimations) {
   EXPECT_EQ(value("transition", "1s").kind, 0);
   EXPECT_EQ(value("transition", "Opacity 1s").kind, 0);
   EXPECT_EQ(value("transition", "--x 1s").kind, 0);
-  css_value v = value("transition", "margin 1s");
+  CssValue v = value("transition", "margin 1s");
   ASSERT_EQ(v.kind, VK_TRANSITIONS);
   ASSERT_EQ(v.aux, 4);
-  const auto* t = static_cast<const transition_entry*>(v.pointer);
+  const auto* t = static_cast<const TransitionEntry*>(v.pointer);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(t[i].property, 11 + i);
     EXPECT_FLOAT_EQ(t[i].duration, 1000);
   }
   v = value("transition", "all 200ms ease-in 1s, color 2s steps(4, jump-start)");
   ASSERT_EQ(v.aux, 2);
-  t = static_cast<const transition_entry*>(v.pointer);
+  t = static_cast<const TransitionEntry*>(v.pointer);
   EXPECT_EQ(t[0].property, -1);
   EXPECT_EQ(t[0].timing.kind, 2);
   EXPECT_FLOAT_EQ(t[0].delay, 1000);
@@ -436,17 +436,17 @@ TEST_F(CssValues, TransitionsAndAnimations) {
   EXPECT_EQ(value("transition", "color 1s steps(1, jump-none)").kind, 0);
   v = value("transition", "color 1s cubic-bezier(0.1, 2, 0.3, -1)");
   ASSERT_EQ(v.kind, VK_TRANSITIONS);
-  EXPECT_FLOAT_EQ(static_cast<const transition_entry*>(v.pointer)->timing.p[1], 2);
+  EXPECT_FLOAT_EQ(static_cast<const TransitionEntry*>(v.pointer)->timing.p[1], 2);
   EXPECT_EQ(value("transition", "color 1s cubic-bezier(0.1, 2, 0.3)").kind, 0);
   v = value("transition", "color 1s steps(1e30)");
   ASSERT_EQ(v.kind, VK_TRANSITIONS);
-  EXPECT_FLOAT_EQ(static_cast<const transition_entry*>(v.pointer)->timing.p[0], 2147483647.0f);
+  EXPECT_FLOAT_EQ(static_cast<const TransitionEntry*>(v.pointer)->timing.p[0], 2147483647.0f);
   std::string many = "border 1s, border 1s";  // 18 entries after expansion
   EXPECT_EQ(value("transition", many).kind, 0);
 
   v = value("animation", "spin 2s infinite linear");
   ASSERT_EQ(v.kind, VK_ANIMATIONS);
-  const auto* a = static_cast<const animation_entry*>(v.pointer);
+  const auto* a = static_cast<const AnimationEntry*>(v.pointer);
   EXPECT_EQ(text_of(a->name), "spin");
   EXPECT_FLOAT_EQ(a->duration, 2000);
   EXPECT_FLOAT_EQ(a->iterations, -1);
@@ -455,7 +455,7 @@ TEST_F(CssValues, TransitionsAndAnimations) {
   EXPECT_EQ(value("animation", "a b 2s").kind, 0);
   v = value("animation", "'fade' 1s 2s 3 alternate both");
   ASSERT_EQ(v.kind, VK_ANIMATIONS);
-  a = static_cast<const animation_entry*>(v.pointer);
+  a = static_cast<const AnimationEntry*>(v.pointer);
   EXPECT_EQ(text_of(a->name), "fade");
   EXPECT_FLOAT_EQ(a->delay, 2000);
   EXPECT_FLOAT_EQ(a->iterations, 3);
@@ -465,10 +465,10 @@ TEST_F(CssValues, TransitionsAndAnimations) {
 }
 
 TEST_F(CssValues, GridValues) {
-  css_value v = value("grid-template-columns", "repeat(3, 1fr)");
+  CssValue v = value("grid-template-columns", "repeat(3, 1fr)");
   ASSERT_EQ(v.kind, VK_TRACKS);
   ASSERT_EQ(v.aux, 3);
-  const auto* tr = static_cast<const grid_track*>(v.pointer);
+  const auto* tr = static_cast<const GridTrack*>(v.pointer);
   EXPECT_EQ(tr[0].min.unit, UNIT_AUTO);
   EXPECT_EQ(tr[0].max.unit, UNIT_FR);
   EXPECT_EQ(value("grid-template-columns", "repeat(65, 10px)").kind, 0);
@@ -477,7 +477,7 @@ TEST_F(CssValues, GridValues) {
   EXPECT_EQ(value("grid-template-columns", "[a] 10px").kind, 0);
   v = value("grid-template-columns", "repeat(auto-fit, minmax(100px, 1fr)) fit-content(50%)");
   ASSERT_EQ(v.aux, 2);
-  tr = static_cast<const grid_track*>(v.pointer);
+  tr = static_cast<const GridTrack*>(v.pointer);
   EXPECT_EQ(tr[0].repeat_mode, 2);
   EXPECT_FLOAT_EQ(tr[0].min.value, 100);
   EXPECT_EQ(tr[1].max.unit, UNIT_FIT_CONTENT_PERCENT);
@@ -509,7 +509,7 @@ TEST_F(CssValues, GridValues) {
 }
 
 TEST_F(CssValues, ContentAndUnescape) {
-  css_value v = value("content", "\"a\\41 b\"");
+  CssValue v = value("content", "\"a\\41 b\"");
   ASSERT_EQ(v.kind, VK_NAME);
   EXPECT_EQ(text_of(v.name), "aAb");
   v = value("content", "'x' '\\\"' '\\1F600' '\\0'");

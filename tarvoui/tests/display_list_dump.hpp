@@ -21,7 +21,7 @@ inline void colour(std::string& out, std::uint32_t c) {
   out += b;
 }
 
-inline void rect4(std::string& out, const tui::item_bounds& r) {
+inline void rect4(std::string& out, const tui::ItemBounds& r) {
   num(out, r.x);
   out += ' ';
   num(out, r.y);
@@ -42,7 +42,7 @@ inline void list4(std::string& out, const char* name, const float* v) {
   }
 }
 
-inline std::string dump_item(const tui::display_item& it) {
+inline std::string dump_item(const tui::DisplayItem& it) {
   std::string s;
   switch (it.kind) {
     case tui::DL_RECT:
@@ -67,7 +67,7 @@ inline std::string dump_item(const tui::display_item& it) {
     }
     case tui::DL_TEXT:
       s = "text ";
-      rect4(s, tui::item_bounds{it.text.x, it.text.y, it.text.width, it.text.height});
+      rect4(s, tui::ItemBounds{it.text.x, it.text.y, it.text.width, it.text.height});
       s += " base=";
       num(s, it.text.baseline);
       s += " \"" + std::string(it.text.text, it.text.length) + "\" ";
@@ -118,7 +118,7 @@ inline std::string dump_item(const tui::display_item& it) {
   return s;
 }
 
-inline std::string dump_list(const tui::display_list& list) {
+inline std::string dump_list(const tui::DisplayList& list) {
   std::string out;
   for (std::uint32_t i = 0; i < list.count; ++i) out += dump_item(list.items[i]) + "\n";
   return out;

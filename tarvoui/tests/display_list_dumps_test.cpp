@@ -46,7 +46,7 @@ TEST_P(DisplayListDumps, MatchTheReviewedDump) {
   tui_host* host = tui_host_create();
   ASSERT_NE(host, nullptr);
   tui_layout_test::lay_out(host, doc);
-  tui::display_list list{};
+  tui::DisplayList list{};
   EXPECT_EQ(tui::build_display_list(tui_host_document(host), &list), 0);
   const std::string got = tui_paint_test::dump_list(list);
   tui::display_list_free(&list);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host.hpp"
-#include "platform/headless.hpp"
+#include "services/headless.hpp"
 #include "scroll/scroll.hpp"
 #include "tui_fixture.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "display_list_dump.hpp"
 #include "layout_fixture.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "paint/display_list.hpp"
 
 namespace {
@@ -16,7 +16,7 @@ using tui_layout_test::LayoutFixture;
 using tui_paint_test::dump_list;
 
 struct DisplayList : LayoutFixture {
-  tui::display_list list{};
+  tui::DisplayList list{};
   void TearDown() override {
     tui::display_list_free(&list);
     LayoutFixture::TearDown();
@@ -51,7 +51,7 @@ TEST_F(DisplayList, BoxShadowLayersCompositeToTheShadowAlpha) {
   const float grow[5] = {7, 5, 3, 1, -1};
   float covered = 0;
   for (int i = 0; i < 5; ++i) {
-    const tui::display_item& it = list.items[i];
+    const tui::DisplayItem& it = list.items[i];
     ASSERT_EQ(it.kind, tui::DL_RECT);
     EXPECT_FLOAT_EQ(it.rect.bounds.x, 30 - grow[i]);
     EXPECT_FLOAT_EQ(it.rect.bounds.width, 20 + 2 * grow[i]);
@@ -114,7 +114,7 @@ TEST_F(DisplayList, RightToLeftRunDropsItsOuterSpaces) {
   tui_node* text = by_id("p")->first_child;
   ASSERT_NE(text, nullptr);
   ASSERT_NE(text->layout_box, nullptr);
-  tui::layout_box* b = text->layout_box;
+  tui::LayoutBox* b = text->layout_box;
   ASSERT_GE(b->run_count, 1u);
   b->runs[0].start = 0;
   b->runs[0].length = 4;
@@ -130,7 +130,7 @@ TEST_F(DisplayList, RightToLeftRunDropsItsOuterSpaces) {
 
 TEST_F(DisplayList, EllipsisMarksDrawTheEllipsisBeforeOrAfterTheRun) {
   load("", "<p id=p style='margin:0'>abcd</p>");
-  tui::layout_box* b = by_id("p")->first_child->layout_box;
+  tui::LayoutBox* b = by_id("p")->first_child->layout_box;
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(b->run_count, 1u);
   b->runs[0].ellipsis = 1;
@@ -192,34 +192,34 @@ TEST_F(DisplayList, FailedAppendKeepsWhatWasBuiltAndReportsFive) {
   EXPECT_EQ(bounds, nullptr);
 }
 
-tui::display_item rect_item(float x, float y, float w, float h, std::uint32_t c) {
-  tui::display_item it;
+tui::DisplayItem rect_item(float x, float y, float w, float h, std::uint32_t c) {
+  tui::DisplayItem it;
   std::memset(&it, 0, sizeof it);
   it.kind = tui::DL_RECT;
-  it.rect.bounds = tui::item_bounds{x, y, w, h};
+  it.rect.bounds = tui::ItemBounds{x, y, w, h};
   it.rect.colour = c;
   return it;
 }
 
-tui::display_item bare(std::uint8_t kind) {
-  tui::display_item it;
+tui::DisplayItem bare(std::uint8_t kind) {
+  tui::DisplayItem it;
   std::memset(&it, 0, sizeof it);
   it.kind = kind;
   return it;
 }
 
-tui::display_list make(std::vector<tui::display_item> items) {
-  tui::display_list l{};
+tui::DisplayList make(std::vector<tui::DisplayItem> items) {
+  tui::DisplayList l{};
   for (const auto& it : items) *tui::display_list_append(&l, it.kind) = it;
   return l;
 }
 
 TEST(DisplayListDiff, OneChangedColourDamagesThatRectangleGrownByOne) {
-  tui::display_item clip = bare(tui::DL_PUSH_CLIP);
-  clip.clip.bounds = tui::item_bounds{0, 0, 100, 100};
-  tui::display_list a = make({clip, rect_item(10, 10, 20, 20, 0xFF000000), rect_item(200, 0, 5, 5, 1),
+  tui::DisplayItem clip = bare(tui::DL_PUSH_CLIP);
+  clip.clip.bounds = tui::ItemBounds{0, 0, 100, 100};
+  tui::DisplayList a = make({clip, rect_item(10, 10, 20, 20, 0xFF000000), rect_item(200, 0, 5, 5, 1),
                               bare(tui::DL_POP_CLIP)});
-  tui::display_list b = make({clip, rect_item(10, 10, 20, 20, 0xFF0000FF), rect_item(200, 0, 5, 5, 1),
+  tui::DisplayList b = make({clip, rect_item(10, 10, 20, 20, 0xFF0000FF), rect_item(200, 0, 5, 5, 1),
                               bare(tui::DL_POP_CLIP)});
   tui_rect damage{};
   tui_rect* bounds = nullptr;
@@ -239,10 +239,10 @@ TEST(DisplayListDiff, OneChangedColourDamagesThatRectangleGrownByOne) {
 }
 
 TEST(DisplayListDiff, LengthOrKindChangesNeedAFullRepaint) {
-  tui::display_list a = make({rect_item(0, 0, 1, 1, 1)});
-  tui::display_list b = make({rect_item(0, 0, 1, 1, 1), rect_item(0, 0, 1, 1, 1)});
-  tui::display_list c = make({bare(tui::DL_POP_CLIP)});
-  tui::display_list empty{};
+  tui::DisplayList a = make({rect_item(0, 0, 1, 1, 1)});
+  tui::DisplayList b = make({rect_item(0, 0, 1, 1, 1), rect_item(0, 0, 1, 1, 1)});
+  tui::DisplayList c = make({bare(tui::DL_POP_CLIP)});
+  tui::DisplayList empty{};
   tui_rect damage{};
   tui_rect* bounds = nullptr;
   EXPECT_EQ(tui::display_list_diff(&a, &b, &damage, &bounds), 0);
@@ -257,10 +257,10 @@ TEST(DisplayListDiff, LengthOrKindChangesNeedAFullRepaint) {
 }
 
 TEST(DisplayListDiff, BoundsFollowTransforms) {
-  tui::display_item t = bare(tui::DL_PUSH_TRANSFORM);
+  tui::DisplayItem t = bare(tui::DL_PUSH_TRANSFORM);
   const float m[6] = {2, 0, 0, 2, 10, 0};
   std::memcpy(t.transform.m, m, sizeof m);
-  tui::display_list a = make({t, rect_item(0, 0, 5, 5, 1), bare(tui::DL_POP_TRANSFORM), rect_item(0, 0, 5, 5, 1)});
+  tui::DisplayList a = make({t, rect_item(0, 0, 5, 5, 1), bare(tui::DL_POP_TRANSFORM), rect_item(0, 0, 5, 5, 1)});
   std::vector<tui_rect> out(a.count);
   tui::display_item_bounds(&a, out.data());
   EXPECT_FLOAT_EQ(out[1].x, 9);

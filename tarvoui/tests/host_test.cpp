@@ -9,7 +9,7 @@
 #include "css/style_sheet.hpp"
 #include "text/font_registry.hpp"
 #include "host/host.hpp"
-#include "platform/headless.hpp"
+#include "services/headless.hpp"
 #include "tui_fixture.hpp"
 
 using namespace tui_test;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "images/image_registry.hpp"
 #include "tui_fixture.hpp"
 

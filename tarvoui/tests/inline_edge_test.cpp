@@ -8,10 +8,10 @@
 
 namespace {
 
-using tui_inline_test::laid_out;
+using tui_inline_test::LaidOut;
 
 TEST(InlineEdge, TextTransformKeepsByteLengths) {
-  struct row {
+  struct Row {
     std::uint8_t keyword;
     const char* in;
     const char* out;
@@ -27,27 +27,27 @@ TEST(InlineEdge, TextTransformKeepsByteLengths) {
     tui::transform_text_bytes(s.data(), static_cast<std::uint32_t>(s.size()), r.keyword);
     EXPECT_EQ(s, r.out) << r.in;
   }
-  laid_out d("", "<div id=a style='text-transform:uppercase'>\xC3\xA9t\xC3\xA9 stra\xC3\x9F" "e</div>");
+  LaidOut d("", "<div id=a style='text-transform:uppercase'>\xC3\xA9t\xC3\xA9 stra\xC3\x9F" "e</div>");
   EXPECT_EQ(d.runs("a"), "\xC3\x89T\xC3\x89 STRA\xC3\x9F" "E@0,0");
 }
 
 TEST(InlineEdge, CollapsedSpacesAndLeadingSpaceOfALine) {
-  laid_out d("", "<div id=a style='width:50px'>aa     bb   cccc</div>");
+  LaidOut d("", "<div id=a style='width:50px'>aa     bb   cccc</div>");
   // One space between aa and bb; the space before cccc hangs at the end of line 1.
   EXPECT_EQ(d.runs("a"), "aa     bb   @0,0|cccc@0,10");
-  laid_out c("", "<div id=a style='width:100px;text-align:right'>  aa   </div>");
+  LaidOut c("", "<div id=a style='width:100px;text-align:right'>  aa   </div>");
   EXPECT_EQ(c.runs("a"), "  aa   @80,0");  // neither the leading nor the trailing space counts
 }
 
 TEST(InlineEdge, PreLineKeepsLineFeedsAndCollapsesSpaces) {
-  laid_out d("", "<div id=a style='white-space:pre-line'>aa    bb\ncc</div>");
+  LaidOut d("", "<div id=a style='white-space:pre-line'>aa    bb\ncc</div>");
   EXPECT_EQ(d.runs("a"), "aa    bb@0,0|cc@0,10");
 }
 
 TEST(InlineEdge, CjkBreaksBetweenIdeographsKoreanOnlyAtSpaces) {
   const std::string han = "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6";  // 中文字符
   const std::string hangul = "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xEB\x8B\xA8\xEC\x96\xB4";  // 한국어 단어
-  struct row {
+  struct Row {
     const char* style;
     std::string text;
     const char* runs;
@@ -60,50 +60,50 @@ TEST(InlineEdge, CjkBreaksBetweenIdeographsKoreanOnlyAtSpaces) {
       {"width:20px;word-break:break-all", "abcde", "ab@0,0|cd@0,10|e@0,20"},
   };
   for (const auto& r : rows) {
-    laid_out d("", std::string("<div id=a style='") + r.style + "'>" + r.text + "</div>");
+    LaidOut d("", std::string("<div id=a style='") + r.style + "'>" + r.text + "</div>");
     EXPECT_EQ(d.runs("a"), r.runs) << r.style;
   }
 }
 
 TEST(InlineEdge, BreakWordSplitsNeverBeforeACombiningMark) {
   // "abe" + U+0301 + "fg" at 30 px: the accent stays with its e, so the first line takes "ab".
-  laid_out d("", "<div id=a style='width:30px;overflow-wrap:break-word'>abe\xCC\x81" "fg</div>");
+  LaidOut d("", "<div id=a style='width:30px;overflow-wrap:break-word'>abe\xCC\x81" "fg</div>");
   EXPECT_EQ(d.runs("a"), "ab@0,0|e\xCC\x81" "f@0,10|g@0,20");
   // Without overflow-wrap the word overflows whole.
-  laid_out e("", "<div id=a style='width:30px'>abe\xCC\x81" "fg</div>");
+  LaidOut e("", "<div id=a style='width:30px'>abe\xCC\x81" "fg</div>");
   EXPECT_EQ(e.runs("a"), "abe\xCC\x81" "fg@0,0");
 }
 
 TEST(InlineEdge, LineClampEllipsis) {
-  laid_out d("", "<div id=a style='width:50px;-webkit-line-clamp:2'>aa bb cc dd ee ff gg hh ii jj</div>");
+  LaidOut d("", "<div id=a style='width:50px;-webkit-line-clamp:2'>aa bb cc dd ee ff gg hh ii jj</div>");
   EXPECT_EQ(d.runs("a"), "aa bb @0,0|cc d\xE2\x80\xA6@0,10");  // cut so that the ellipsis fits
   EXPECT_NEAR(d.rects.at("a").height, 20, 0.01);
   // With ellipsis mode on, a clamped last line that fits shows none.
-  laid_out e("", "<div id=a style='width:50px;-webkit-line-clamp:2;text-overflow:ellipsis;overflow:hidden'>"
+  LaidOut e("", "<div id=a style='width:50px;-webkit-line-clamp:2;text-overflow:ellipsis;overflow:hidden'>"
                  "aa bb cc dd ee ff gg hh ii jj</div>");
   EXPECT_EQ(e.runs("a"), "aa bb @0,0|cc dd @0,10");
   // Ellipsis mode: an overflowing run is cut so that it and the ellipsis fit.
-  laid_out f("", "<div id=a style='width:50px;white-space:nowrap;text-overflow:ellipsis;overflow:hidden'>"
+  LaidOut f("", "<div id=a style='width:50px;white-space:nowrap;text-overflow:ellipsis;overflow:hidden'>"
                  "abcdefgh</div>");
   EXPECT_EQ(f.runs("a"), "abcd\xE2\x80\xA6@0,0");
 }
 
 TEST(InlineEdge, RightToLeftParagraphs) {
   // Arabic-free Hebrew paragraph: start alignment is right; runs in visual order.
-  laid_out d("", "<div id=a style='width:100px;direction:rtl'>\xD7\x90\xD7\x91 cd \xD7\x92</div>");
+  LaidOut d("", "<div id=a style='width:100px;direction:rtl'>\xD7\x90\xD7\x91 cd \xD7\x92</div>");
   // Runs follow levels, so the spaces join the right-to-left runs.
   EXPECT_EQ(d.runs("a"), " \xD7\x92@30,0|cd@50,0|\xD7\x90\xD7\x91 @70,0");
   // A left-to-right paragraph with one Hebrew word keeps its order around it.
-  laid_out e("", "<div id=a style='width:100px'>ab \xD7\x90\xD7\x91 cd</div>");
+  LaidOut e("", "<div id=a style='width:100px'>ab \xD7\x90\xD7\x91 cd</div>");
   EXPECT_EQ(e.runs("a"), "ab @0,0|\xD7\x90\xD7\x91@30,0| cd@50,0");
   // An overlong right-to-left line shows its end: it is shifted left past the start.
-  laid_out f("", "<div id=a style='width:30px;direction:rtl;white-space:nowrap'>\xD7\x90\xD7\x91\xD7\x92\xD7\x93\xD7\x94</div>");
+  LaidOut f("", "<div id=a style='width:30px;direction:rtl;white-space:nowrap'>\xD7\x90\xD7\x91\xD7\x92\xD7\x93\xD7\x94</div>");
   EXPECT_EQ(f.runs("a"), "\xD7\x90\xD7\x91\xD7\x92\xD7\x93\xD7\x94@-20,0");
 }
 
 TEST(InlineEdge, IntrinsicWidthsOfInlineContent) {
   // Floats shrink to fit: max-content when there is room, min-content when there is not.
-  laid_out d("", "<div style='width:200px'><div id=a style='float:left'>aa <b>bbb</b>c dd</div></div>"
+  LaidOut d("", "<div style='width:200px'><div id=a style='float:left'>aa <b>bbb</b>c dd</div></div>"
                  "<div style='width:10px'><div id=b style='float:left'>aa <b>bbb</b>c dd</div></div>"
                  "<div style='width:10px'><div id=c style='float:left;white-space:nowrap'>aa bb</div></div>"
                  "<div style='width:10px'><div id=e style='float:left'><br>abc<br>de</div></div>");
@@ -112,7 +112,7 @@ TEST(InlineEdge, IntrinsicWidthsOfInlineContent) {
   EXPECT_NEAR(d.rects.at("c").width, 50, 0.01);
   EXPECT_NEAR(d.rects.at("e").width, 30, 0.01);
   // Min-content of ideographs is one of them; a Korean word stays whole.
-  laid_out k("", "<div style='width:5px'><div id=h style='float:left'>\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97</div></div>"
+  LaidOut k("", "<div style='width:5px'><div id=h style='float:left'>\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97</div></div>"
                  "<div style='width:5px'><div id=k style='float:left'>\xED\x95\x9C\xEA\xB5\xAD \xEC\x96\xB4</div></div>"
                  "<div style='width:5px'><div id=w style='float:left;overflow-wrap:anywhere'>abcd</div></div>");
   EXPECT_NEAR(k.rects.at("h").width, 10, 0.01);

@@ -7,21 +7,21 @@
 
 namespace tui_inline_test {
 
-struct laid_out {
+struct LaidOut {
   tui_host* host = nullptr;
-  tui_layout_test::rect_map rects;
-  laid_out(const std::string& css, const std::string& html, float width = 300, float height = 300) {
+  tui_layout_test::RectMap rects;
+  LaidOut(const std::string& css, const std::string& html, float width = 300, float height = 300) {
     host = tui_host_create();
-    tui_layout_test::corpus_document doc;
+    tui_layout_test::CorpusDocument doc;
     doc.width = width;
     doc.height = height;
     doc.css = "html,body{margin:0}html{font-family:TarvoBox;font-size:10px;line-height:10px}" + css;
     doc.html = html;
     rects = tui_layout_test::lay_out(host, doc);
   }
-  ~laid_out() { tui_host_destroy(host); }
-  laid_out(const laid_out&) = delete;
-  laid_out& operator=(const laid_out&) = delete;
+  ~LaidOut() { tui_host_destroy(host); }
+  LaidOut(const LaidOut&) = delete;
+  LaidOut& operator=(const LaidOut&) = delete;
 
   tui::Node* find(const char* id, tui::Node* from = nullptr) const {
     if (!from) from = tui_host_document(host)->root;
@@ -40,11 +40,11 @@ struct laid_out {
     std::string out;
     for (tui::Node* t = e->first_child; t; t = t->next_sibling) {
       if (t->kind != tui::NODE_TEXT || !t->layout_box) continue;
-      const tui::layout_box* b = t->layout_box;
+      const tui::LayoutBox* b = t->layout_box;
       std::uint32_t length = 0;
       const char* text = tui::layout_text(t, &length);
       for (std::uint32_t i = 0; i < b->run_count; ++i) {
-        const tui::layout_run& r = b->runs[i];
+        const tui::LayoutRun& r = b->runs[i];
         if (!out.empty()) out += "|";
         out += std::string(text + r.start, r.length);
         if (r.ellipsis) out += "\xE2\x80\xA6";

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "inline_fixture.hpp"
 
 namespace {
@@ -41,7 +41,7 @@ TEST(InlineRobustness, RandomDocuments) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 300; ++round) {
     const std::string html = random_document(rng);
-    tui_inline_test::laid_out d("", html);
+    tui_inline_test::LaidOut d("", html);
     for (const auto& [id, r] : d.rects) {
       ASSERT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height))
           << html << " #" << id;
@@ -58,7 +58,7 @@ TEST(InlineRobustness, AllocationFailuresDuringLayout) {
     for (long fail_after = 0; fail_after < 60; fail_after += 7) {
       tui_host* host = tui_host_create();
       ASSERT_NE(host, nullptr);
-      tui_layout_test::corpus_document doc;
+      tui_layout_test::CorpusDocument doc;
       doc.css = "html{font-family:TarvoBox;font-size:10px;line-height:10px}";
       doc.html = html;
       tui_load_css(host, doc.css.data(), doc.css.size());

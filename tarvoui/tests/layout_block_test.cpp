@@ -140,7 +140,7 @@ TEST_F(LayoutBlock, RelayoutKeepsFloatsOfCleanSiblings) {
 }
 
 TEST(LayoutFloatBand, BandTable) {
-  tui::float_context fc{};
+  tui::FloatContext fc{};
   fc.floats[0] = {0, 0, 100, 50, 0};
   fc.floats[1] = {400, 10, 100, 20, 1};
   fc.floats[2] = {0, 60, 450, 10, 0};
@@ -170,7 +170,7 @@ TEST(LayoutFloatBand, BandTable) {
   EXPECT_FLOAT_EQ(tui::float_clear_bottom(&fc, tui::KW_LEFT), 70);
   EXPECT_FLOAT_EQ(tui::float_clear_bottom(&fc, tui::KW_RIGHT), 30);
   EXPECT_FLOAT_EQ(tui::float_clear_bottom(&fc, tui::KW_BOTH), 70);
-  tui::float_context empty{};
+  tui::FloatContext empty{};
   EXPECT_LE(tui::float_clear_bottom(&empty, tui::KW_BOTH), -1e29f);
 }
 

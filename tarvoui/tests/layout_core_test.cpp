@@ -2,19 +2,19 @@
 #include <cmath>
 #include <limits>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "layout_fixture.hpp"
 
 namespace tui_layout_test {
 namespace {
 
-using tui::css_length;
+using tui::CssLength;
 
 TEST(LayoutLengths, ResolveLengthTable) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
-    css_length value;
+    CssLength value;
     float base, fallback, want;
   } cases[] = {
       {{12, tui::UNIT_PX}, 100, -1, 12},

@@ -37,7 +37,7 @@ struct LayoutFixture : ::testing::Test {
   }
   void layout() { tui::document_layout(doc, width, height, &measurer); }
   tui_node* by_id(std::string_view id) { return tui_get_element_by_id(doc, id.data(), id.size()); }
-  tui::layout_box* box(std::string_view id) {
+  tui::LayoutBox* box(std::string_view id) {
     tui_node* n = by_id(id);
     return n ? n->layout_box : nullptr;
   }

@@ -8,25 +8,25 @@
 
 namespace {
 
-using tui::flex_item;
+using tui::FlexItem;
 
 // Items whose cross size is fixed unless the algorithm gives one.
-struct line_fixture {
+struct LineFixture {
   tui::Arena arena{};
-  std::vector<flex_item> items;
+  std::vector<FlexItem> items;
   std::vector<float> natural_cross;
-  tui::flex_container c{};
-  line_fixture() {
+  tui::FlexContainer c{};
+  LineFixture() {
     tui::arena_init(&arena, 0);
     c.main_size = 400;
     c.cross_size = -1;
     c.justify_content = tui::KW_NORMAL;
     c.align_content = tui::KW_STRETCH;
   }
-  ~line_fixture() { tui::arena_free(&arena); }
+  ~LineFixture() { tui::arena_free(&arena); }
 
-  flex_item& add(float base, float grow = 0, float shrink = 1, float cross = 20) {
-    flex_item it{};
+  FlexItem& add(float base, float grow = 0, float shrink = 1, float cross = 20) {
+    FlexItem it{};
     it.base = base;
     it.grow = grow;
     it.shrink = shrink;
@@ -41,21 +41,21 @@ struct line_fixture {
     natural_cross.push_back(cross);
     return items.back();
   }
-  static float lay(void* user, flex_item* it, float, float cross, bool) {
-    auto* f = static_cast<line_fixture*>(user);
+  static float lay(void* user, FlexItem* it, float, float cross, bool) {
+    auto* f = static_cast<LineFixture*>(user);
     if (cross >= 0) return cross;
     return f->natural_cross[reinterpret_cast<std::uintptr_t>(it->node) - 1];
   }
-  tui::flex_result run() {
+  tui::FlexResult run() {
     for (auto& it : items) it.hypothetical = tui::flex_hypothetical(it.base, it.min_main, it.max_main);
     return tui::flex_run(&arena, c, items.data(), static_cast<std::uint32_t>(items.size()),
-                         tui::flex_item_layout{this, lay});
+                         tui::FlexItemLayout{this, lay});
   }
   std::uintptr_t doc_index(std::size_t i) const { return reinterpret_cast<std::uintptr_t>(items[i].node); }
 };
 
 TEST(FlexLengths, GrowSharesFreeSpaceByFactor) {
-  line_fixture f;
+  LineFixture f;
   f.add(0, 1);
   f.add(0, 2);
   f.add(0, 1);
@@ -68,7 +68,7 @@ TEST(FlexLengths, GrowSharesFreeSpaceByFactor) {
 }
 
 TEST(FlexLengths, ShrinkIsWeightedByBaseAndSpareItemsWithZeroShrink) {
-  line_fixture f;
+  LineFixture f;
   f.add(300);
   f.add(100);
   f.add(200, 0, 0);
@@ -80,7 +80,7 @@ TEST(FlexLengths, ShrinkIsWeightedByBaseAndSpareItemsWithZeroShrink) {
 }
 
 TEST(FlexLengths, MinAndMaxFreezeAndTheRestIsRedistributed) {
-  line_fixture f;
+  LineFixture f;
   f.add(0, 1).max_main = 50;
   f.add(0, 1);
   f.add(100, 0);
@@ -89,7 +89,7 @@ TEST(FlexLengths, MinAndMaxFreezeAndTheRestIsRedistributed) {
   EXPECT_FLOAT_EQ(f.items[1].target, 250);
   EXPECT_FLOAT_EQ(f.items[2].target, 100);
 
-  line_fixture s;
+  LineFixture s;
   s.add(300).min_main = 250;
   s.add(300);
   s.run();
@@ -100,7 +100,7 @@ TEST(FlexLengths, MinAndMaxFreezeAndTheRestIsRedistributed) {
 TEST(FlexLengths, EighthRoundIsTheLast) {
   // Grow factors 256, 128, ..., 2, 1 over 5110 px: the share per factor is 10 in round one and
   // rises by 1 each round, and item k's max lets it freeze exactly in round k + 1.
-  line_fixture f;
+  LineFixture f;
   f.c.main_size = 5110;
   for (int k = 0; k < 8; ++k) {
     const float g = static_cast<float>(1 << (8 - k));
@@ -114,7 +114,7 @@ TEST(FlexLengths, EighthRoundIsTheLast) {
 }
 
 TEST(FlexOrder, NegativeOrderFirstAndEqualOrdersKeepDocumentOrder) {
-  line_fixture f;
+  LineFixture f;
   f.add(10);
   f.add(10);
   f.add(10).order = -1;
@@ -127,7 +127,7 @@ TEST(FlexOrder, NegativeOrderFirstAndEqualOrdersKeepDocumentOrder) {
   EXPECT_EQ(f.doc_index(3), 1u);
 }
 
-struct justify_case {
+struct JustifyCase {
   std::uint8_t keyword;
   bool reverse;
   int items;
@@ -136,7 +136,7 @@ struct justify_case {
 
 TEST(FlexJustify, KeywordsPlaceItemsOnTheMainAxis) {
   using namespace tui;
-  const justify_case cases[] = {
+  const JustifyCase cases[] = {
       {KW_SPACE_BETWEEN, false, 1, {0}},
       {KW_SPACE_BETWEEN, false, 3, {0, 170, 340}},
       {KW_CENTER, false, 2, {140, 200}},
@@ -150,7 +150,7 @@ TEST(FlexJustify, KeywordsPlaceItemsOnTheMainAxis) {
       {KW_STRETCH, false, 2, {0, 60}},
   };
   for (const auto& jc : cases) {
-    line_fixture f;
+    LineFixture f;
     f.c.justify_content = jc.keyword;
     f.c.reverse = jc.reverse;
     for (int i = 0; i < jc.items; ++i) f.add(60);
@@ -163,7 +163,7 @@ TEST(FlexJustify, KeywordsPlaceItemsOnTheMainAxis) {
 }
 
 TEST(FlexJustify, AutoMainMarginTakesAllFreeSpace) {
-  line_fixture f;
+  LineFixture f;
   f.c.justify_content = tui::KW_CENTER;
   f.add(100);
   f.add(100).auto_margin[tui::FLEX_MAIN_START] = 1;
@@ -174,7 +174,7 @@ TEST(FlexJustify, AutoMainMarginTakesAllFreeSpace) {
 }
 
 TEST(FlexLines, WrapTakesWhatFitsWithGaps) {
-  line_fixture f;
+  LineFixture f;
   f.c.wrap = 1;
   f.c.main_gap = 10;
   f.c.cross_gap = 5;
@@ -189,7 +189,7 @@ TEST(FlexLines, WrapTakesWhatFitsWithGaps) {
 }
 
 TEST(FlexLines, IndefiniteMainSizeKeepsOneLineAtHypotheticalSizes) {
-  line_fixture f;
+  LineFixture f;
   f.c.main_size = -1;
   f.c.wrap = 1;
   f.c.main_gap = 4;
@@ -201,7 +201,7 @@ TEST(FlexLines, IndefiniteMainSizeKeepsOneLineAtHypotheticalSizes) {
   EXPECT_FLOAT_EQ(r.main_extent, 124);
 }
 
-struct align_content_case {
+struct AlignContentCase {
   std::uint8_t keyword;
   float first, second, first_cross;
 };
@@ -209,13 +209,13 @@ struct align_content_case {
 TEST(FlexLines, AlignContentSpreadsTheCrossSpace) {
   using namespace tui;
   // Two 20 px lines in 100 px: 60 px to spread.
-  const align_content_case cases[] = {
+  const AlignContentCase cases[] = {
       {KW_STRETCH, 0, 50, 50}, {KW_NORMAL, 0, 50, 50},       {KW_CENTER, 30, 50, 20},
       {KW_FLEX_END, 60, 80, 20}, {KW_END, 60, 80, 20},       {KW_SPACE_BETWEEN, 0, 80, 20},
       {KW_SPACE_AROUND, 15, 65, 20}, {KW_SPACE_EVENLY, 20, 60, 20}, {KW_FLEX_START, 0, 20, 20},
   };
   for (const auto& ac : cases) {
-    line_fixture f;
+    LineFixture f;
     f.c.wrap = 1;
     f.c.cross_size = 100;
     f.c.align_content = ac.keyword;
@@ -230,7 +230,7 @@ TEST(FlexLines, AlignContentSpreadsTheCrossSpace) {
 
 TEST(FlexCross, SelfAlignmentAndAutoCrossMargins) {
   using namespace tui;
-  line_fixture f;
+  LineFixture f;
   f.c.cross_size = 100;
   f.add(10).align = KW_CENTER;
   f.add(10).align = KW_FLEX_END;
@@ -239,7 +239,7 @@ TEST(FlexCross, SelfAlignmentAndAutoCrossMargins) {
   f.add(10).align = KW_END;
   f.add(10).align = KW_START;
   f.add(10).auto_margin[FLEX_CROSS_START] = 1;
-  flex_item& both = f.add(10);
+  FlexItem& both = f.add(10);
   both.auto_margin[FLEX_CROSS_START] = both.auto_margin[FLEX_CROSS_END] = 1;
   f.add(10);  // stretch
   f.add(10).cross_auto = 0;  // a stretch item with a set cross size keeps it
@@ -253,10 +253,10 @@ TEST(FlexCross, SelfAlignmentAndAutoCrossMargins) {
 }
 
 TEST(FlexCross, OffsetsAndMarginsAddToPositions) {
-  line_fixture f;
+  LineFixture f;
   f.c.main_offset = 7;
   f.c.cross_offset = 3;
-  flex_item& a = f.add(100);
+  FlexItem& a = f.add(100);
   a.margin[tui::FLEX_MAIN_START] = 5;
   a.margin[tui::FLEX_MAIN_END] = 6;
   a.margin[tui::FLEX_CROSS_START] = 2;
@@ -270,11 +270,11 @@ TEST(FlexCross, OffsetsAndMarginsAddToPositions) {
 }
 
 TEST(FlexRun, NoItemsAndRefusedLineArrays) {
-  line_fixture f;
+  LineFixture f;
   EXPECT_TRUE(f.run().ok);
   // Line arrays for this many items are over the arena's request limit: nothing is laid out.
-  flex_item one{};
-  const auto r = tui::flex_run(&f.arena, f.c, &one, 0xFFFFFFF0u, tui::flex_item_layout{&f, line_fixture::lay});
+  FlexItem one{};
+  const auto r = tui::flex_run(&f.arena, f.c, &one, 0xFFFFFFF0u, tui::FlexItemLayout{&f, LineFixture::lay});
   EXPECT_FALSE(r.ok);
 }
 

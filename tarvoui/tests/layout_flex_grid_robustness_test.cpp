@@ -10,7 +10,7 @@ namespace {
 
 using tui_layout_test::LayoutFixture;
 
-struct rng {
+struct Rng {
   std::uint64_t s = 0x9E3779B97F4A7C15ull;
   std::uint32_t next() {
     s ^= s << 13;
@@ -53,7 +53,7 @@ const char* const CONTENT[] = {"", "word", "two words here", "<span>in</span>lin
 struct FlexGridRobustness : LayoutFixture {};
 
 TEST_F(FlexGridRobustness, RandomDocumentsLayOutWithFiniteRectangles) {
-  rng r;
+  Rng r;
   int checked = 0;
   for (int round = 0; round < 300; ++round) {
     std::string css = "#c{";

@@ -51,7 +51,7 @@ TEST_F(FlexDocument, TextChildrenAreAnonymousItems) {
   EXPECT_FLOAT_EQ(first->layout_box->width, 30);
   // Stretched to the line like any item.
   EXPECT_FLOAT_EQ(first->layout_box->height, 30);
-  const tui::layout_box* last = tui_last_child(f)->layout_box;
+  const tui::LayoutBox* last = tui_last_child(f)->layout_box;
   ASSERT_NE(last, nullptr);
   EXPECT_FLOAT_EQ(last->x, 80);
   EXPECT_FLOAT_EQ(rect("f").height, 30);
@@ -60,7 +60,7 @@ TEST_F(FlexDocument, TextChildrenAreAnonymousItems) {
 TEST_F(FlexDocument, TextItemRunsAreRelativeToTheItemBox) {
   load("#f{display:flex;flex-direction:column;width:100px;text-align:center}#a{height:10px}",
        "<div id='f'><div id='a'></div>ab</div>");
-  const tui::layout_box* t = tui_last_child(by_id("f"))->layout_box;
+  const tui::LayoutBox* t = tui_last_child(by_id("f"))->layout_box;
   ASSERT_NE(t, nullptr);
   EXPECT_FLOAT_EQ(t->x, 0);
   EXPECT_FLOAT_EQ(t->y, 10);
@@ -139,7 +139,7 @@ TEST_F(FlexDocument, BaselineAlignmentPacksAtTheCrossStart) {
 
 TEST_F(FlexDocument, BaselineOfTheFirstItem) {
   load("#f{display:flex;width:200px}#a{padding-top:6px}", "<div id='f'><div id='a'>ab</div><div>cd</div></div>");
-  const tui::layout_box* f = box("f");
+  const tui::LayoutBox* f = box("f");
   ASSERT_NE(f, nullptr);
   EXPECT_FLOAT_EQ(f->baseline, 6 + 8);
 }

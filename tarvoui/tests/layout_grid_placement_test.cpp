@@ -7,15 +7,15 @@
 
 namespace {
 
-using tui::grid_item;
+using tui::GridItem;
 
-struct lines_case {
+struct LinesCase {
   std::int32_t a, b;
   std::int32_t start, end_or_span;
 };
 
 TEST(GridLines, ResolveStartAndEndValues) {
-  const lines_case cases[] = {
+  const LinesCase cases[] = {
       {0, 0, -1, 1},    // auto / auto: span 1
       {2, 0, 1, 2},     // line 2
       {2, 4, 1, 3},     // lines 2 to 4
@@ -37,16 +37,16 @@ TEST(GridLines, ResolveStartAndEndValues) {
   }
 }
 
-struct placement : ::testing::Test {
+struct Placement : ::testing::Test {
   tui::Arena arena{};
-  std::vector<grid_item> items;
+  std::vector<GridItem> items;
   std::uint32_t columns = 0;
   std::uint32_t rows = 0;
   void SetUp() override { tui::arena_init(&arena, 0); }
   void TearDown() override { tui::arena_free(&arena); }
   // Lines in the style's form (n line, -n span, 0 auto).
-  grid_item& add(std::int32_t cs, std::int32_t ce, std::int32_t rs = 0, std::int32_t re = 0) {
-    grid_item it{};
+  GridItem& add(std::int32_t cs, std::int32_t ce, std::int32_t rs = 0, std::int32_t re = 0) {
+    GridItem it{};
     tui::resolve_grid_lines(cs, ce, &it.column_start, &it.column_end);
     tui::resolve_grid_lines(rs, re, &it.row_start, &it.row_end);
     items.push_back(it);
@@ -62,7 +62,7 @@ struct placement : ::testing::Test {
   }
 };
 
-TEST_F(placement, SpanThatDoesNotFitMovesToTheNextRow) {
+TEST_F(Placement, SpanThatDoesNotFitMovesToTheNextRow) {
   add(2, 0);    // column 2 of 3
   add(-2, 0);   // span 2, auto
   ASSERT_TRUE(place(3));
@@ -73,7 +73,7 @@ TEST_F(placement, SpanThatDoesNotFitMovesToTheNextRow) {
   EXPECT_EQ(rows, 2u);
 }
 
-TEST_F(placement, CursorNeverGoesBackSoHolesStay) {
+TEST_F(Placement, CursorNeverGoesBackSoHolesStay) {
   add(0, 0);
   add(-3, 0);  // does not fit after the first: next row
   add(0, 0);   // sparse: after the span, not into the hole of row 0
@@ -83,7 +83,7 @@ TEST_F(placement, CursorNeverGoesBackSoHolesStay) {
   expect_at(2, 0, 2);
 }
 
-TEST_F(placement, DefiniteItemsFirstThenRowLockedThenTheRest) {
+TEST_F(Placement, DefiniteItemsFirstThenRowLockedThenTheRest) {
   add(0, 0);          // auto: placed last, around the others
   add(1, 0, 1, 0);    // column 1 row 1
   add(0, 0, 1, 0);    // row 1, auto column: first free column is 1
@@ -97,7 +97,7 @@ TEST_F(placement, DefiniteItemsFirstThenRowLockedThenTheRest) {
   expect_at(0, 0, 1);
 }
 
-TEST_F(placement, DefiniteColumnMovesDownFromTheCursor) {
+TEST_F(Placement, DefiniteColumnMovesDownFromTheCursor) {
   add(0, 0);       // 0,0
   add(0, 0);       // 1,0
   add(1, 0);       // column 1 lies before the cursor column 2: next row
@@ -107,7 +107,7 @@ TEST_F(placement, DefiniteColumnMovesDownFromTheCursor) {
   expect_at(3, 2, 1);
 }
 
-TEST_F(placement, ColumnsGrowToDefiniteEndsAndAutoSpansAreCapped) {
+TEST_F(Placement, ColumnsGrowToDefiniteEndsAndAutoSpansAreCapped) {
   add(5, 0);
   add(-9, 0);
   ASSERT_TRUE(place(2));
@@ -116,7 +116,7 @@ TEST_F(placement, ColumnsGrowToDefiniteEndsAndAutoSpansAreCapped) {
   EXPECT_EQ(items[1].column_end, 5);
 }
 
-TEST_F(placement, RowsBeyondTheTrackLimitShareTheLastTrack) {
+TEST_F(Placement, RowsBeyondTheTrackLimitShareTheLastTrack) {
   for (int i = 0; i < 300; ++i) add(0, 0);
   ASSERT_TRUE(place(1));
   EXPECT_EQ(rows, tui::GRID_MAX_TRACKS);
@@ -125,7 +125,7 @@ TEST_F(placement, RowsBeyondTheTrackLimitShareTheLastTrack) {
 }
 
 TEST(GridOrder, SortKeepsDocumentOrderAmongEqualOrders) {
-  std::vector<grid_item> items(4);
+  std::vector<GridItem> items(4);
   for (std::size_t i = 0; i < items.size(); ++i) items[i].column_start = static_cast<std::int32_t>(i);
   items[2].order = -1;
   items[0].order = 1;

@@ -99,7 +99,7 @@ TEST_F(GridDocument, TextChildrenAreAutoItems) {
   load("#g{display:grid;grid-template-columns:60px 60px;width:120px}",
        "<div id='g'>ab<div id='a'>c</div></div>");
   expect_rect("a", 60, 0, 60, 10);
-  const tui::layout_box* t = tui_first_child(by_id("g"))->layout_box;
+  const tui::LayoutBox* t = tui_first_child(by_id("g"))->layout_box;
   ASSERT_NE(t, nullptr);
   EXPECT_FLOAT_EQ(t->width, 60);
   EXPECT_FLOAT_EQ(t->height, 10);

@@ -9,22 +9,22 @@
 
 namespace {
 
-using tui::css_length;
-using tui::grid_track;
+using tui::CssLength;
+using tui::GridTrack;
 
-css_length px(float v) { return {v, tui::UNIT_PX}; }
-css_length fr(float v) { return {v, tui::UNIT_FR}; }
-css_length autol() { return {0, tui::UNIT_AUTO}; }
-css_length unit(float v, std::uint32_t u) { return {v, u}; }
+CssLength px(float v) { return {v, tui::UNIT_PX}; }
+CssLength fr(float v) { return {v, tui::UNIT_FR}; }
+CssLength autol() { return {0, tui::UNIT_AUTO}; }
+CssLength unit(float v, std::uint32_t u) { return {v, u}; }
 
-grid_track plain(css_length size) {
-  grid_track t{};
+GridTrack plain(CssLength size) {
+  GridTrack t{};
   t.min = size.unit == tui::UNIT_FR ? autol() : size;
   t.max = size;
   return t;
 }
-grid_track minmax(css_length mn, css_length mx, std::uint8_t repeat = 0) {
-  grid_track t{};
+GridTrack minmax(CssLength mn, CssLength mx, std::uint8_t repeat = 0) {
+  GridTrack t{};
   t.min = mn;
   t.max = mx;
   t.repeat_mode = repeat;
@@ -32,50 +32,50 @@ grid_track minmax(css_length mn, css_length mx, std::uint8_t repeat = 0) {
 }
 
 TEST(GridRepeat, AutoFillCountsWhatFits) {
-  const grid_track list[] = {minmax(px(100), px(100), 1)};
-  grid_track out[128];
+  const GridTrack list[] = {minmax(px(100), px(100), 1)};
+  GridTrack out[128];
   EXPECT_EQ(tui::expand_track_list(list, 1, 350, 10, 16, out, 128), 3u);
   EXPECT_EQ(tui::expand_track_list(list, 1, 90, 10, 16, out, 128), 1u);  // at least one
   EXPECT_EQ(tui::expand_track_list(list, 1, -1, 10, 16, out, 128), 1u);  // indefinite: one
   // Tracks outside the group and their gaps come off first: 350 - 50 - 10 leaves room for 2.
-  const grid_track mixed[] = {plain(px(50)), minmax(px(100), px(100), 1)};
+  const GridTrack mixed[] = {plain(px(50)), minmax(px(100), px(100), 1)};
   EXPECT_EQ(tui::expand_track_list(mixed, 2, 350, 10, 16, out, 128), 3u);
   EXPECT_FLOAT_EQ(out[0].max.value, 50);
   EXPECT_EQ(out[2].repeat_mode, 1);
   // em minimums count at the container's font size.
-  const grid_track em[] = {minmax(unit(5, tui::UNIT_EM), fr(1), 1)};
+  const GridTrack em[] = {minmax(unit(5, tui::UNIT_EM), fr(1), 1)};
   EXPECT_EQ(tui::expand_track_list(em, 1, 350, 0, 20, out, 128), 3u);
 }
 
 TEST(GridRepeat, ZeroSizedTracksNeverDivideByZero) {
   // Each repeated track counts at least 1 px, and the count stops at the track limit.
-  const grid_track zero[] = {minmax(px(0), px(0), 2)};
-  grid_track out[128];
+  const GridTrack zero[] = {minmax(px(0), px(0), 2)};
+  GridTrack out[128];
   EXPECT_EQ(tui::expand_track_list(zero, 1, 50, 0, 16, out, 128), 50u);
   EXPECT_EQ(tui::expand_track_list(zero, 1, 1e30f, 0, 16, out, 128), 128u);
-  const grid_track two[] = {plain(px(10)), minmax(px(0), px(0), 1), minmax(px(0), px(0), 1)};
+  const GridTrack two[] = {plain(px(10)), minmax(px(0), px(0), 1), minmax(px(0), px(0), 1)};
   EXPECT_EQ(tui::expand_track_list(two, 3, 1e30f, 0, 16, out, 128), 127u);  // 1 + 63 × 2
-  const grid_track percent[] = {minmax(unit(0, tui::UNIT_PERCENT), px(0), 1)};
+  const GridTrack percent[] = {minmax(unit(0, tui::UNIT_PERCENT), px(0), 1)};
   EXPECT_EQ(tui::expand_track_list(percent, 1, 0, 0, 16, out, 128), 1u);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(tui::expand_track_list(zero, 1, nan, 0, 16, out, 128), 1u);
 }
 
 TEST(GridRepeat, ListsWithoutRepeatAreCopiedUpToTheLimit) {
-  std::vector<grid_track> list(140, plain(px(5)));
-  grid_track out[128];
+  std::vector<GridTrack> list(140, plain(px(5)));
+  GridTrack out[128];
   EXPECT_EQ(tui::expand_track_list(list.data(), 140, 1000, 0, 16, out, 128), 128u);
 }
 
-struct sized_axis {
-  std::vector<tui::grid_track_state> tracks;
-  std::vector<tui::grid_contribution> items;
+struct SizedAxis {
+  std::vector<tui::GridTrackState> tracks;
+  std::vector<tui::GridContribution> items;
   float total = 0;
-  sized_axis(const std::vector<grid_track>& list, std::size_t count, float s, float gap,
-             std::uint8_t align = tui::KW_NORMAL, std::vector<tui::grid_contribution> contributions = {}) {
+  SizedAxis(const std::vector<GridTrack>& list, std::size_t count, float s, float gap,
+             std::uint8_t align = tui::KW_NORMAL, std::vector<tui::GridContribution> contributions = {}) {
     tracks.resize(count);
     items = std::move(contributions);
-    grid_track auto_track = minmax(autol(), autol());
+    GridTrack auto_track = minmax(autol(), autol());
     tui::init_tracks(tracks.data(), static_cast<std::uint32_t>(count), list.data(),
                      static_cast<std::uint32_t>(list.size()), auto_track, s, 16);
     tui::apply_contributions(tracks.data(), static_cast<std::uint32_t>(count), items.data(),
@@ -87,102 +87,102 @@ struct sized_axis {
 };
 
 TEST(GridTracks, FrTracksShareTheAxis) {
-  sized_axis a({plain(fr(1)), plain(fr(2))}, 2, 300, 0);
+  SizedAxis a({plain(fr(1)), plain(fr(2))}, 2, 300, 0);
   EXPECT_FLOAT_EQ(a.size(0), 100);
   EXPECT_FLOAT_EQ(a.size(1), 200);
   // A 100 px min-content item keeps the first at 100; at 150 the second gets the rest.
-  sized_axis b({plain(fr(1)), plain(fr(2))}, 2, 300, 0, tui::KW_NORMAL, {{0, 1, 100, 100}});
+  SizedAxis b({plain(fr(1)), plain(fr(2))}, 2, 300, 0, tui::KW_NORMAL, {{0, 1, 100, 100}});
   EXPECT_FLOAT_EQ(b.size(0), 100);
   EXPECT_FLOAT_EQ(b.size(1), 200);
-  sized_axis c({plain(fr(1)), plain(fr(2))}, 2, 300, 0, tui::KW_NORMAL, {{0, 1, 150, 150}});
+  SizedAxis c({plain(fr(1)), plain(fr(2))}, 2, 300, 0, tui::KW_NORMAL, {{0, 1, 150, 150}});
   EXPECT_FLOAT_EQ(c.size(0), 150);
   EXPECT_FLOAT_EQ(c.size(1), 150);
   // Gaps come off first; factors below 1 in total leave space unused.
-  sized_axis d({plain(fr(1)), plain(fr(1))}, 2, 310, 10);
+  SizedAxis d({plain(fr(1)), plain(fr(1))}, 2, 310, 10);
   EXPECT_FLOAT_EQ(d.size(0), 150);
   EXPECT_FLOAT_EQ(d.tracks[1].start, 160);
-  sized_axis e({plain(fr(0.25f))}, 1, 400, 0);
+  SizedAxis e({plain(fr(0.25f))}, 1, 400, 0);
   EXPECT_FLOAT_EQ(e.size(0), 100);
 }
 
 TEST(GridTracks, FixedAutoMinmaxAndFitContent) {
-  const std::vector<grid_track> list = {plain(px(50)), plain(autol()), minmax(px(20), px(60)),
+  const std::vector<GridTrack> list = {plain(px(50)), plain(autol()), minmax(px(20), px(60)),
                                         minmax(autol(), unit(70, tui::UNIT_FIT_CONTENT_PX))};
   // Contents: 30..90 in the auto track, 100..200 in the fit-content track.
-  sized_axis a(list, 4, 500, 0, tui::KW_START, {{1, 2, 30, 90}, {3, 4, 100, 200}});
+  SizedAxis a(list, 4, 500, 0, tui::KW_START, {{1, 2, 30, 90}, {3, 4, 100, 200}});
   EXPECT_FLOAT_EQ(a.size(0), 50);
   EXPECT_FLOAT_EQ(a.size(1), 90);
   EXPECT_FLOAT_EQ(a.size(2), 60);
   EXPECT_FLOAT_EQ(a.size(3), 100);  // min(max(70, 100), 200)
   // With stretch the 200 px left go to the auto track only.
-  sized_axis b(list, 4, 500, 0, tui::KW_STRETCH, {{1, 2, 30, 90}, {3, 4, 100, 200}});
+  SizedAxis b(list, 4, 500, 0, tui::KW_STRETCH, {{1, 2, 30, 90}, {3, 4, 100, 200}});
   EXPECT_FLOAT_EQ(b.size(1), 290);
   EXPECT_FLOAT_EQ(b.size(3), 100);
   // Not enough room: auto and fit-content tracks stay at their bases.
-  sized_axis c(list, 4, 100, 0, tui::KW_NORMAL, {{1, 2, 30, 90}, {3, 4, 100, 200}});
+  SizedAxis c(list, 4, 100, 0, tui::KW_NORMAL, {{1, 2, 30, 90}, {3, 4, 100, 200}});
   EXPECT_FLOAT_EQ(c.size(1), 30);
   EXPECT_FLOAT_EQ(c.size(2), 20);
   // Indefinite: limits where finite.
-  sized_axis d(list, 4, -1, 0, tui::KW_NORMAL, {{1, 2, 30, 90}, {3, 4, 100, 200}});
+  SizedAxis d(list, 4, -1, 0, tui::KW_NORMAL, {{1, 2, 30, 90}, {3, 4, 100, 200}});
   EXPECT_FLOAT_EQ(d.size(1), 90);
   EXPECT_FLOAT_EQ(d.size(2), 60);
   EXPECT_FLOAT_EQ(d.total, 50 + 90 + 60 + 100);
 }
 
 TEST(GridTracks, MinAndMaxContentSizing) {
-  const std::vector<grid_track> list = {plain(unit(0, tui::UNIT_MIN_CONTENT)),
+  const std::vector<GridTrack> list = {plain(unit(0, tui::UNIT_MIN_CONTENT)),
                                         plain(unit(0, tui::UNIT_MAX_CONTENT))};
-  sized_axis a(list, 2, 1000, 0, tui::KW_START, {{0, 1, 30, 90}, {1, 2, 30, 90}});
+  SizedAxis a(list, 2, 1000, 0, tui::KW_START, {{0, 1, 30, 90}, {1, 2, 30, 90}});
   EXPECT_FLOAT_EQ(a.size(0), 30);
   EXPECT_FLOAT_EQ(a.size(1), 90);
 }
 
 TEST(GridTracks, AutoFitCollapsesEmptyTracksAndTheirGaps) {
-  const std::vector<grid_track> list(3, minmax(px(100), px(100), 2));
-  sized_axis a(list, 3, 350, 10, tui::KW_START, {{0, 1, 10, 10}, {1, 2, 10, 10}});
+  const std::vector<GridTrack> list(3, minmax(px(100), px(100), 2));
+  SizedAxis a(list, 3, 350, 10, tui::KW_START, {{0, 1, 10, 10}, {1, 2, 10, 10}});
   EXPECT_FLOAT_EQ(a.size(2), 0);
   EXPECT_TRUE(a.tracks[2].collapsed);
   EXPECT_FLOAT_EQ(a.total, 210);
   EXPECT_FLOAT_EQ(a.tracks[1].start, 110);
   // auto-fill keeps them.
-  const std::vector<grid_track> fill(3, minmax(px(100), px(100), 1));
-  sized_axis b(fill, 3, 350, 10, tui::KW_START, {{0, 1, 10, 10}});
+  const std::vector<GridTrack> fill(3, minmax(px(100), px(100), 1));
+  SizedAxis b(fill, 3, 350, 10, tui::KW_START, {{0, 1, 10, 10}});
   EXPECT_FLOAT_EQ(b.total, 320);
 }
 
 TEST(GridTracks, SpanningItemsGrowTheLastAutoTrackOrShareFlexibleOnes) {
   // The excess over two auto tracks goes to the last of them.
-  sized_axis a({plain(autol()), plain(autol()), plain(px(40))}, 3, -1, 5, tui::KW_NORMAL,
+  SizedAxis a({plain(autol()), plain(autol()), plain(px(40))}, 3, -1, 5, tui::KW_NORMAL,
                {{0, 1, 20, 20}, {0, 3, 200, 200}});
   EXPECT_FLOAT_EQ(a.size(0), 20);
   EXPECT_FLOAT_EQ(a.size(1), 200 - 20 - 40 - 10);
   EXPECT_FLOAT_EQ(a.size(2), 40);
   // Over flexible tracks the minimum is shared by factor.
-  sized_axis b({plain(fr(1)), plain(fr(3))}, 2, 100, 0, tui::KW_NORMAL, {{0, 2, 200, 200}});
+  SizedAxis b({plain(fr(1)), plain(fr(3))}, 2, 100, 0, tui::KW_NORMAL, {{0, 2, 200, 200}});
   EXPECT_FLOAT_EQ(b.tracks[0].base, 50);
   EXPECT_FLOAT_EQ(b.tracks[1].base, 150);
   EXPECT_FLOAT_EQ(b.size(0), 50);
   EXPECT_FLOAT_EQ(b.size(1), 150);
   // Indefinite: the flex-fraction candidate sizes them.
-  sized_axis c({plain(px(20)), plain(fr(1)), plain(fr(1))}, 3, -1, 0, tui::KW_NORMAL, {{0, 3, 0, 220}});
+  SizedAxis c({plain(px(20)), plain(fr(1)), plain(fr(1))}, 3, -1, 0, tui::KW_NORMAL, {{0, 3, 0, 220}});
   EXPECT_FLOAT_EQ(c.size(1), 100);
   EXPECT_FLOAT_EQ(c.size(2), 100);
 }
 
-struct content_case {
+struct ContentCase {
   std::uint8_t keyword;
   float first, second;
 };
 
 TEST(GridTracks, ContentAlignmentPositionsTracks) {
   using namespace tui;
-  const content_case cases[] = {
+  const ContentCase cases[] = {
       {KW_START, 0, 60},        {KW_CENTER, 40, 100},      {KW_END, 80, 140},
       {KW_FLEX_END, 80, 140},   {KW_SPACE_BETWEEN, 0, 140}, {KW_SPACE_AROUND, 20, 120},
       {KW_SPACE_EVENLY, 80.0f / 3, 60 + 160.0f / 3},
   };
   for (const auto& c : cases) {
-    sized_axis a({plain(px(50)), plain(px(50))}, 2, 190, 10, c.keyword);
+    SizedAxis a({plain(px(50)), plain(px(50))}, 2, 190, 10, c.keyword);
     EXPECT_FLOAT_EQ(a.tracks[0].start, c.first) << int(c.keyword);
     EXPECT_FLOAT_EQ(a.tracks[1].start, c.second) << int(c.keyword);
   }

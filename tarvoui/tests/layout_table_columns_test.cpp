@@ -10,19 +10,19 @@
 
 namespace {
 
-using tui::table_cell;
-using tui::table_structure;
+using tui::TableCell;
+using tui::TableStructure;
 
 // A structure over caller-owned arrays; cells are given as (row, colspan, rowspan).
 struct Grid {
-  table_structure t{};
-  std::vector<table_cell> cells;
-  std::vector<tui::table_row> rows;
+  TableStructure t{};
+  std::vector<TableCell> cells;
+  std::vector<tui::TableRow> rows;
   std::vector<std::int32_t> slots;
 
   Grid(std::uint32_t row_count, std::int32_t columns, std::vector<std::array<std::int32_t, 3>> shapes) {
     for (const auto& s : shapes) {
-      table_cell c{};
+      TableCell c{};
       c.row = s[0];
       c.column_span = s[1];
       c.row_span = s[2];
@@ -224,9 +224,9 @@ TEST(TableColumns, FixedModeWithoutAutoColumnsSharesTheRestAmongAll) {
 }
 
 TEST(TableCollapsedBorders, WidestWinsFirstOnTiesNoneCountsZero) {
-  using tui::border_candidate;
+  using tui::BorderCandidate;
   struct Case {
-    std::vector<border_candidate> candidates;
+    std::vector<BorderCandidate> candidates;
     int want;
   } cases[] = {
       {{{1, 0xFF000001, 0}, {3, 0xFF000002, 0}}, 1},

@@ -88,7 +88,7 @@ TEST_F(TableLayout, CaptionSitsAboveTheRows) {
 TEST_F(TableLayout, CollapsedBordersUseTheOuterWidthOnTheEdgesAndCellWidthInside) {
   load("table{border-collapse:collapse;border:3px solid rgb(255,0,0)}td{padding:0;border:1px solid rgb(0,0,255)}",
        "<table id=t><tr><td id=a>a</td><td id=b>b</td></tr><tr><td id=c>c</td><td id=d>d</td></tr></table>");
-  const tui::layout_box* a = box("a");
+  const tui::LayoutBox* a = box("a");
   ASSERT_NE(a, nullptr);
   EXPECT_FLOAT_EQ(a->border[0], 3);
   EXPECT_FLOAT_EQ(a->border[3], 3);
@@ -97,10 +97,10 @@ TEST_F(TableLayout, CollapsedBordersUseTheOuterWidthOnTheEdgesAndCellWidthInside
   EXPECT_EQ(a->collapsed_borders, 1);
   EXPECT_EQ(a->collapsed_border_color[0], 0xFFFF0000u);
   EXPECT_EQ(a->collapsed_border_color[1], 0xFF0000FFu);
-  const tui::layout_box* b = box("b");
+  const tui::LayoutBox* b = box("b");
   EXPECT_FLOAT_EQ(b->border[3], 0);  // the cell to the left draws the line
   EXPECT_FLOAT_EQ(b->border[1], 3);
-  const tui::layout_box* d = box("d");
+  const tui::LayoutBox* d = box("d");
   EXPECT_FLOAT_EQ(d->border[0], 0);
   EXPECT_FLOAT_EQ(d->border[2], 3);
   EXPECT_FLOAT_EQ(box("t")->border[0], 0);
@@ -161,7 +161,7 @@ TEST_F(TableLayout, HostileSpansAndShapesStayInsideTheTable) {
     load("td{padding:1px}", html);
     const tui_rect t = rect("t");
     // A table narrower than its columns keeps its width; its content extent covers them.
-    const tui::layout_box* tb = box("t");
+    const tui::LayoutBox* tb = box("t");
     const float extent = std::fmax(t.width, tb->content_width + tui::box_h(tb));
     std::function<void(tui_node*)> walk = [&](tui_node* n) {
       for (tui_node* c = n->first_child; c; c = c->next_sibling) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "html5lib_tree.hpp"
 #include "tui_fixture.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.hpp"
-#include "platform/size_probe.hpp"
+#include "services/headless.hpp"
+#include "services/size_probe.hpp"
 #include "qv/test_support.hpp"
 #include "tui_fixture.hpp"
 

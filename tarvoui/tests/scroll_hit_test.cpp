@@ -64,7 +64,7 @@ TEST_F(HitTest, StackingContextsAndCollectedOrder) {
   load("body{position:relative}#a,#b,#c{position:absolute}#a{z-index:3}#c{z-index:-1}",
        "<div id=w><div id=a></div><div id=b></div></div><div id=c></div><div id=o style='opacity:0.5'>"
        "<div id=inner style='position:absolute'></div></div>");
-  tui::positioned_entry e[8];
+  tui::PositionedEntry e[8];
   const std::uint32_t n = tui::collect_positioned_by_z(doc->body, 0, 0, e, 8);
   ASSERT_EQ(n, 3u);
   EXPECT_EQ(e[0].element, by_id("c"));

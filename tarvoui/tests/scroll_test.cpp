@@ -15,7 +15,7 @@ constexpr const char* SCROLLER = "#s{width:100px;height:100px;overflow:auto}#c{h
 TEST_F(Scroll, ThumbLengthAndOffsetFollowTheRange) {
   load(SCROLLER, "<div id=s><div id=c></div></div>");
   tui_node* s = by_id("s");
-  tui::scroll_geometry g;
+  tui::ScrollGeometry g;
   ASSERT_EQ(tui::scrollbar_geometry(s, &g), 1);
   EXPECT_FLOAT_EQ(g.range_y, 300);
   EXPECT_FLOAT_EQ(g.range_x, 0);
@@ -31,7 +31,7 @@ TEST_F(Scroll, ThumbLengthAndOffsetFollowTheRange) {
 TEST_F(Scroll, BothBarsShortenEachOther) {
   load("#s{width:100px;height:100px;overflow:scroll;border:5px solid black}#c{width:400px;height:400px}",
        "<div id=s><div id=c></div></div>");
-  tui::scroll_geometry g;
+  tui::ScrollGeometry g;
   ASSERT_EQ(tui::scrollbar_geometry(by_id("s"), &g), 1);
   EXPECT_FLOAT_EQ(g.origin_x, 5);
   EXPECT_FLOAT_EQ(g.range_x, 300);
@@ -55,7 +55,7 @@ TEST_F(Scroll, RightToLeftPutsTheBarLeftAndScrollsNegative) {
   load("#s{width:100px;height:100px;overflow:auto;direction:rtl}#c{width:300px;height:400px}",
        "<div id=s><div id=c></div></div>");
   tui_node* s = by_id("s");
-  tui::scroll_geometry g;
+  tui::ScrollGeometry g;
   ASSERT_EQ(tui::scrollbar_geometry(s, &g), 1);
   EXPECT_FLOAT_EQ(g.vtrack_x, 0);
   ASSERT_GT(g.range_x, 0);
@@ -99,7 +99,7 @@ TEST_F(Scroll, HiddenScrollbarsStillWheelButGiveNoHits) {
   load("#s{width:100px;height:100px;overflow:auto;scrollbar-width:none}#c{height:400px}",
        "<div id=s><div id=c></div></div>");
   tui_node* s = by_id("s");
-  tui::scroll_geometry g;
+  tui::ScrollGeometry g;
   float lx = 0;
   float ly = 0;
   EXPECT_EQ(tui::scrollbar_hit(s, 95, 50, &g, &lx, &ly), 0);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/memory.hpp"
-#include "platform/headless.hpp"
+#include "memory/memory.hpp"
+#include "services/headless.hpp"
 #include "tui_fixture.hpp"
 
 using namespace tui_test;

@@ -1,7 +1,7 @@
 // Transitions and keyframe animations on the manual clock.
 #include <cmath>
 
-#include "platform/headless.hpp"
+#include "services/headless.hpp"
 #include "style/animations.hpp"
 #include "style_fixture.hpp"
 
@@ -41,7 +41,7 @@ TEST(StyleTiming, FunctionsByKind) {
       {6, 4, 1, 0, 0, 1.5, 1, 0},           // and above
   };
   for (const Case& c : cases) {
-    timing_function t;
+    TimingFunction t;
     t.kind = c.kind;
     t.p[0] = c.p0;
     t.p[1] = c.p1;
@@ -52,31 +52,31 @@ TEST(StyleTiming, FunctionsByKind) {
 }
 
 TEST(StyleInterpolation, ByKind) {
-  anim_value a{}, b{};
+  AnimValue a{}, b{};
   a.kind = b.kind = ANIM_COLOR;
   a.color = 0x00000000u;
   b.color = 0xFFFF0000u;
   EXPECT_EQ(anim_interpolate(a, b, 0.5).color, 0x80FF0000u);  // premultiplied: pure red
   a.kind = b.kind = ANIM_LENGTH;
-  a.length = css_length{100, UNIT_PX};
-  b.length = css_length{50, UNIT_PERCENT};
+  a.length = CssLength{100, UNIT_PX};
+  b.length = CssLength{50, UNIT_PERCENT};
   EXPECT_FALSE(anim_interpolable(a, b));
-  b.length = css_length{0, UNIT_EM};
-  a.length = css_length{0, UNIT_EM};
+  b.length = CssLength{0, UNIT_EM};
+  a.length = CssLength{0, UNIT_EM};
   EXPECT_FALSE(anim_interpolable(a, b));  // units from 3 up switch discretely
   a.kind = b.kind = ANIM_TRANSFORM;
   a.count = 0;
   b.count = 1;
-  b.ops[0] = transform_op{};
+  b.ops[0] = TransformOp{};
   b.ops[0].op = TF_SCALE;
   b.ops[0].first.value = 3;
   b.ops[0].second.value = 3;
   ASSERT_TRUE(anim_interpolable(a, b));
-  const anim_value half = anim_interpolate(a, b, 0.5);
+  const AnimValue half = anim_interpolate(a, b, 0.5);
   ASSERT_EQ(half.count, 1);
   EXPECT_EQ(half.ops[0].op, TF_SCALE);
   EXPECT_FLOAT_EQ(half.ops[0].first.value, 2);  // from the identity scale 1
-  anim_value r = b;
+  AnimValue r = b;
   r.ops[0].op = TF_ROTATE;
   EXPECT_FALSE(anim_interpolable(r, b));
 }
@@ -225,14 +225,14 @@ TEST_F(StyleAnimation, NinthAnimationIsIgnored) {
   for (int i = 0; i < 9; ++i) css += " @keyframes a" + std::to_string(i) + "{to{opacity:0}}";
   start(css, "<div id=t>x</div>");
   // The list parser already refuses nine entries, so the style is made by hand.
-  animation_entry entries[9];
+  AnimationEntry entries[9];
   for (int i = 0; i < 9; ++i) {
     const std::string name = "a" + std::to_string(i);
     entries[i].name = atom(&doc->atoms, name.data(), name.size());
     entries[i].duration = 1000;
   }
   tui_node* t = by_id("t");
-  computed_style s;
+  ComputedStyle s;
   copy_style(&s, t->computed_style);
   s.other.animations = entries;
   s.other.animation_count = 9;

@@ -1,5 +1,5 @@
 // Cascade order, generated nodes and the restyle's dirtiness and arenas.
-#include "platform/headless.hpp"
+#include "services/headless.hpp"
 #include "style/generated_nodes.hpp"
 #include "style_fixture.hpp"
 
@@ -166,8 +166,8 @@ TEST_F(StyleCascade, DataAttributesOnlyRestyleWhenASelectorNamesThem) {
 
 TEST_F(StyleCascade, IncrementalRestyleOnlyTouchesTheDirtyPart) {
   page(".k{color:red}", "<div id=a><p id=b>x</p></div><div id=c><p id=d>y</p></div>");
-  const computed_style* c_before = by_id("c")->computed_style;
-  const computed_style* d_before = by_id("d")->computed_style;
+  const ComputedStyle* c_before = by_id("c")->computed_style;
+  const ComputedStyle* d_before = by_id("d")->computed_style;
   add_class("a", "k");
   restyle();
   EXPECT_EQ(style("b").paint.color, 0xFFFF0000u);  // inherited through the forced child

@@ -57,12 +57,12 @@ std::string full_document(const CorpusDocument& d) {
 }
 
 // "12.5px" -> 12.5; numbers in a serialized value in order, with their units.
-struct term {
+struct Term {
   double number;
   std::string unit;
 };
-std::vector<term> terms_of(const std::string& s) {
-  std::vector<term> out;
+std::vector<Term> terms_of(const std::string& s) {
+  std::vector<Term> out;
   for (std::size_t i = 0; i < s.size();) {
     const bool sign = (s[i] == '-' && i + 1 < s.size() && (std::isdigit(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '.'));
     if (std::isdigit(static_cast<unsigned char>(s[i])) || sign || (s[i] == '.' && i + 1 < s.size())) {
@@ -89,7 +89,7 @@ std::string color_text(std::uint32_t c) {
 }
 
 bool same_color(std::uint32_t ours, const std::string& theirs) {
-  std::vector<term> t = terms_of(theirs);
+  std::vector<Term> t = terms_of(theirs);
   if (t.size() < 3) return false;
   const double alpha = t.size() > 3 ? t[3].number * 255 : 255;
   const double want[4] = {t[0].number, t[1].number, t[2].number, alpha};
@@ -103,14 +103,14 @@ bool same_color(std::uint32_t ours, const std::string& theirs) {
 
 bool near(double a, double b) { return std::fabs(a - b) <= 0.02 + 1e-4 * std::fabs(b); }
 
-bool same_length(css_length l, const std::string& theirs, const char* zero_keyword = nullptr) {
+bool same_length(CssLength l, const std::string& theirs, const char* zero_keyword = nullptr) {
   const std::uint32_t u = l.unit & 0xFFFF;
   if (theirs == "auto") return u == UNIT_AUTO || (zero_keyword && std::string(zero_keyword) == "auto" && u == UNIT_PX && l.value == 0);
   if (theirs == "none") return u == UNIT_NONE;
   if (theirs == "normal") return zero_keyword && std::string(zero_keyword) == "normal" && l.value == 0;
-  const std::vector<term> t = terms_of(theirs);
+  const std::vector<Term> t = terms_of(theirs);
   double px = 0, pct = 0;
-  for (const term& x : t) {
+  for (const Term& x : t) {
     if (x.unit == "px") px += x.number;
     else if (x.unit == "%") pct += x.number;
     else return false;
@@ -123,7 +123,7 @@ bool same_length(css_length l, const std::string& theirs, const char* zero_keywo
   }
 }
 
-const char* display_text(const computed_style& s) {
+const char* display_text(const ComputedStyle& s) {
   static const char* const names[] = {"none", "block", "flex", "grid", "inline", "inline-block", "inline-flex",
                                       "inline-grid", "table", "inline-table", "table-row-group", "table-row",
                                       "table-cell", "table-caption", "table-column"};
@@ -138,15 +138,15 @@ std::string number_text(double v) {
 }
 
 // Whether our value of a property agrees with Chromium's text; ours receives a readable form.
-bool agrees(const Document* doc, const computed_style& s, const std::string& p, const std::string& theirs,
+bool agrees(const Document* doc, const ComputedStyle& s, const std::string& p, const std::string& theirs,
             std::string& ours) {
-  const style_layout& l = s.layout;
-  const style_paint& q = s.paint;
+  const StyleLayout& l = s.layout;
+  const StylePaint& q = s.paint;
   auto keyword = [&](std::uint8_t k) {
     ours = keyword_name(k);
     return ours == theirs;
   };
-  auto length = [&](css_length v, const char* zero_keyword = nullptr) {
+  auto length = [&](CssLength v, const char* zero_keyword = nullptr) {
     ours = std::to_string(v.value) + " unit " + std::to_string(v.unit & 0xFFFF);
     return same_length(v, theirs, zero_keyword);
   };
@@ -156,7 +156,7 @@ bool agrees(const Document* doc, const computed_style& s, const std::string& p, 
   };
   auto px = [&](float v) {
     ours = number_text(v) + "px";
-    return same_length(css_length{v, UNIT_PX}, theirs);
+    return same_length(CssLength{v, UNIT_PX}, theirs);
   };
   if (p == "display") {
     ours = display_text(s);
@@ -197,7 +197,7 @@ bool agrees(const Document* doc, const computed_style& s, const std::string& p, 
       // CSS reports a multiple as its pixel value.
       ours = number_text(l.line_height.value) + " x " + number_text(l.font_size);
       if (theirs == "normal") return l.line_height.value == 1.2f;
-      return same_length(css_length{l.line_height.value * l.font_size, UNIT_PX}, theirs);
+      return same_length(CssLength{l.line_height.value * l.font_size, UNIT_PX}, theirs);
     }
     return length(l.line_height);
   }
@@ -208,7 +208,7 @@ bool agrees(const Document* doc, const computed_style& s, const std::string& p, 
   if (p == "border-top-width") return px(l.border_width[0]);
   if (p == "border-left-width") return px(l.border_width[3]);
   if (p == "border-top-left-radius") return length(q.radius[0]);
-  if (p == "letter-spacing") return length(css_length{l.letter_spacing, UNIT_PX}, "normal");
+  if (p == "letter-spacing") return length(CssLength{l.letter_spacing, UNIT_PX}, "normal");
   if (p == "text-decoration-line") {
     const int bits = q.text_decoration;
     ours = bits == 0 ? "none" : bits == 1 ? "underline" : bits == 2 ? "line-through" : "underline line-through";
@@ -256,8 +256,8 @@ TEST_F(StyleChromiumOracle, ComputedValuesAgreeWithChromium) {
       tui_node* n = by_id(id);
       ASSERT_NE(n, nullptr) << id;
       ASSERT_TRUE(oracle[i].contains(id)) << "document " << i << " " << id;
-      const computed_style& s = *n->computed_style;
-      const computed_style* parent = n->parent->computed_style;
+      const ComputedStyle& s = *n->computed_style;
+      const ComputedStyle* parent = n->parent->computed_style;
       for (const char* p : CORPUS_PROPERTIES) {
         const std::string prop = p;
         // CSS blockifies flex and grid items; the dialect does not.

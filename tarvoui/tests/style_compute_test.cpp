@@ -12,7 +12,7 @@ struct ComputeCase {
   const char* name;
   const char* parent_css;  // declarations of #p
   const char* child_css;   // declarations of #t
-  std::function<void(const computed_style&)> check;
+  std::function<void(const ComputedStyle&)> check;
 };
 
 class StyleCompute : public StyleFixture {};
@@ -22,102 +22,102 @@ constexpr std::uint32_t PCT64(float percent) { return static_cast<std::uint32_t>
 TEST_F(StyleCompute, DeclaredValuesBecomeComputedFields) {
   const ComputeCase cases[] = {
       {"calc percent minus px", "", "width: calc(100% - 20px)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PX_PERCENT | PCT64(100));
          EXPECT_FLOAT_EQ(s.layout.width.value, -20);
        }},
       {"calc pure px with em", "font-size: 10px", "font-size: 20px; width: calc(1em + 5px)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PX);
          EXPECT_FLOAT_EQ(s.layout.width.value, 25);
        }},
       {"min of percent and px", "", "width: min(50%, 300px)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PX_PERCENT | (1u << 8) | PCT64(50));
          EXPECT_FLOAT_EQ(s.layout.width.value, 300);
        }},
       {"max of px and percent", "", "width: max(10px, 30%)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PX_PERCENT | (2u << 8) | PCT64(30));
          EXPECT_FLOAT_EQ(s.layout.width.value, 10);
        }},
       {"min of px and em", "font-size: 16px", "width: min(10px, 1em)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PX);
          EXPECT_FLOAT_EQ(s.layout.width.value, 10);
        }},
       {"min of two percentages", "", "width: min(10%, 20%)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PERCENT);
          EXPECT_FLOAT_EQ(s.layout.width.value, 10);
        }},
       {"min of mixed sums fails and keeps the earlier value", "", "width: 7px; width: min(calc(10% + 1px), 5px)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PX);
          EXPECT_FLOAT_EQ(s.layout.width.value, 7);
        }},
       {"clamp picks the minimum", "", "width: clamp(10px, 5px, 20px)",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.width.value, 10); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.width.value, 10); }},
       {"clamp picks the maximum", "", "width: clamp(10px, 30px, 20px)",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.width.value, 20); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.width.value, 20); }},
       {"clamp picks the preferred", "", "width: clamp(10px, 15px, 20px)",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.width.value, 15); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.width.value, 15); }},
       {"font size em", "font-size: 16px", "font-size: 2em",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.font_size, 32); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.font_size, 32); }},
       {"font size percent", "font-size: 16px", "font-size: 150%",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.font_size, 24); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.font_size, 24); }},
       {"padding em uses the element's own size", "font-size: 16px", "font-size: 2em; padding-top: 1em",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.padding[0].unit, UNIT_PX);
          EXPECT_FLOAT_EQ(s.layout.padding[0].value, 32);
        }},
       {"rem uses the root font size", "", "margin-left: 2rem",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.margin[3].value, 40); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.margin[3].value, 40); }},
       {"percent width stays", "", "width: 40%",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PERCENT);
          EXPECT_FLOAT_EQ(s.layout.width.value, 40);
        }},
       {"border colour before color takes the earlier color", "color: rgb(0, 0, 255)",
        "border-top-color: currentcolor; color: red",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.paint.border_color[0], 0xFF0000FFu);
          EXPECT_EQ(s.paint.border_color[1], 0xFFFF0000u);  // unset: the final color
          EXPECT_EQ(s.paint.color, 0xFFFF0000u);
        }},
       {"color currentcolor is the parent's", "color: rgb(0, 128, 0)", "color: currentcolor",
-       [](const computed_style& s) { EXPECT_EQ(s.paint.color, 0xFF008000u); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.paint.color, 0xFF008000u); }},
       {"text shadow marker replaced by color", "", "color: red; text-shadow: 1px 1px",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          ASSERT_EQ(s.paint.text_shadow_count, 1);
          EXPECT_EQ(s.paint.text_shadows[0].color, 0xFFFF0000u);
        }},
       {"box shadow keeps the marker", "", "color: red; box-shadow: 1px 1px",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          ASSERT_EQ(s.paint.box_shadow_count, 1);
          EXPECT_EQ(s.paint.box_shadows[0].color, COLOR_CURRENT);
        }},
       {"line height normal", "", "line-height: normal",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.line_height.unit, UNIT_NONE);
          EXPECT_FLOAT_EQ(s.layout.line_height.value, 1.2f);
        }},
       {"line height number", "", "line-height: 1.5",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.line_height.value, 1.5f); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.line_height.value, 1.5f); }},
       {"line height em", "", "font-size: 10px; line-height: 2em",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.line_height.unit, UNIT_PX);
          EXPECT_FLOAT_EQ(s.layout.line_height.value, 20);
        }},
       {"border width percentage stores 0", "", "border-style: solid; border-top-width: 10%; border-left-width: 3px",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.border_width[0], 0);
          EXPECT_EQ(s.layout.border_width[3], 3);
        }},
       {"border widths vanish without a style", "", "border-top-width: 3px",
-       [](const computed_style& s) { EXPECT_EQ(s.layout.border_width[0], 0); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.layout.border_width[0], 0); }},
       {"radius percent kept, negative zero", "", "border-top-left-radius: 50%; border-top-right-radius: 1em; border-bottom-left-radius: -5px",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.paint.radius[0].unit, UNIT_PERCENT);
          EXPECT_FLOAT_EQ(s.paint.radius[0].value, 50);
          EXPECT_EQ(s.paint.radius[1].unit, UNIT_PX);
@@ -125,94 +125,94 @@ TEST_F(StyleCompute, DeclaredValuesBecomeComputedFields) {
          EXPECT_FLOAT_EQ(s.paint.radius[3].value, 0);
        }},
       {"display kinds and flow root", "", "display: flow-root",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.display, DISPLAY_BLOCK);
          EXPECT_EQ(s.layout.flow_root, 1);
        }},
       {"table row group", "", "display: table-header-group",
-       [](const computed_style& s) { EXPECT_EQ(s.layout.display, DISPLAY_TABLE_ROW_GROUP); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.layout.display, DISPLAY_TABLE_ROW_GROUP); }},
       {"floated span becomes block", "", "float: left",
-       [](const computed_style& s) { EXPECT_EQ(s.layout.display, DISPLAY_BLOCK); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.layout.display, DISPLAY_BLOCK); }},
       {"absolute inline-flex stays", "", "display: inline-flex; position: absolute",
-       [](const computed_style& s) { EXPECT_EQ(s.layout.display, DISPLAY_INLINE_FLEX); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.layout.display, DISPLAY_INLINE_FLEX); }},
       {"floated inline-grid becomes grid", "", "display: inline-grid; float: right",
-       [](const computed_style& s) { EXPECT_EQ(s.layout.display, DISPLAY_GRID); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.layout.display, DISPLAY_GRID); }},
       {"absolute table cell becomes block", "", "display: table-cell; position: fixed",
-       [](const computed_style& s) { EXPECT_EQ(s.layout.display, DISPLAY_BLOCK); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.layout.display, DISPLAY_BLOCK); }},
       {"inherit copies the parent", "padding-top: 7px; color: red", "padding-top: inherit",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_FLOAT_EQ(s.layout.padding[0].value, 7);
          EXPECT_EQ(s.paint.color, 0xFFFF0000u);
        }},
       {"initial and unset", "color: red", "color: initial; white-space: unset",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.paint.color, 0xFF000000u);
          EXPECT_EQ(s.layout.white_space, KW_NORMAL);
        }},
       {"unset of an inherited property inherits", "color: red; white-space: pre", "white-space: unset",
-       [](const computed_style& s) { EXPECT_EQ(s.layout.white_space, KW_PRE); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.layout.white_space, KW_PRE); }},
       {"z-index number and auto", "", "z-index: 5",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.paint.z_index, 5);
          EXPECT_EQ(s.paint.z_index_auto, 0);
        }},
       {"grid lines and spans", "", "grid-column-start: 2; grid-column-end: span 3",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.column_start, 2);
          EXPECT_EQ(s.layout.column_end, -3);
        }},
       {"max-width none", "", "max-width: 10px; max-width: none",
-       [](const computed_style& s) { EXPECT_EQ(s.layout.max_width.unit, UNIT_NONE); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.layout.max_width.unit, UNIT_NONE); }},
       {"logical margin maps by direction", "", "direction: rtl; margin-inline-start: 5px",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_FLOAT_EQ(s.layout.margin[1].value, 5);
          EXPECT_FLOAT_EQ(s.layout.margin[3].value, 0);
        }},
       {"vw resolves against the viewport", "", "width: 10vw",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_EQ(s.layout.width.unit, UNIT_PX);
          EXPECT_FLOAT_EQ(s.layout.width.value, 80);
        }},
       {"background longhands merge into layers", "",
        "background-image: url(a), url(b); background-repeat: no-repeat; background-size: 2em auto",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          ASSERT_EQ(s.paint.background_layer_count, 2);
          EXPECT_EQ(s.paint.background_layers[1].repeat_x, 0);
          EXPECT_EQ(s.paint.background_layers[1].width.unit, UNIT_PX);
          EXPECT_FLOAT_EQ(s.paint.background_layers[1].width.value, 40);
        }},
       {"background shorthand keeps whole layers", "", "background: url(a) no-repeat 10px 20px",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          ASSERT_EQ(s.paint.background_layer_count, 1);
          EXPECT_EQ(s.paint.background_layers[0].repeat_x, 0);
          EXPECT_FLOAT_EQ(s.paint.background_layers[0].position_x.value, 10);
        }},
       {"background size after the shorthand survives an image", "",
        "background-size: 5px 6px; background-image: url(x)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          ASSERT_EQ(s.paint.background_layer_count, 1);
          EXPECT_FLOAT_EQ(s.paint.background_layers[0].width.value, 5);
        }},
       {"custom property and var", "--gap: 12px", "padding-left: var(--gap)",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.padding[3].value, 12); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.padding[3].value, 12); }},
       {"var resolves with the element's override", "--gap: 12px", "--gap: 3px; padding-left: var(--gap)",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.padding[3].value, 3); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.padding[3].value, 3); }},
       {"var fallback", "", "padding-left: var(--missing, 4px)",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.padding[3].value, 4); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.padding[3].value, 4); }},
       {"var unknown without fallback leaves the property", "", "padding-left: 9px; padding-left: var(--missing)",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.padding[3].value, 9); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.padding[3].value, 9); }},
       {"mixed-case custom names resolve", "--Main-Color: rgb(1, 2, 3)", "color: var(--Main-Color)",
-       [](const computed_style& s) { EXPECT_EQ(s.paint.color, 0xFF010203u); }},
+       [](const ComputedStyle& s) { EXPECT_EQ(s.paint.color, 0xFF010203u); }},
       {"var in a shorthand", "--m: 1px 2px", "margin: var(--m)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          EXPECT_FLOAT_EQ(s.layout.margin[0].value, 1);
          EXPECT_FLOAT_EQ(s.layout.margin[1].value, 2);
          EXPECT_FLOAT_EQ(s.layout.margin[2].value, 1);
        }},
       {"var font size before em lengths", "--big: 20px", "font-size: var(--big); width: 2em",
-       [](const computed_style& s) { EXPECT_FLOAT_EQ(s.layout.width.value, 40); }},
+       [](const ComputedStyle& s) { EXPECT_FLOAT_EQ(s.layout.width.value, 40); }},
       {"var yielding a list is copied into the style", "--s: 1px 2px red", "box-shadow: var(--s)",
-       [](const computed_style& s) {
+       [](const ComputedStyle& s) {
          ASSERT_EQ(s.paint.box_shadow_count, 1);
          EXPECT_EQ(s.paint.box_shadows[0].color, 0xFFFF0000u);
        }},
@@ -256,7 +256,7 @@ TEST_F(StyleCompute, VarFanOutIsCappedInSize) {
 
 TEST_F(StyleCompute, InitialValues) {
   page("", "<span id=t>x</span>");
-  const computed_style& s = style("t");
+  const ComputedStyle& s = style("t");
   EXPECT_EQ(s.layout.display, DISPLAY_INLINE);
   EXPECT_EQ(s.layout.width.unit, UNIT_AUTO);
   EXPECT_EQ(s.layout.min_width.unit, UNIT_PX);

@@ -18,9 +18,9 @@ struct StyleFixture : HostFixture {
     tui::restyle(doc);
   }
   void restyle() { tui::restyle(doc); }
-  const tui::computed_style& style(std::string_view id) {
+  const tui::ComputedStyle& style(std::string_view id) {
     tui_node* n = by_id(id);
-    static tui::computed_style none{};
+    static tui::ComputedStyle none{};
     EXPECT_NE(n, nullptr) << id;
     if (!n || !n->computed_style) {
       ADD_FAILURE() << "no style for " << id;
@@ -50,6 +50,6 @@ struct StyleFixture : HostFixture {
   }
 };
 
-inline std::uint32_t unit_of(tui::css_length l) { return l.unit & 0xFFFF; }
+inline std::uint32_t unit_of(tui::CssLength l) { return l.unit & 0xFFFF; }
 
 }  // namespace tui_test

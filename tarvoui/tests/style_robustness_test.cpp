@@ -1,7 +1,7 @@
 // Random mutations and restyles, allocation failures during full restyles: no stale styles.
 #include <random>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "style/animations.hpp"
 #include "style_fixture.hpp"
 
@@ -16,7 +16,7 @@ bool in_arena(const Arena& a, const void* p) {
   const auto* q = static_cast<const unsigned char*>(p);
   for (const ArenaBlock* b = a.first; b; b = b->next) {
     const auto* start = reinterpret_cast<const unsigned char*>(b);
-    if (q >= start && q + sizeof(computed_style) <= start + BLOCK_HEADER + b->used) return true;
+    if (q >= start && q + sizeof(ComputedStyle) <= start + BLOCK_HEADER + b->used) return true;
   }
   return false;
 }
@@ -51,12 +51,12 @@ class StyleRobustness : public StyleFixture {
   void check_against_fresh() {
     each_node(doc->root, [&](tui_node* n) {
       if (n->kind != NODE_ELEMENT || n->generated_kind || !n->computed_style || n->animation) return;
-      const computed_style* parent = n->parent && n->parent->kind == NODE_ELEMENT ? n->parent->computed_style : nullptr;
+      const ComputedStyle* parent = n->parent && n->parent->kind == NODE_ELEMENT ? n->parent->computed_style : nullptr;
       ArenaMark mark;
       arena_mark(&mark, &doc->style_arena);
-      const computed_style* fresh = compute_style(doc, n, parent);
+      const ComputedStyle* fresh = compute_style(doc, n, parent);
       ASSERT_NE(fresh, nullptr);
-      const computed_style& s = *n->computed_style;
+      const ComputedStyle& s = *n->computed_style;
       EXPECT_EQ(s.layout.display, fresh->layout.display);
       EXPECT_EQ(s.layout.width.value, fresh->layout.width.value);
       EXPECT_EQ(s.layout.font_size, fresh->layout.font_size);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "svg/svg_image.hpp"
 
 namespace {

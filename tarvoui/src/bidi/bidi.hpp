@@ -7,12 +7,12 @@
 
 namespace tui {
 
-enum bidi_class_id : std::uint8_t {
+enum BidiClassId : std::uint8_t {
   BIDI_L, BIDI_R, BIDI_AL, BIDI_EN, BIDI_ES, BIDI_ET, BIDI_AN, BIDI_CS, BIDI_NSM,
   BIDI_BN, BIDI_B, BIDI_S, BIDI_WS, BIDI_ON, BIDI_LRI, BIDI_RLI, BIDI_FSI, BIDI_PDI,
 };
 
-enum bidi_paragraph_mode : int { BIDI_MODE_LTR = 1, BIDI_MODE_RTL = 2, BIDI_MODE_FIRST_STRONG = 3 };
+enum BidiParagraphMode : int { BIDI_MODE_LTR = 1, BIDI_MODE_RTL = 2, BIDI_MODE_FIRST_STRONG = 3 };
 
 std::uint8_t bidi_class(std::uint32_t code_point);
 

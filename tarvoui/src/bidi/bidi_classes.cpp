@@ -17,9 +17,9 @@ std::uint8_t bidi_class(std::uint32_t code_point) {
 }
 
 std::uint32_t bidi_closing_bracket(std::uint32_t code_point) {
-  const bidi_bracket_pair* end = BIDI_BRACKET_PAIRS + BIDI_BRACKET_PAIR_COUNT;
-  const bidi_bracket_pair* it = std::lower_bound(
-      BIDI_BRACKET_PAIRS, end, code_point, [](const bidi_bracket_pair& p, std::uint32_t c) { return p.open < c; });
+  const BidiBracketPair* end = BIDI_BRACKET_PAIRS + BIDI_BRACKET_PAIR_COUNT;
+  const BidiBracketPair* it = std::lower_bound(
+      BIDI_BRACKET_PAIRS, end, code_point, [](const BidiBracketPair& p, std::uint32_t c) { return p.open < c; });
   return it != end && it->open == code_point ? it->close : 0;
 }
 

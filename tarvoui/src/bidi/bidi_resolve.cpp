@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bidi/bidi.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 
 namespace tui {
 namespace {
@@ -32,7 +32,7 @@ std::uint32_t canonical_bracket(std::uint32_t c) {
   return c;
 }
 
-struct work {
+struct Work {
   std::uint8_t* t;       // working classes
   std::uint32_t* match;  // initiator -> matching PDI, PDI -> its initiator; NONE otherwise
   std::uint32_t* ids;    // entries that X9 keeps
@@ -172,7 +172,7 @@ void neutral_rules(std::uint8_t* t, const std::uint32_t* idx, std::size_t m, int
   }
 }
 
-void resolve_sequence(const work& w, const std::uint8_t* classes, const std::uint32_t* cps, std::size_t m,
+void resolve_sequence(const Work& w, const std::uint8_t* classes, const std::uint32_t* cps, std::size_t m,
                       std::uint8_t* levels, int sos, int eos) {
   const std::uint32_t* idx = w.seq;
   const int level = levels[idx[0]];
@@ -234,7 +234,7 @@ int bidi_resolve(const std::uint8_t* classes, const std::uint32_t* code_points, 
     std::memset(levels, para, count);
     return -1;
   }
-  work w{};
+  Work w{};
   auto* words_base = static_cast<std::uint32_t*>(block);
   w.pairs = reinterpret_cast<std::uint64_t*>(words_base);
   w.match = words_base + 2 * count;

@@ -209,7 +209,7 @@ const std::uint32_t BIDI_CLASS_RANGES[] = {
 const std::uint32_t BIDI_CLASS_RANGE_COUNT = 1195;
 
 // Opening and closing bracket of each pair, by opening code point.
-const bidi_bracket_pair BIDI_BRACKET_PAIRS[] = {
+const BidiBracketPair BIDI_BRACKET_PAIRS[] = {
     {0x0028, 0x0029}, {0x005B, 0x005D}, {0x007B, 0x007D}, {0x0F3A, 0x0F3B},
     {0x0F3C, 0x0F3D}, {0x169B, 0x169C}, {0x2045, 0x2046}, {0x207D, 0x207E},
     {0x208D, 0x208E}, {0x2308, 0x2309}, {0x230A, 0x230B}, {0x2329, 0x232A},

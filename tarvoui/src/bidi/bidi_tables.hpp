@@ -5,13 +5,13 @@
 
 namespace tui {
 
-struct bidi_bracket_pair {
+struct BidiBracketPair {
   std::uint32_t open, close;
 };
 
 extern const std::uint32_t BIDI_CLASS_RANGES[];
 extern const std::uint32_t BIDI_CLASS_RANGE_COUNT;
-extern const bidi_bracket_pair BIDI_BRACKET_PAIRS[];
+extern const BidiBracketPair BIDI_BRACKET_PAIRS[];
 extern const std::uint32_t BIDI_BRACKET_PAIR_COUNT;
 
 }  // namespace tui

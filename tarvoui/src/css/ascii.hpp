@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/hash.hpp"
+#include "atoms/hash.hpp"
 
 namespace tui::css_ascii {
 

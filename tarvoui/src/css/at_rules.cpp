@@ -1,7 +1,7 @@
 // "@keyframes", "@font-face" and "@supports".
 #include <cstring>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "css/ascii.hpp"
 #include "css/sheet_alloc.hpp"
 #include "css/style_sheet.hpp"
@@ -14,12 +14,12 @@ namespace {
 constexpr int kMaxOffsetsPerSelector = 8;
 constexpr uint32_t kInitialKeyframeSets = 8;
 
-bool append_set(style_sheet& s, const keyframes_set& set) {
+bool append_set(StyleSheet& s, const KeyframesSet& set) {
   if (s.keyframes_count == s.keyframes_capacity) {
     const uint32_t cap = s.keyframes_capacity ? s.keyframes_capacity * 2 : kInitialKeyframeSets;
-    void* grown = mem_realloc(s.keyframes, sizeof(keyframes_set) * cap);
+    void* grown = mem_realloc(s.keyframes, sizeof(KeyframesSet) * cap);
     if (!grown) return false;
-    s.keyframes = static_cast<keyframes_set*>(grown);
+    s.keyframes = static_cast<KeyframesSet*>(grown);
     s.keyframes_capacity = cap;
   }
   s.keyframes[s.keyframes_count++] = set;
@@ -28,13 +28,13 @@ bool append_set(style_sheet& s, const keyframes_set& set) {
 
 }  // namespace
 
-bool parse_keyframes(style_sheet& sheet, const char* prelude, size_t prelude_n, const char* block,
+bool parse_keyframes(StyleSheet& sheet, const char* prelude, size_t prelude_n, const char* block,
                      size_t block_n) {
-  css_cursor cur{prelude, prelude_n, 0};
-  css_token name;
+  CssCursor cur{prelude, prelude_n, 0};
+  CssToken name;
   next_token_nonspace(cur, name);
   if (name.kind != TOK_IDENT && name.kind != TOK_STRING) return true;  // ignored
-  keyframes_set set;
+  KeyframesSet set;
   set.name = sheet_atom(sheet, name.text, name.text_length);
   if (!set.name) return !sheet.out_of_memory;
   size_t p = 0;
@@ -45,8 +45,8 @@ bool parse_keyframes(style_sheet& sheet, const char* prelude, size_t prelude_n, 
     const size_t close = block_end(block, block_n, open);
     float offsets[kMaxOffsetsPerSelector];
     int n = 0;
-    css_cursor sc{block + p, open - p, 0};
-    css_token t;
+    CssCursor sc{block + p, open - p, 0};
+    CssToken t;
     for (next_token_nonspace(sc, t); t.kind != TOK_END; next_token_nonspace(sc, t)) {
       float off;
       if (token_is(t, "from")) off = 0;
@@ -55,19 +55,19 @@ bool parse_keyframes(style_sheet& sheet, const char* prelude, size_t prelude_n, 
       else continue;
       if (n < kMaxOffsetsPerSelector) offsets[n++] = off;
     }
-    declaration_list list;
+    DeclarationList list;
     const size_t body_start = open + 1;
     const size_t body_end = close > body_start ? close : body_start;
     if (!parse_declaration_block(sheet, list, block + body_start, body_end - body_start)) return false;
     uint16_t count = 0;
-    const declaration* decls = declarations_copy(sheet, list, count);
+    const Declaration* decls = declarations_copy(sheet, list, count);
     if (!decls) return false;
     for (int k = 0; k < n && set.count < MAX_KEYFRAMES; ++k) set.frames[set.count++] = {offsets[k], decls, count};
     p = close < block_n ? close + 1 : block_n;
   }
   // Stable insertion sort: equal offsets keep their order.
   for (uint32_t i = 1; i < set.count; ++i) {
-    const keyframe k = set.frames[i];
+    const Keyframe k = set.frames[i];
     uint32_t j = i;
     while (j > 0 && set.frames[j - 1].offset > k.offset) {
       set.frames[j] = set.frames[j - 1];
@@ -79,13 +79,13 @@ bool parse_keyframes(style_sheet& sheet, const char* prelude, size_t prelude_n, 
   return append_set(sheet, set);
 }
 
-const keyframes_set* find_keyframes(const style_sheet& sheet, Atom name) {
+const KeyframesSet* find_keyframes(const StyleSheet& sheet, Atom name) {
   for (uint32_t i = sheet.keyframes_count; i > 0; --i)
     if (sheet.keyframes[i - 1].name == name) return &sheet.keyframes[i - 1];
   return nullptr;
 }
 
-void parse_font_face(style_sheet& sheet, const char* block, size_t n) {
+void parse_font_face(StyleSheet& sheet, const char* block, size_t n) {
   Atom family = 0, source = 0;
   bool have_src = false;
   size_t p = 0;
@@ -133,7 +133,7 @@ void parse_font_face(style_sheet& sheet, const char* block, size_t n) {
 namespace {
 
 struct Supports {
-  style_sheet& sheet;
+  StyleSheet& sheet;
   const char* t;
   size_t n;
   int depth = 0;
@@ -207,7 +207,7 @@ struct Supports {
       return inner.condition(ip);
     }
     if (!std::memchr(t + inside_start, ':', inside_end - inside_start)) return false;
-    declaration_list list;
+    DeclarationList list;
     bool important = false;
     if (!parse_declaration(sheet, list, t + inside_start, inside_end - inside_start, important)) return false;
     return list.count > 0;
@@ -216,7 +216,7 @@ struct Supports {
 
 }  // namespace
 
-bool supports_condition(style_sheet& sheet, const char* text, size_t length, size_t& position) {
+bool supports_condition(StyleSheet& sheet, const char* text, size_t length, size_t& position) {
   Supports s{sheet, text, length};
   return s.condition(position);
 }

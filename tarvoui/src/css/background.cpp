@@ -11,28 +11,28 @@ namespace {
 
 using css_ascii::ieq;
 
-bool is_image_function(const css_token& t) {
+bool is_image_function(const CssToken& t) {
   return t.kind == TOK_FUNCTION &&
          (ieq(t.text, t.text_length, "url") || ieq(t.text, t.text_length, "linear-gradient") ||
           ieq(t.text, t.text_length, "radial-gradient") || ieq(t.text, t.text_length, "conic-gradient"));
 }
 
-bool is_repeat_keyword(const css_token& t) {
+bool is_repeat_keyword(const CssToken& t) {
   uint8_t x, y;
   return parse_repeat(t, x, y);
 }
 
-bool is_position_start(const css_token& t) {
+bool is_position_start(const CssToken& t) {
   if (t.kind == TOK_IDENT) {
     const uint16_t k = token_keyword(t);
     return k == KW_LEFT || k == KW_RIGHT || k == KW_TOP || k == KW_BOTTOM || k == KW_CENTER;
   }
-  css_length l;
+  CssLength l;
   return parse_length(t, l);
 }
 
-bool store_layers(style_sheet& sheet, const bg_layer* layers, int count, css_value& out) {
-  const bg_layer* stored = sheet_copy(sheet, layers, static_cast<size_t>(count));
+bool store_layers(StyleSheet& sheet, const BgLayer* layers, int count, CssValue& out) {
+  const BgLayer* stored = sheet_copy(sheet, layers, static_cast<size_t>(count));
   if (!stored) return false;
   out = make_list(VK_BACKGROUND, stored, count);
   return true;
@@ -40,7 +40,7 @@ bool store_layers(style_sheet& sheet, const bg_layer* layers, int count, css_val
 
 }  // namespace
 
-bool parse_repeat(const css_token& t, uint8_t& rx, uint8_t& ry) {
+bool parse_repeat(const CssToken& t, uint8_t& rx, uint8_t& ry) {
   switch (token_keyword(t)) {
     case KW_NO_REPEAT: rx = 0, ry = 0; return true;
     case KW_REPEAT: rx = 1, ry = 1; return true;
@@ -50,11 +50,11 @@ bool parse_repeat(const css_token& t, uint8_t& rx, uint8_t& ry) {
   }
 }
 
-bool parse_url(style_sheet& sheet, token_span span, int& index, uint32_t& name) {
+bool parse_url(StyleSheet& sheet, TokenSpan span, int& index, uint32_t& name) {
   const int close = matching_paren(span, index);
   if (close < 0) return false;
-  const css_token& f = span.tokens[index];
-  const css_token& paren = span.tokens[close - 1];
+  const CssToken& f = span.tokens[index];
+  const CssToken& paren = span.tokens[close - 1];
   const char* text = f.source + f.source_length;
   size_t n = static_cast<size_t>(paren.source - text);
   while (n > 0 && (*text == ' ' || *text == '\t' || *text == '\n')) ++text, --n;
@@ -67,8 +67,8 @@ bool parse_url(style_sheet& sheet, token_span span, int& index, uint32_t& name) 
   return true;
 }
 
-bool parse_image(style_sheet& sheet, token_span span, int& index, bg_layer& layer) {
-  const css_token& t = span.tokens[index];
+bool parse_image(StyleSheet& sheet, TokenSpan span, int& index, BgLayer& layer) {
+  const CssToken& t = span.tokens[index];
   if (token_is(t, "none")) {
     layer.image = 0;
     layer.grad = nullptr;
@@ -83,23 +83,23 @@ bool parse_image(style_sheet& sheet, token_span span, int& index, bg_layer& laye
     layer.grad = nullptr;
     return true;
   }
-  const gradient* g;
+  const Gradient* g;
   if (!parse_gradient(sheet, span, index, g)) return false;
   layer.grad = g;
   layer.image = 0;
   return true;
 }
 
-bool parse_bg_size(token_span s, int& i, bg_layer& layer) {
+bool parse_bg_size(TokenSpan s, int& i, BgLayer& layer) {
   if (i >= s.end) return false;
-  const css_token& t = s.tokens[i];
+  const CssToken& t = s.tokens[i];
   const uint16_t k = token_keyword(t);
   if (k == KW_COVER || k == KW_CONTAIN) {
     layer.size_mode = static_cast<uint8_t>(k);
     ++i;
     return true;
   }
-  css_length w;
+  CssLength w;
   if (k == KW_AUTO) w = {0, UNIT_AUTO};
   else if (!parse_length(t, w)) return false;
   layer.size_mode = KW_AUTO;
@@ -107,22 +107,22 @@ bool parse_bg_size(token_span s, int& i, bg_layer& layer) {
   layer.height = {0, UNIT_AUTO};
   ++i;
   if (i < s.end) {
-    css_length h;
+    CssLength h;
     if (token_is(s.tokens[i], "auto")) layer.height = {0, UNIT_AUTO}, ++i;
     else if (parse_length(s.tokens[i], h)) layer.height = h, ++i;
   }
   return true;
 }
 
-bool parse_bg_longhand(style_sheet& sheet, int property, const token_list& list, css_value& out) {
-  bg_layer layers[MAX_BG_LAYERS];
+bool parse_bg_longhand(StyleSheet& sheet, int property, const TokenList& list, CssValue& out) {
+  BgLayer layers[MAX_BG_LAYERS];
   int count = 0;
-  token_span s{list.tokens, list.count};
+  TokenSpan s{list.tokens, list.count};
   int i = 0;
   while (i < s.end) {
     if (count == MAX_BG_LAYERS) return false;
-    bg_layer& layer = layers[count++];
-    layer = bg_layer{};
+    BgLayer& layer = layers[count++];
+    layer = BgLayer{};
     switch (property) {
       case P_BACKGROUND_IMAGE:
         if (!parse_image(sheet, s, i, layer)) return false;
@@ -154,25 +154,25 @@ bool parse_bg_longhand(style_sheet& sheet, int property, const token_list& list,
   return store_layers(sheet, layers, count, out);
 }
 
-bool parse_background(style_sheet& sheet, const token_list& list, css_value& out, uint32_t& color) {
+bool parse_background(StyleSheet& sheet, const TokenList& list, CssValue& out, uint32_t& color) {
   color = 0;
   if (list.count == 1 && token_is(list.tokens[0], "none")) {
     out = make_list(VK_BACKGROUND, nullptr, 0);
     return true;
   }
-  bg_layer layers[MAX_BG_LAYERS];
+  BgLayer layers[MAX_BG_LAYERS];
   int count = 0;
   bool have_color = false;
-  token_span s{list.tokens, list.count};
+  TokenSpan s{list.tokens, list.count};
   int i = 0;
   while (i <= s.end) {
     if (count == MAX_BG_LAYERS) return false;
-    bg_layer& layer = layers[count++];
-    layer = bg_layer{};
+    BgLayer& layer = layers[count++];
+    layer = BgLayer{};
     bool have_position = false;
     int used = 0;
     while (i < s.end && s.tokens[i].kind != TOK_COMMA) {
-      const css_token& t = s.tokens[i];
+      const CssToken& t = s.tokens[i];
       ++used;
       if (token_is(t, "none") || is_image_function(t)) {
         if (!parse_image(sheet, s, i, layer)) return false;

@@ -16,7 +16,7 @@ int32_t saturate_to_int(float v) {
   return static_cast<int32_t>(v);
 }
 
-bool parse_length(const css_token& t, css_length& out) {
+bool parse_length(const CssToken& t, CssLength& out) {
   if (t.kind == TOK_NUMBER) {
     if (t.number != 0) return false;
     out = {0, UNIT_PX};
@@ -49,7 +49,7 @@ bool parse_length(const css_token& t, css_length& out) {
   return true;
 }
 
-bool parse_angle(const css_token& t, float& deg) {
+bool parse_angle(const CssToken& t, float& deg) {
   if (t.kind == TOK_NUMBER) {
     if (t.number != 0) return false;
     deg = 0;
@@ -67,7 +67,7 @@ bool parse_angle(const css_token& t, float& deg) {
   return true;
 }
 
-bool parse_time(const css_token& t, float& ms) {
+bool parse_time(const CssToken& t, float& ms) {
   if (t.kind != TOK_DIMENSION) return false;
   float r;
   if (ieq(t.text, t.text_length, "ms")) r = t.number;

@@ -8,22 +8,22 @@
 
 namespace tui {
 
-struct style_sheet;
+struct StyleSheet;
 
-bool parse_length(const css_token& token, css_length& out);
-bool parse_angle(const css_token& token, float& degrees);
-bool parse_time(const css_token& token, float& milliseconds);
+bool parse_length(const CssToken& token, CssLength& out);
+bool parse_angle(const CssToken& token, float& degrees);
+bool parse_time(const CssToken& token, float& milliseconds);
 
 // Reads a colour at list[index]; on success moves index past it.
-bool parse_color(const token_list& list, int& index, uint32_t& color);
+bool parse_color(const TokenList& list, int& index, uint32_t& color);
 // The same over a token range [index, end).
-bool parse_color_range(const css_token* tokens, int end, int& index, uint32_t& color);
+bool parse_color_range(const CssToken* tokens, int end, int& index, uint32_t& color);
 
 // The list must be exactly one function token, its arguments and the final ")".
-bool parse_length_function(style_sheet& sheet, const token_list& list, css_value& out);
+bool parse_length_function(StyleSheet& sheet, const TokenList& list, CssValue& out);
 // Evaluates a calc()-like function at tokens[index] (a function token) up to its ")";
 // used by gradient stops. Returns the sum and moves index past the ")".
-bool parse_calc_sum_at(const css_token* tokens, int end, int& index, linear_sum& out);
+bool parse_calc_sum_at(const CssToken* tokens, int end, int& index, LinearSum& out);
 
 // Float to integer without overflow: truncates toward zero and saturates.
 int32_t saturate_to_int(float v);

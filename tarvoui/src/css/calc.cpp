@@ -15,36 +15,36 @@ using css_ascii::ieq;
 constexpr int kMaxCalcDepth = 8;
 
 struct CalcParser {
-  const css_token* tok;
+  const CssToken* tok;
   int end;
   int i;
 
-  bool sum(linear_sum& out, int depth);
-  bool product(linear_sum& out, int depth);
-  bool factor(linear_sum& out, int depth);
+  bool sum(LinearSum& out, int depth);
+  bool product(LinearSum& out, int depth);
+  bool factor(LinearSum& out, int depth);
 };
 
-void scale(linear_sum& s, float k) {
+void scale(LinearSum& s, float k) {
   for (float& c : s.coef) c *= k;
   s.number *= k;
 }
 
-bool finite(const linear_sum& s) {
+bool finite(const LinearSum& s) {
   for (float c : s.coef)
     if (!std::isfinite(c)) return false;
   return std::isfinite(s.number);
 }
 
-bool add(linear_sum& a, const linear_sum& b, float sign) {
+bool add(LinearSum& a, const LinearSum& b, float sign) {
   if (a.is_number || b.is_number) return false;
   for (int k = 0; k < LIN_TERMS; ++k) a.coef[k] += sign * b.coef[k];
   return true;
 }
 
-bool length_term(const css_token& t, linear_sum& out) {
-  css_length l;
+bool length_term(const CssToken& t, LinearSum& out) {
+  CssLength l;
   if (!parse_length(t, l)) return false;
-  out = linear_sum{};
+  out = LinearSum{};
   switch (l.unit) {
     case UNIT_PX: out.coef[LIN_PX] = l.value; break;
     case UNIT_PERCENT: out.coef[LIN_PERCENT] = l.value; break;
@@ -57,30 +57,30 @@ bool length_term(const css_token& t, linear_sum& out) {
   return true;
 }
 
-bool CalcParser::sum(linear_sum& out, int depth) {
+bool CalcParser::sum(LinearSum& out, int depth) {
   if (!product(out, depth)) return false;
   while (i < end && (is_delim(tok[i], '+') || is_delim(tok[i], '-'))) {
     const float sign = tok[i].delim == '-' ? -1.0f : 1.0f;
     ++i;
-    linear_sum rhs;
+    LinearSum rhs;
     if (!product(rhs, depth) || !add(out, rhs, sign)) return false;
   }
   // "10px -5px": the sign went into the number token.
   while (i < end && (tok[i].kind == TOK_PERCENTAGE || tok[i].kind == TOK_DIMENSION) &&
          tok[i].source_length > 0 && (tok[i].source[0] == '+' || tok[i].source[0] == '-')) {
-    linear_sum rhs;
+    LinearSum rhs;
     if (!length_term(tok[i], rhs) || !add(out, rhs, 1.0f)) return false;
     ++i;
   }
   return finite(out);
 }
 
-bool CalcParser::product(linear_sum& out, int depth) {
+bool CalcParser::product(LinearSum& out, int depth) {
   if (!factor(out, depth)) return false;
   while (i < end && (is_delim(tok[i], '*') || is_delim(tok[i], '/'))) {
     const bool divide = tok[i].delim == '/';
     ++i;
-    linear_sum rhs;
+    LinearSum rhs;
     if (!factor(rhs, depth)) return false;
     if (divide) {
       if (!rhs.is_number || rhs.number == 0) return false;
@@ -98,9 +98,9 @@ bool CalcParser::product(linear_sum& out, int depth) {
   return finite(out);
 }
 
-bool CalcParser::factor(linear_sum& out, int depth) {
+bool CalcParser::factor(LinearSum& out, int depth) {
   if (i >= end) return false;
-  const css_token& t = tok[i];
+  const CssToken& t = tok[i];
   const bool paren = t.kind == TOK_OPEN_PAREN;
   if (paren || (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "calc"))) {
     if (depth + 1 > kMaxCalcDepth) return false;
@@ -111,7 +111,7 @@ bool CalcParser::factor(linear_sum& out, int depth) {
     return true;
   }
   if (t.kind == TOK_NUMBER) {
-    out = linear_sum{};
+    out = LinearSum{};
     out.number = t.number;
     out.is_number = true;
     ++i;
@@ -122,13 +122,13 @@ bool CalcParser::factor(linear_sum& out, int depth) {
   return true;
 }
 
-void store(float (&dst)[LIN_TERMS], const linear_sum& s) {
+void store(float (&dst)[LIN_TERMS], const LinearSum& s) {
   for (int k = 0; k < LIN_TERMS; ++k) dst[k] = s.coef[k];
 }
 
 }  // namespace
 
-bool parse_calc_sum_at(const css_token* tokens, int end, int& index, linear_sum& out) {
+bool parse_calc_sum_at(const CssToken* tokens, int end, int& index, LinearSum& out) {
   if (index >= end || tokens[index].kind != TOK_FUNCTION || !ieq(tokens[index].text, tokens[index].text_length, "calc"))
     return false;
   CalcParser p{tokens, end, index + 1};
@@ -138,11 +138,11 @@ bool parse_calc_sum_at(const css_token* tokens, int end, int& index, linear_sum&
   return true;
 }
 
-bool parse_length_function(style_sheet& sheet, const token_list& list, css_value& out) {
+bool parse_length_function(StyleSheet& sheet, const TokenList& list, CssValue& out) {
   if (list.count < 2 || list.tokens[0].kind != TOK_FUNCTION ||
       list.tokens[list.count - 1].kind != TOK_CLOSE_PAREN)
     return false;
-  const css_token& f = list.tokens[0];
+  const CssToken& f = list.tokens[0];
   uint32_t mode;
   int args;
   if (ieq(f.text, f.text_length, "calc")) mode = 0, args = 1;
@@ -152,7 +152,7 @@ bool parse_length_function(style_sheet& sheet, const token_list& list, css_value
   else return false;
   const int last = list.count - 1;
   CalcParser p{list.tokens, last, 1};
-  linear_sum sums[3];
+  LinearSum sums[3];
   for (int k = 0; k < args; ++k) {
     if (k > 0) {
       if (p.i >= last || list.tokens[p.i].kind != TOK_COMMA) return false;
@@ -161,14 +161,14 @@ bool parse_length_function(style_sheet& sheet, const token_list& list, css_value
     if (!p.sum(sums[k], 0) || sums[k].is_number) return false;
   }
   if (p.i != last) return false;
-  auto* e = static_cast<length_expr*>(sheet_calloc(sheet, sizeof(length_expr), alignof(length_expr)));
+  auto* e = static_cast<LengthExpr*>(sheet_calloc(sheet, sizeof(LengthExpr), alignof(LengthExpr)));
   if (!e) return false;
   e->mode = mode;
   // clamp(min, preferred, max) keeps its minimum in A, maximum in B, preferred value in C.
   store(e->a, sums[0]);
   if (args == 2) store(e->b, sums[1]);
   if (args == 3) store(e->b, sums[2]), store(e->c, sums[1]);
-  out = css_value{};
+  out = CssValue{};
   out.kind = VK_LENGTH_EXPR;
   out.pointer = e;
   return true;

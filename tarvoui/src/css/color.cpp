@@ -33,7 +33,7 @@ uint32_t pack(double r, double g, double b, double alpha01) {
          round_channel(b);
 }
 
-bool parse_hash(const css_token& t, uint32_t& color) {
+bool parse_hash(const CssToken& t, uint32_t& color) {
   const uint32_t n = t.text_length;
   if (n != 3 && n != 4 && n != 6 && n != 8) return false;
   int d[8];
@@ -52,10 +52,10 @@ bool parse_hash(const css_token& t, uint32_t& color) {
 }
 
 // Component tokens of rgb()/hsl() up to ")" (commas and "/" skipped); index at the ")".
-int read_components(const css_token* tok, int end, int& i, const css_token* out[4]) {
+int read_components(const CssToken* tok, int end, int& i, const CssToken* out[4]) {
   int count = 0;
   for (; i < end; ++i) {
-    const css_token& t = tok[i];
+    const CssToken& t = tok[i];
     if (t.kind == TOK_CLOSE_PAREN) return count;
     if (t.kind == TOK_COMMA || is_delim(t, '/')) continue;
     if (count == 4) return -1;
@@ -64,16 +64,16 @@ int read_components(const css_token* tok, int end, int& i, const css_token* out[
   return -1;  // no ")"
 }
 
-double alpha_of(const css_token& t, bool& ok) {
+double alpha_of(const CssToken& t, bool& ok) {
   if (t.kind == TOK_NUMBER) return t.number;
   if (t.kind == TOK_PERCENTAGE) return t.number / 100.0;
   ok = false;
   return 0;
 }
 
-bool parse_rgb(const css_token* tok, int end, int& index, uint32_t& color) {
+bool parse_rgb(const CssToken* tok, int end, int& index, uint32_t& color) {
   int i = index + 1;
-  const css_token* c[4];
+  const CssToken* c[4];
   int n = read_components(tok, end, i, c);
   if (n < 3) return false;
   double ch[3];
@@ -90,9 +90,9 @@ bool parse_rgb(const css_token* tok, int end, int& index, uint32_t& color) {
   return true;
 }
 
-bool parse_hsl(const css_token* tok, int end, int& index, uint32_t& color) {
+bool parse_hsl(const CssToken* tok, int end, int& index, uint32_t& color) {
   int i = index + 1;
-  const css_token* c[4];
+  const CssToken* c[4];
   int n = read_components(tok, end, i, c);
   if (n < 3) return false;
   double h;
@@ -131,7 +131,7 @@ bool parse_hsl(const css_token* tok, int end, int& index, uint32_t& color) {
   return true;
 }
 
-bool parse_color_mix(const css_token* tok, int end, int& index, uint32_t& color) {
+bool parse_color_mix(const CssToken* tok, int end, int& index, uint32_t& color) {
   int i = index + 1;
   if (i + 1 >= end || !token_is(tok[i], "in") || !token_is(tok[i + 1], "srgb")) return false;
   i += 2;
@@ -169,9 +169,9 @@ bool parse_color_mix(const css_token* tok, int end, int& index, uint32_t& color)
 
 }  // namespace
 
-bool parse_color_range(const css_token* tok, int end, int& index, uint32_t& color) {
+bool parse_color_range(const CssToken* tok, int end, int& index, uint32_t& color) {
   if (index >= end) return false;
-  const css_token& t = tok[index];
+  const CssToken& t = tok[index];
   if (t.kind == TOK_FUNCTION) {
     if (ieq(t.text, t.text_length, "color-mix")) return parse_color_mix(tok, end, index, color);
     if (ieq(t.text, t.text_length, "rgb") || ieq(t.text, t.text_length, "rgba"))
@@ -204,7 +204,7 @@ bool parse_color_range(const css_token* tok, int end, int& index, uint32_t& colo
   return false;
 }
 
-bool parse_color(const token_list& list, int& index, uint32_t& color) {
+bool parse_color(const TokenList& list, int& index, uint32_t& color) {
   return parse_color_range(list.tokens, list.count, index, color);
 }
 

@@ -8,45 +8,45 @@
 
 namespace tui {
 
-struct style_sheet;
+struct StyleSheet;
 
 // Token range helpers: [begin, end) inside a list.
-struct token_span {
-  const css_token* tokens;
+struct TokenSpan {
+  const CssToken* tokens;
   int end;
 };
 
-bool parse_bg_longhand(style_sheet& sheet, int property, const token_list& list, css_value& out);
-bool parse_background(style_sheet& sheet, const token_list& list, css_value& layers, uint32_t& color);
-bool parse_image(style_sheet& sheet, token_span span, int& index, bg_layer& layer);
-bool parse_url(style_sheet& sheet, token_span span, int& index, uint32_t& name);
-bool parse_gradient(style_sheet& sheet, token_span span, int& index, const gradient*& out);
+bool parse_bg_longhand(StyleSheet& sheet, int property, const TokenList& list, CssValue& out);
+bool parse_background(StyleSheet& sheet, const TokenList& list, CssValue& layers, uint32_t& color);
+bool parse_image(StyleSheet& sheet, TokenSpan span, int& index, BgLayer& layer);
+bool parse_url(StyleSheet& sheet, TokenSpan span, int& index, uint32_t& name);
+bool parse_gradient(StyleSheet& sheet, TokenSpan span, int& index, const Gradient*& out);
 // Number of items used: 0 when there is no position, -1 when it is malformed.
-int parse_position(token_span span, int& index, css_length& x, css_length& y);
-bool parse_bg_size(token_span span, int& index, bg_layer& layer);
-bool parse_repeat(const css_token& token, uint8_t& rx, uint8_t& ry);
-bool parse_position_value(style_sheet& sheet, const token_list& list, css_value& out);
+int parse_position(TokenSpan span, int& index, CssLength& x, CssLength& y);
+bool parse_bg_size(TokenSpan span, int& index, BgLayer& layer);
+bool parse_repeat(const CssToken& token, uint8_t& rx, uint8_t& ry);
+bool parse_position_value(StyleSheet& sheet, const TokenList& list, CssValue& out);
 
-bool parse_shadows(style_sheet& sheet, const token_list& list, css_value& out);
-bool parse_transform_list(style_sheet& sheet, const token_list& list, css_value& out);
-bool parse_single_transform(style_sheet& sheet, int property, const token_list& list, css_value& out);
-bool parse_filters(style_sheet& sheet, const token_list& list, css_value& out);
+bool parse_shadows(StyleSheet& sheet, const TokenList& list, CssValue& out);
+bool parse_transform_list(StyleSheet& sheet, const TokenList& list, CssValue& out);
+bool parse_single_transform(StyleSheet& sheet, int property, const TokenList& list, CssValue& out);
+bool parse_filters(StyleSheet& sheet, const TokenList& list, CssValue& out);
 
-bool parse_timing_function(token_span span, int& index, timing_function& out);
-bool parse_transitions(style_sheet& sheet, const token_list& list, css_value& out);
-bool parse_animations(style_sheet& sheet, const token_list& list, css_value& out);
+bool parse_timing_function(TokenSpan span, int& index, TimingFunction& out);
+bool parse_transitions(StyleSheet& sheet, const TokenList& list, CssValue& out);
+bool parse_animations(StyleSheet& sheet, const TokenList& list, CssValue& out);
 
-bool parse_track_list(style_sheet& sheet, int property, const token_list& list, css_value& out);
-bool parse_track_size(const css_token& token, bool allow_fr, css_length& out);
-bool parse_grid_line(const css_token* tokens, int count, css_value& out);
-bool parse_grid_areas(style_sheet& sheet, const token_list& list, css_value& out);
+bool parse_track_list(StyleSheet& sheet, int property, const TokenList& list, CssValue& out);
+bool parse_track_size(const CssToken& token, bool allow_fr, CssLength& out);
+bool parse_grid_line(const CssToken* tokens, int count, CssValue& out);
+bool parse_grid_areas(StyleSheet& sheet, const TokenList& list, CssValue& out);
 
-bool parse_content(style_sheet& sheet, const token_list& list, css_value& out);
+bool parse_content(StyleSheet& sheet, const TokenList& list, CssValue& out);
 // Decodes CSS string escapes into out (capacity bytes); returns the bytes written.
 size_t css_unescape(const char* text, size_t length, char* out, size_t capacity);
 
 // Index just past the ")" that closes the function or "(" at index (nesting counted);
 // -1 when unclosed.
-int matching_paren(token_span span, int index);
+int matching_paren(TokenSpan span, int index);
 
 }  // namespace tui

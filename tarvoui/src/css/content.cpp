@@ -59,7 +59,7 @@ size_t css_unescape(const char* s, size_t n, char* out, size_t capacity) {
   return w;
 }
 
-bool parse_content(style_sheet& sheet, const token_list& list, css_value& out) {
+bool parse_content(StyleSheet& sheet, const TokenList& list, CssValue& out) {
   if (list.count == 1 && list.tokens[0].kind == TOK_IDENT) {
     const uint16_t k = token_keyword(list.tokens[0]);
     if (k != KW_NONE && k != KW_NORMAL) return false;
@@ -69,7 +69,7 @@ bool parse_content(style_sheet& sheet, const token_list& list, css_value& out) {
   char text[kMaxContentBytes];
   size_t used = 0;
   for (int i = 0; i < list.count; ++i) {
-    const css_token& t = list.tokens[i];
+    const CssToken& t = list.tokens[i];
     if (t.kind != TOK_STRING) return false;
     if (used + t.text_length > kMaxContentBytes) return false;
     used += css_unescape(t.text, t.text_length, text + used, kMaxContentBytes - used);

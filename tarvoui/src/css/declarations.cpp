@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "css/ascii.hpp"
 #include "css/sheet_alloc.hpp"
 #include "css/style_sheet.hpp"
@@ -18,24 +18,24 @@ constexpr size_t kImportantMinValue = 10;
 
 }  // namespace
 
-declaration_list::~declaration_list() { mem_free(items); }
+DeclarationList::~DeclarationList() { mem_free(items); }
 
-bool declaration_push(declaration_list& list, int property, uint32_t name, const css_value& value) {
+bool declaration_push(DeclarationList& list, int property, uint32_t name, const CssValue& value) {
   if (list.count == list.capacity) {
     if (list.capacity >= MAX_DECLARATIONS) {
       list.failed = true;
       return false;
     }
     const uint32_t cap = list.capacity == 0 ? 16u : list.capacity * 2u;
-    void* grown = mem_realloc(list.items, sizeof(declaration) * cap);
+    void* grown = mem_realloc(list.items, sizeof(Declaration) * cap);
     if (!grown) {
       list.failed = true;
       return false;
     }
-    list.items = static_cast<declaration*>(grown);
+    list.items = static_cast<Declaration*>(grown);
     list.capacity = static_cast<uint16_t>(cap);
   }
-  declaration& d = list.items[list.count++];
+  Declaration& d = list.items[list.count++];
   d.property = static_cast<int16_t>(property);
   d.important = 0;
   d.name = name;
@@ -43,12 +43,12 @@ bool declaration_push(declaration_list& list, int property, uint32_t name, const
   return true;
 }
 
-const declaration* declarations_copy(style_sheet& sheet, const declaration_list& list, uint16_t& count) {
+const Declaration* declarations_copy(StyleSheet& sheet, const DeclarationList& list, uint16_t& count) {
   count = list.count;
   return sheet_copy(sheet, list.items, list.count);
 }
 
-bool parse_declaration(style_sheet& sheet, declaration_list& list, const char* text, size_t length,
+bool parse_declaration(StyleSheet& sheet, DeclarationList& list, const char* text, size_t length,
                        bool& important) {
   important = false;
   const char* t = text;
@@ -94,20 +94,20 @@ bool parse_declaration(style_sheet& sheet, declaration_list& list, const char* t
       }
     }
   }
-  token_list tokens;
+  TokenList tokens;
   if (!tokenize_value(value, value_n, tokens)) return true;
 
   const int id = property_lookup(lname, name_n);
   if (id >= 0) {
-    css_value v;
+    CssValue v;
     if (!parse_property_value(sheet, id, tokens, value, value_n, v)) return !sheet.out_of_memory;
     uint32_t atom_name = 0;
     if (id == P_CUSTOM && !(atom_name = sheet_atom(sheet, lname, name_n))) return false;
     return declaration_push(list, id, atom_name, v);
   }
-  const shorthand_entry* sh = shorthand_lookup(lname, name_n);
+  const ShorthandEntry* sh = shorthand_lookup(lname, name_n);
   if (tokens.uses_var && sh) {
-    css_value v;
+    CssValue v;
     if (!parse_property_value(sheet, P_CUSTOM, tokens, value, value_n, v)) return !sheet.out_of_memory;
     const uint32_t atom_name = sheet_atom(sheet, lname, name_n);
     if (!atom_name) return false;
@@ -126,7 +126,7 @@ bool parse_declaration(style_sheet& sheet, declaration_list& list, const char* t
   return !list.failed && !sheet.out_of_memory;
 }
 
-bool parse_declaration_block(style_sheet& sheet, declaration_list& list, const char* text, size_t length) {
+bool parse_declaration_block(StyleSheet& sheet, DeclarationList& list, const char* text, size_t length) {
   size_t start = 0;
   int depth = 0;
   char quote = 0;
@@ -165,11 +165,11 @@ bool parse_declaration_block(style_sheet& sheet, declaration_list& list, const c
   return true;
 }
 
-int parse_inline_style(style_sheet& sheet, const char* text, size_t length, const declaration*& out,
+int parse_inline_style(StyleSheet& sheet, const char* text, size_t length, const Declaration*& out,
                        uint16_t& count) {
   out = nullptr;
   count = 0;
-  declaration_list list;
+  DeclarationList list;
   if (!parse_declaration_block(sheet, list, text, length)) return CSS_OUT_OF_MEMORY;
   out = declarations_copy(sheet, list, count);
   if (!out) {
@@ -179,13 +179,13 @@ int parse_inline_style(style_sheet& sheet, const char* text, size_t length, cons
   return CSS_OK;
 }
 
-bool expand_pending_shorthand(style_sheet& sheet, const char* shorthand, size_t shorthand_length,
-                              const char* text, size_t length, const declaration*& out, uint16_t& count) {
+bool expand_pending_shorthand(StyleSheet& sheet, const char* shorthand, size_t shorthand_length,
+                              const char* text, size_t length, const Declaration*& out, uint16_t& count) {
   out = nullptr;
   count = 0;
-  token_list tokens;
+  TokenList tokens;
   if (!tokenize_value(text, length, tokens) || tokens.uses_var) return false;
-  declaration_list list;
+  DeclarationList list;
   if (!expand_shorthand(sheet, list, shorthand, shorthand_length, tokens, text, length)) return false;
   out = declarations_copy(sheet, list, count);
   return out != nullptr;

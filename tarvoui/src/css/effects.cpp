@@ -14,40 +14,40 @@ namespace {
 using css_ascii::ieq;
 
 // A length that must come out in px (absolute units and a bare 0 convert).
-bool px_length(const css_token& t, float& px) {
-  css_length l;
+bool px_length(const CssToken& t, float& px) {
+  CssLength l;
   if (!parse_length(t, l) || l.unit != UNIT_PX) return false;
   px = l.value;
   return true;
 }
 
 template <class T>
-bool store(style_sheet& sheet, uint8_t kind, const T* items, int count, css_value& out) {
+bool store(StyleSheet& sheet, uint8_t kind, const T* items, int count, CssValue& out) {
   const T* stored = sheet_copy(sheet, items, static_cast<size_t>(count));
   if (!stored) return false;
   out = make_list(kind, stored, count);
   return true;
 }
 
-bool single_none(const token_list& l) { return l.count == 1 && token_is(l.tokens[0], "none"); }
+bool single_none(const TokenList& l) { return l.count == 1 && token_is(l.tokens[0], "none"); }
 
 }  // namespace
 
-bool parse_shadows(style_sheet& sheet, const token_list& list, css_value& out) {
-  if (single_none(list)) return store<shadow>(sheet, VK_SHADOWS, nullptr, 0, out);
-  shadow items[MAX_SHADOWS];
+bool parse_shadows(StyleSheet& sheet, const TokenList& list, CssValue& out) {
+  if (single_none(list)) return store<Shadow>(sheet, VK_SHADOWS, nullptr, 0, out);
+  Shadow items[MAX_SHADOWS];
   int count = 0;
   int i = 0;
   const int end = list.count;
   while (true) {
     if (count == MAX_SHADOWS) return false;
-    shadow& sh = items[count++];
-    sh = shadow{};
+    Shadow& sh = items[count++];
+    sh = Shadow{};
     bool inset = false, have_color = false;
     float lengths[4];
     int n = 0;
     while (i < end && list.tokens[i].kind != TOK_COMMA) {
-      const css_token& t = list.tokens[i];
+      const CssToken& t = list.tokens[i];
       if (token_is(t, "inset")) {
         if (inset) return false;
         inset = true;
@@ -84,14 +84,14 @@ namespace {
 
 constexpr int kMaxTransformArgs = 6;
 
-bool transform_function(const css_token& f, const css_token* const* args, int n, transform_op& op) {
+bool transform_function(const CssToken& f, const CssToken* const* args, int n, TransformOp& op) {
   auto name = [&](const char* s) { return ieq(f.text, f.text_length, s); };
   auto number = [&](int k, float& v) {
     if (args[k]->kind != TOK_NUMBER) return false;
     v = args[k]->number;
     return true;
   };
-  op = transform_op{};
+  op = TransformOp{};
   if (name("translate") || name("translate3d")) {
     if (n < 1 || n > 3) return false;
     op.op = TF_TRANSLATE;
@@ -103,11 +103,11 @@ bool transform_function(const css_token& f, const css_token* const* args, int n,
   if (name("translatex") || name("translatey")) {
     if (n != 1) return false;
     op.op = TF_TRANSLATE;
-    css_length l;
+    CssLength l;
     if (!parse_length(*args[0], l)) return false;
     const bool is_x = css_ascii::lower(f.text[f.text_length - 1]) == 'x';
-    op.first = is_x ? l : css_length{0, UNIT_PX};
-    op.second = is_x ? css_length{0, UNIT_PX} : l;
+    op.first = is_x ? l : CssLength{0, UNIT_PX};
+    op.second = is_x ? CssLength{0, UNIT_PX} : l;
     return true;
   }
   if (name("translatez") || name("perspective")) {
@@ -158,7 +158,7 @@ bool transform_function(const css_token& f, const css_token* const* args, int n,
 }
 
 // Reads the arguments of the function at index (commas skipped) up to its ")".
-int function_args(token_span s, int& i, const css_token* args[], int capacity) {
+int function_args(TokenSpan s, int& i, const CssToken* args[], int capacity) {
   const int close = matching_paren(s, i);
   if (close < 0) return -1;
   int n = 0;
@@ -173,15 +173,15 @@ int function_args(token_span s, int& i, const css_token* args[], int capacity) {
 
 }  // namespace
 
-bool parse_transform_list(style_sheet& sheet, const token_list& list, css_value& out) {
-  transform_op ops[MAX_TRANSFORMS];
+bool parse_transform_list(StyleSheet& sheet, const TokenList& list, CssValue& out) {
+  TransformOp ops[MAX_TRANSFORMS];
   int count = 0;
-  token_span s{list.tokens, list.count};
+  TokenSpan s{list.tokens, list.count};
   int i = 0;
   while (i < s.end) {
-    const css_token& f = s.tokens[i];
+    const CssToken& f = s.tokens[i];
     if (f.kind != TOK_FUNCTION || count == MAX_TRANSFORMS) return false;
-    const css_token* args[kMaxTransformArgs];
+    const CssToken* args[kMaxTransformArgs];
     const int n = function_args(s, i, args, kMaxTransformArgs);
     if (n < 0 || !transform_function(f, args, n, ops[count++])) return false;
   }
@@ -189,10 +189,10 @@ bool parse_transform_list(style_sheet& sheet, const token_list& list, css_value&
   return store(sheet, VK_TRANSFORMS, ops, count, out);
 }
 
-bool parse_single_transform(style_sheet& sheet, int property, const token_list& list, css_value& out) {
-  transform_op op;
+bool parse_single_transform(StyleSheet& sheet, int property, const TokenList& list, CssValue& out) {
+  TransformOp op;
   const int n = list.count;
-  const css_token* t = list.tokens;
+  const CssToken* t = list.tokens;
   if (property == P_TRANSLATE) {
     if (n < 1 || n > 3) return false;
     op.op = TF_TRANSLATE;
@@ -214,21 +214,21 @@ bool parse_single_transform(style_sheet& sheet, int property, const token_list& 
   return store(sheet, VK_TRANSFORMS, &op, 1, out);
 }
 
-bool parse_filters(style_sheet& sheet, const token_list& list, css_value& out) {
-  if (single_none(list)) return store<filter_op>(sheet, VK_FILTERS, nullptr, 0, out);
-  filter_op ops[MAX_FILTERS];
+bool parse_filters(StyleSheet& sheet, const TokenList& list, CssValue& out) {
+  if (single_none(list)) return store<FilterOp>(sheet, VK_FILTERS, nullptr, 0, out);
+  FilterOp ops[MAX_FILTERS];
   int count = 0;
-  token_span s{list.tokens, list.count};
+  TokenSpan s{list.tokens, list.count};
   int i = 0;
   while (i < s.end) {
-    const css_token& f = s.tokens[i];
+    const CssToken& f = s.tokens[i];
     if (f.kind != TOK_FUNCTION || count == MAX_FILTERS) return false;
     const int close = matching_paren(s, i);
     if (close < 0) return false;
     const int a0 = i + 1, a_end = close - 1;
     const int nargs = a_end - a0;
-    filter_op& op = ops[count++];
-    op = filter_op{};
+    FilterOp& op = ops[count++];
+    op = FilterOp{};
     auto name = [&](const char* n) { return ieq(f.text, f.text_length, n); };
     if (name("blur")) {
       op.kind = 1;
@@ -269,7 +269,7 @@ bool parse_filters(style_sheet& sheet, const token_list& list, css_value& out) {
       if (op.kind == 0 || nargs > 1) return false;
       op.amount = 1;
       if (nargs == 1) {
-        const css_token& a = s.tokens[a0];
+        const CssToken& a = s.tokens[a0];
         if (a.kind == TOK_NUMBER) op.amount = a.number;
         else if (a.kind == TOK_PERCENTAGE) op.amount = a.number / 100.0f;
         else return false;

@@ -14,14 +14,14 @@ using css_ascii::ieq;
 constexpr float kUnsetOffset = -1e30f;
 constexpr int kMaxGradientTokens = 128;
 
-bool expect_comma(token_span s, int& i) {
+bool expect_comma(TokenSpan s, int& i) {
   if (i >= s.end || s.tokens[i].kind != TOK_COMMA) return false;
   ++i;
   return true;
 }
 
-bool linear_direction(token_span s, int& i, gradient& g) {
-  const css_token& t = s.tokens[i];
+bool linear_direction(TokenSpan s, int& i, Gradient& g) {
+  const CssToken& t = s.tokens[i];
   if (t.kind == TOK_DIMENSION && ieq(t.text, t.text_length, "deg")) {
     g.angle = t.number;
     ++i;
@@ -52,10 +52,10 @@ bool linear_direction(token_span s, int& i, gradient& g) {
   return expect_comma(s, i);
 }
 
-bool radial_shape(token_span s, int& i, gradient& g) {
+bool radial_shape(TokenSpan s, int& i, Gradient& g) {
   bool any = false;
   while (i < s.end && s.tokens[i].kind == TOK_IDENT) {
-    const css_token& t = s.tokens[i];
+    const CssToken& t = s.tokens[i];
     if (token_is(t, "circle")) g.circle = 1;
     else if (token_is(t, "ellipse")) g.circle = 0;
     else if (token_is(t, "closest-side") || token_is(t, "closest-corner") || token_is(t, "farthest-side") ||
@@ -74,7 +74,7 @@ bool radial_shape(token_span s, int& i, gradient& g) {
   return !any || expect_comma(s, i);
 }
 
-bool conic_start(token_span s, int& i, gradient& g) {
+bool conic_start(TokenSpan s, int& i, Gradient& g) {
   bool any = false;
   if (i < s.end && token_is(s.tokens[i], "from")) {
     ++i;
@@ -91,9 +91,9 @@ bool conic_start(token_span s, int& i, gradient& g) {
 }
 
 // A stop position; 0 none, 1 read, -1 invalid.
-int stop_position(token_span s, int& i, bool conic, float& offset) {
+int stop_position(TokenSpan s, int& i, bool conic, float& offset) {
   if (i >= s.end) return 0;
-  const css_token& t = s.tokens[i];
+  const CssToken& t = s.tokens[i];
   if (t.kind == TOK_PERCENTAGE) {
     offset = t.number / 100.0f;
     ++i;
@@ -111,7 +111,7 @@ int stop_position(token_span s, int& i, bool conic, float& offset) {
     return 1;
   }
   if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "calc")) {
-    linear_sum sum;
+    LinearSum sum;
     if (!parse_calc_sum_at(s.tokens, s.end, i, sum)) return -1;
     for (int k = 0; k < LIN_TERMS; ++k)
       if (k != LIN_PERCENT && sum.coef[k] != 0) return -1;
@@ -121,7 +121,7 @@ int stop_position(token_span s, int& i, bool conic, float& offset) {
   return 0;
 }
 
-void fix_offsets(gradient& g) {
+void fix_offsets(Gradient& g) {
   const int n = g.stop_count;
   if (g.stops[0].offset == kUnsetOffset) g.stops[0].offset = 0;
   if (g.stops[n - 1].offset == kUnsetOffset) g.stops[n - 1].offset = 1;
@@ -139,14 +139,14 @@ void fix_offsets(gradient& g) {
 
 }  // namespace
 
-bool parse_gradient(style_sheet& sheet, token_span span, int& index, const gradient*& out) {
-  const css_token& f = span.tokens[index];
+bool parse_gradient(StyleSheet& sheet, TokenSpan span, int& index, const Gradient*& out) {
+  const CssToken& f = span.tokens[index];
   const int close = matching_paren(span, index);  // one past the ")"
   if (close < 0) return false;
-  token_span s{span.tokens, close - 1};
+  TokenSpan s{span.tokens, close - 1};
   const int inside = s.end - (index + 1);
   if (inside < 2 || inside > kMaxGradientTokens) return false;
-  gradient g;
+  Gradient g;
   int i = index + 1;
   if (ieq(f.text, f.text_length, "conic-gradient")) {
     g.conic = 1;
@@ -180,7 +180,7 @@ bool parse_gradient(style_sheet& sheet, token_span span, int& index, const gradi
   }
   if (g.stop_count < 2) return false;
   fix_offsets(g);
-  const gradient* stored = sheet_copy(sheet, &g, 1);
+  const Gradient* stored = sheet_copy(sheet, &g, 1);
   if (!stored) return false;
   out = stored;
   index = close;

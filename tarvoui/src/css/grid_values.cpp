@@ -13,17 +13,17 @@ namespace {
 
 using css_ascii::ieq;
 
-bool is_fixed(const css_length& l) {
+bool is_fixed(const CssLength& l) {
   const uint32_t u = length_unit(l);
   return u == UNIT_PX || u == UNIT_PERCENT || u == UNIT_EM;
 }
 
 // One track size or minmax()/fit-content() at i; appends to tracks.
-bool track(token_span s, int& i, grid_track& out) {
-  const css_token& t = s.tokens[i];
+bool track(TokenSpan s, int& i, GridTrack& out) {
+  const CssToken& t = s.tokens[i];
   if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "minmax")) {
     if (i + 5 > s.end) return false;
-    const css_token* a = &s.tokens[i + 1];
+    const CssToken* a = &s.tokens[i + 1];
     if (a[1].kind != TOK_COMMA || a[3].kind != TOK_CLOSE_PAREN) return false;
     if (!parse_track_size(a[0], false, out.min) || !parse_track_size(a[2], true, out.max)) return false;
     i += 5;
@@ -31,7 +31,7 @@ bool track(token_span s, int& i, grid_track& out) {
   }
   if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "fit-content")) {
     if (i + 3 > s.end || s.tokens[i + 2].kind != TOK_CLOSE_PAREN) return false;
-    css_length l;
+    CssLength l;
     if (!parse_length(s.tokens[i + 1], l) || l.value < 0) return false;
     if (l.unit == UNIT_PX) l.unit = UNIT_FIT_CONTENT_PX;
     else if (l.unit == UNIT_PERCENT) l.unit = UNIT_FIT_CONTENT_PERCENT;
@@ -41,17 +41,17 @@ bool track(token_span s, int& i, grid_track& out) {
     i += 3;
     return true;
   }
-  css_length l;
+  CssLength l;
   if (!parse_track_size(t, true, l)) return false;
   out.max = l;
-  out.min = l.unit == UNIT_FR ? css_length{0, UNIT_AUTO} : l;
+  out.min = l.unit == UNIT_FR ? CssLength{0, UNIT_AUTO} : l;
   ++i;
   return true;
 }
 
 }  // namespace
 
-bool parse_track_size(const css_token& t, bool allow_fr, css_length& out) {
+bool parse_track_size(const CssToken& t, bool allow_fr, CssLength& out) {
   if (t.kind == TOK_IDENT) {
     if (token_is(t, "auto")) out = {0, UNIT_AUTO};
     else if (token_is(t, "min-content")) out = {0, UNIT_MIN_CONTENT};
@@ -64,29 +64,29 @@ bool parse_track_size(const css_token& t, bool allow_fr, css_length& out) {
     out = {t.number, UNIT_FR};
     return true;
   }
-  css_length l;
+  CssLength l;
   if (!parse_length(t, l) || l.value < 0) return false;
   out = l;
   return true;
 }
 
-bool parse_track_list(style_sheet& sheet, int property, const token_list& list, css_value& out) {
+bool parse_track_list(StyleSheet& sheet, int property, const TokenList& list, CssValue& out) {
   const bool single = property == P_GRID_AUTO_COLUMNS || property == P_GRID_AUTO_ROWS;
   if (!single && list.count == 1 && token_is(list.tokens[0], "none")) {
-    out = make_list(VK_TRACKS, sheet_copy<grid_track>(sheet, nullptr, 0), 0);
+    out = make_list(VK_TRACKS, sheet_copy<GridTrack>(sheet, nullptr, 0), 0);
     return out.pointer != nullptr;
   }
-  grid_track tracks[MAX_TRACKS];
+  GridTrack tracks[MAX_TRACKS];
   int count = 0;
   bool auto_repeat_seen = false;
-  token_span s{list.tokens, list.count};
+  TokenSpan s{list.tokens, list.count};
   int i = 0;
   while (i < s.end) {
-    const css_token& t = s.tokens[i];
+    const CssToken& t = s.tokens[i];
     if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "repeat")) {
       ++i;
       if (i >= s.end) return false;
-      const css_token& n = s.tokens[i];
+      const CssToken& n = s.tokens[i];
       int times = 0;
       uint8_t mode = 0;
       if (n.kind == TOK_NUMBER && n.number >= 1 && n.number <= 64) times = saturate_to_int(n.number);
@@ -101,13 +101,13 @@ bool parse_track_list(style_sheet& sheet, int property, const token_list& list, 
       ++i;
       if (i >= s.end || s.tokens[i].kind != TOK_COMMA) return false;
       ++i;
-      grid_track inner[MAX_TRACKS];
+      GridTrack inner[MAX_TRACKS];
       int inner_count = 0;
       while (i < s.end && s.tokens[i].kind != TOK_CLOSE_PAREN) {
         if (inner_count == MAX_TRACKS) return false;
-        grid_track& tr = inner[inner_count];
-        tr = grid_track{};
-        const css_token& it = s.tokens[i];
+        GridTrack& tr = inner[inner_count];
+        tr = GridTrack{};
+        const CssToken& it = s.tokens[i];
         if (it.kind == TOK_FUNCTION && !ieq(it.text, it.text_length, "minmax")) return false;
         if (!track(s, i, tr)) return false;
         if (mode != 0 && !is_fixed(tr.min) && !is_fixed(tr.max)) return false;
@@ -122,19 +122,19 @@ bool parse_track_list(style_sheet& sheet, int property, const token_list& list, 
       continue;
     }
     if (count == MAX_TRACKS) return false;
-    tracks[count] = grid_track{};
+    tracks[count] = GridTrack{};
     if (!track(s, i, tracks[count])) return false;
     ++count;
   }
   if (count == 0 || (single && count != 1)) return false;
-  const grid_track* stored = sheet_copy(sheet, tracks, static_cast<size_t>(count));
+  const GridTrack* stored = sheet_copy(sheet, tracks, static_cast<size_t>(count));
   if (!stored) return false;
   out = make_list(VK_TRACKS, stored, count);
   return true;
 }
 
-bool parse_grid_line(const css_token* t, int n, css_value& out) {
-  out = css_value{};
+bool parse_grid_line(const CssToken* t, int n, CssValue& out) {
+  out = CssValue{};
   out.kind = VK_GRID_LINE;
   if (n == 1 && token_is(t[0], "auto")) {
     out.line = 0;
@@ -152,7 +152,7 @@ bool parse_grid_line(const css_token* t, int n, css_value& out) {
   return false;
 }
 
-bool parse_grid_areas(style_sheet& sheet, const token_list& list, css_value& out) {
+bool parse_grid_areas(StyleSheet& sheet, const TokenList& list, CssValue& out) {
   if (list.count == 1 && token_is(list.tokens[0], "none")) {
     out = make_list(VK_GRID_AREAS, nullptr, 0);
     return true;
@@ -160,7 +160,7 @@ bool parse_grid_areas(style_sheet& sheet, const token_list& list, css_value& out
   uint32_t cells[1 + MAX_AREA_CELLS];
   int total = 0, columns = -1;
   for (int r = 0; r < list.count; ++r) {
-    const css_token& t = list.tokens[r];
+    const CssToken& t = list.tokens[r];
     if (t.kind != TOK_STRING) return false;
     int in_row = 0;
     uint32_t p = 0;

@@ -10,7 +10,7 @@ namespace tui {
 
 namespace {
 
-void feature(media_condition& m, const css_token& name, const css_token* value) {
+void feature(MediaCondition& m, const CssToken& name, const CssToken* value) {
   auto is = [&](const char* n) { return token_is(name, n); };
   if (!value) {
     if (is("hover")) m.hover = 1;
@@ -19,7 +19,7 @@ void feature(media_condition& m, const css_token& name, const css_token* value) 
     return;
   }
   if (value->kind != TOK_IDENT) {
-    css_length l;
+    CssLength l;
     float* bound = is("min-width") ? &m.min_width : is("max-width") ? &m.max_width
                    : is("min-height") ? &m.min_height : is("max-height") ? &m.max_height : nullptr;
     if (!bound || !parse_length(*value, l) || l.unit != UNIT_PX) {
@@ -46,10 +46,10 @@ void feature(media_condition& m, const css_token& name, const css_token* value) 
 
 }  // namespace
 
-const media_condition* parse_media_condition(style_sheet& sheet, const char* prelude, size_t length) {
-  media_condition m;
-  css_cursor cur{prelude, length, 0};
-  css_token t;
+const MediaCondition* parse_media_condition(StyleSheet& sheet, const char* prelude, size_t length) {
+  MediaCondition m;
+  CssCursor cur{prelude, length, 0};
+  CssToken t;
   for (next_token_nonspace(cur, t); t.kind != TOK_END; next_token_nonspace(cur, t)) {
     if (t.kind == TOK_IDENT) {
       if (!token_is(t, "and") && !token_is(t, "screen") && !token_is(t, "all")) m.never = 1;
@@ -59,7 +59,7 @@ const media_condition* parse_media_condition(style_sheet& sheet, const char* pre
       m.never = 1;
       continue;
     }
-    css_token name, next;
+    CssToken name, next;
     next_token_nonspace(cur, name);
     if (name.kind != TOK_IDENT) {
       m.never = 1;
@@ -72,7 +72,7 @@ const media_condition* parse_media_condition(style_sheet& sheet, const char* pre
       feature(m, name, nullptr);
       continue;
     }
-    css_token value, close;
+    CssToken value, close;
     if (next.kind == TOK_COLON) {
       next_token_nonspace(cur, value);
       next_token_nonspace(cur, close);
@@ -85,13 +85,13 @@ const media_condition* parse_media_condition(style_sheet& sheet, const char* pre
     m.never = 1;
     while (next.kind != TOK_END && next.kind != TOK_CLOSE_PAREN) next_token_nonspace(cur, next);
   }
-  auto* stored = static_cast<media_condition*>(sheet_calloc(sheet, sizeof(media_condition), alignof(media_condition)));
+  auto* stored = static_cast<MediaCondition*>(sheet_calloc(sheet, sizeof(MediaCondition), alignof(MediaCondition)));
   if (!stored) return nullptr;
   *stored = m;
   return stored;
 }
 
-bool media_matches(const media_condition* c, const media_env& env) {
+bool media_matches(const MediaCondition* c, const MediaEnv& env) {
   if (!c) return true;
   if (c->never) return false;
   if (c->min_width >= 0 && !(env.width >= c->min_width)) return false;

@@ -15,14 +15,14 @@ namespace {
 using css_ascii::ieq;
 
 template <class T>
-bool store(style_sheet& sheet, uint8_t kind, const T* items, int count, css_value& out) {
+bool store(StyleSheet& sheet, uint8_t kind, const T* items, int count, CssValue& out) {
   const T* stored = sheet_copy(sheet, items, static_cast<size_t>(count));
   if (!stored) return false;
   out = make_list(kind, stored, count);
   return true;
 }
 
-bool is_timing_start(const css_token& t) {
+bool is_timing_start(const CssToken& t) {
   if (t.kind == TOK_FUNCTION)
     return ieq(t.text, t.text_length, "steps") || ieq(t.text, t.text_length, "cubic-bezier");
   static constexpr const char* kNames[] = {"linear", "ease", "ease-in", "ease-out", "ease-in-out",
@@ -34,10 +34,10 @@ bool is_timing_start(const css_token& t) {
 
 }  // namespace
 
-bool parse_timing_function(token_span s, int& i, timing_function& out) {
+bool parse_timing_function(TokenSpan s, int& i, TimingFunction& out) {
   if (i >= s.end) return false;
-  const css_token& t = s.tokens[i];
-  out = timing_function{};
+  const CssToken& t = s.tokens[i];
+  out = TimingFunction{};
   if (t.kind == TOK_IDENT) {
     static constexpr struct { const char* name; uint8_t kind; } kNamed[] = {
         {"linear", 0}, {"ease", 1}, {"ease-in", 2}, {"ease-out", 3}, {"ease-in-out", 4}};
@@ -58,16 +58,16 @@ bool parse_timing_function(token_span s, int& i, timing_function& out) {
   }
   if (t.kind != TOK_FUNCTION) return false;
   int k = i + 1;
-  auto at = [&](int j) -> const css_token* { return j < s.end ? &s.tokens[j] : nullptr; };
+  auto at = [&](int j) -> const CssToken* { return j < s.end ? &s.tokens[j] : nullptr; };
   if (ieq(t.text, t.text_length, "steps")) {
-    const css_token* n = at(k);
+    const CssToken* n = at(k);
     if (!n || n->kind != TOK_NUMBER || !(n->number >= 1)) return false;
     const int32_t steps = saturate_to_int(n->number);
     ++k;
     float position = 0;
     if (at(k) && at(k)->kind == TOK_COMMA) {
       ++k;
-      const css_token* p = at(k);
+      const CssToken* p = at(k);
       if (!p) return false;
       if (token_is(*p, "jump-end") || token_is(*p, "end")) position = 0;
       else if (token_is(*p, "jump-start") || token_is(*p, "start")) position = 1;
@@ -102,17 +102,17 @@ bool parse_timing_function(token_span s, int& i, timing_function& out) {
   return false;
 }
 
-bool parse_transitions(style_sheet& sheet, const token_list& list, css_value& out) {
-  transition_entry entries[MAX_TRANSITIONS];
+bool parse_transitions(StyleSheet& sheet, const TokenList& list, CssValue& out) {
+  TransitionEntry entries[MAX_TRANSITIONS];
   int count = 0;
-  token_span s{list.tokens, list.count};
+  TokenSpan s{list.tokens, list.count};
   int i = 0;
   while (true) {
-    transition_entry e;
+    TransitionEntry e;
     bool have_duration = false, have_name = false;
-    const shorthand_entry* shorthand = nullptr;
+    const ShorthandEntry* shorthand = nullptr;
     while (i < s.end && s.tokens[i].kind != TOK_COMMA) {
-      const css_token& t = s.tokens[i];
+      const CssToken& t = s.tokens[i];
       float ms;
       if (parse_time(t, ms)) {
         if (!have_duration) e.duration = ms, have_duration = true;
@@ -157,17 +157,17 @@ bool parse_transitions(style_sheet& sheet, const token_list& list, css_value& ou
   return store(sheet, VK_TRANSITIONS, entries, count, out);
 }
 
-bool parse_animations(style_sheet& sheet, const token_list& list, css_value& out) {
-  animation_entry entries[MAX_ANIMATIONS];
+bool parse_animations(StyleSheet& sheet, const TokenList& list, CssValue& out) {
+  AnimationEntry entries[MAX_ANIMATIONS];
   int count = 0;
-  token_span s{list.tokens, list.count};
+  TokenSpan s{list.tokens, list.count};
   int i = 0;
   while (true) {
     if (count == MAX_ANIMATIONS) return false;
-    animation_entry e;
+    AnimationEntry e;
     bool have_duration = false, have_name = false;
     while (i < s.end && s.tokens[i].kind != TOK_COMMA) {
-      const css_token& t = s.tokens[i];
+      const CssToken& t = s.tokens[i];
       float ms;
       if (parse_time(t, ms)) {
         if (!have_duration) e.duration = ms, have_duration = true;

@@ -7,7 +7,7 @@
 
 namespace tui {
 
-int matching_paren(token_span span, int index) {
+int matching_paren(TokenSpan span, int index) {
   int depth = 0;
   for (int i = index; i < span.end; ++i) {
     const uint32_t k = span.tokens[i].kind;
@@ -22,12 +22,12 @@ namespace {
 enum AxisHint : uint8_t { HINT_LENGTH, HINT_X, HINT_Y, HINT_CENTER };
 
 struct PosItem {
-  css_length value;
+  CssLength value;
   AxisHint hint;
   bool far_edge;  // right or bottom
 };
 
-bool position_item(const css_token& t, PosItem& item) {
+bool position_item(const CssToken& t, PosItem& item) {
   if (t.kind == TOK_IDENT) {
     const uint16_t k = token_keyword(t);
     switch (k) {
@@ -39,14 +39,14 @@ bool position_item(const css_token& t, PosItem& item) {
       default: return false;
     }
   }
-  css_length l;
+  CssLength l;
   if (!parse_length(t, l)) return false;
   if (l.unit != UNIT_PX && l.unit != UNIT_PERCENT && l.unit != UNIT_EM && l.unit != UNIT_REM) return false;
   item = {l, HINT_LENGTH, false};
   return true;
 }
 
-css_length offset_from(const PosItem& kw, const css_length& offset) {
+CssLength offset_from(const PosItem& kw, const CssLength& offset) {
   if (offset.unit == UNIT_PERCENT) {
     const float p = kw.far_edge ? 100 - offset.value : offset.value;
     return px_percent(0, p);
@@ -57,13 +57,13 @@ css_length offset_from(const PosItem& kw, const css_length& offset) {
 
 }  // namespace
 
-int parse_position(token_span span, int& index, css_length& x, css_length& y) {
+int parse_position(TokenSpan span, int& index, CssLength& x, CssLength& y) {
   PosItem items[4];
   int n = 0;
   int i = index;
   while (n < 4 && i < span.end && position_item(span.tokens[i], items[n])) ++n, ++i;
   if (n == 0) return 0;
-  const css_length center{50, UNIT_PERCENT};
+  const CssLength center{50, UNIT_PERCENT};
   if (n == 1) {
     if (items[0].hint == HINT_Y) x = center, y = items[0].value;
     else x = items[0].value, y = center;
@@ -78,7 +78,7 @@ int parse_position(token_span span, int& index, css_length& x, css_length& y) {
     for (int k = 0; k < n; ++k) {
       const PosItem& kw = items[k];
       if (kw.hint == HINT_LENGTH) return -1;
-      css_length v = kw.value;
+      CssLength v = kw.value;
       if (k + 1 < n && items[k + 1].hint == HINT_LENGTH) v = offset_from(kw, items[++k].value);
       bool to_x = kw.hint == HINT_X || (kw.hint == HINT_CENTER && !x_set);
       if (to_x) {
@@ -96,12 +96,12 @@ int parse_position(token_span span, int& index, css_length& x, css_length& y) {
   return n;
 }
 
-bool parse_position_value(style_sheet& sheet, const token_list& list, css_value& out) {
-  bg_layer layer;
+bool parse_position_value(StyleSheet& sheet, const TokenList& list, CssValue& out) {
+  BgLayer layer;
   int i = 0;
   if (parse_position({list.tokens, list.count}, i, layer.position_x, layer.position_y) <= 0) return false;
   if (i != list.count) return false;
-  const bg_layer* stored = sheet_copy(sheet, &layer, 1);
+  const BgLayer* stored = sheet_copy(sheet, &layer, 1);
   if (!stored) return false;
   out = make_list(VK_BACKGROUND, stored, 1);
   return true;

@@ -29,16 +29,16 @@ bool is_color_property(int q) {
 
 bool auto_is_length(int q) { return (q >= 4 && q <= 14) || (q >= 19 && q <= 22) || q == 27 || q == 71; }
 
-bool single_none(const token_list& l) { return l.count == 1 && token_is(l.tokens[0], "none"); }
+bool single_none(const TokenList& l) { return l.count == 1 && token_is(l.tokens[0], "none"); }
 
-bool raw_value(style_sheet& sheet, const char* raw, size_t n, css_value& out) {
+bool raw_value(StyleSheet& sheet, const char* raw, size_t n, CssValue& out) {
   const char* t = raw;
   while (n > 0 && (*t == ' ' || *t == '\t' || *t == '\n')) ++t, --n;
   while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\t' || t[n - 1] == '\n')) --n;
   if (n > 32767) return false;
   const char* copy = sheet_strdup(sheet, t, n);
   if (!copy) return false;
-  out = css_value{};
+  out = CssValue{};
   out.kind = VK_RAW;
   out.aux = static_cast<int16_t>(n);
   out.pointer = copy;
@@ -46,8 +46,8 @@ bool raw_value(style_sheet& sheet, const char* raw, size_t n, css_value& out) {
 }
 
 // Compound parsers of their own; 0 not handled here, 1 ok, -1 failed.
-int compound_property(style_sheet& sheet, int q, const token_list& l, const char* raw, size_t raw_n,
-                      css_value& out) {
+int compound_property(StyleSheet& sheet, int q, const TokenList& l, const char* raw, size_t raw_n,
+                      CssValue& out) {
   switch (q) {
     case P_BACKGROUND_IMAGE: case P_BACKGROUND_SIZE: case P_BACKGROUND_POSITION:
     case P_BACKGROUND_REPEAT:
@@ -80,7 +80,7 @@ int compound_property(style_sheet& sheet, int q, const token_list& l, const char
     case P_CONTENT:
       return parse_content(sheet, l, out) ? 1 : -1;
     case P_ASPECT_RATIO: {
-      const css_token* t = l.tokens;
+      const CssToken* t = l.tokens;
       if (t[0].kind != TOK_NUMBER) return 0;
       float a = t[0].number, b = 1;
       if (l.count == 3 && is_delim(t[1], '/') && t[2].kind == TOK_NUMBER) b = t[2].number;
@@ -124,8 +124,8 @@ bool is_compound_only(int q) {
 
 }  // namespace
 
-bool parse_property_value(style_sheet& sheet, int p, const token_list& l, const char* raw,
-                          size_t raw_n, css_value& out) {
+bool parse_property_value(StyleSheet& sheet, int p, const TokenList& l, const char* raw,
+                          size_t raw_n, CssValue& out) {
   const int q = logical_to_physical(p, false);
   if (p == P_CUSTOM || l.uses_var) return raw_value(sheet, raw, raw_n, out);
   if (l.count == 0) return false;
@@ -135,7 +135,7 @@ bool parse_property_value(style_sheet& sheet, int p, const token_list& l, const 
   if (handled == -1) return false;
   if (is_compound_only(q)) return false;
 
-  const css_token& t0 = l.tokens[0];
+  const CssToken& t0 = l.tokens[0];
   const uint16_t k = token_keyword(t0);
   if (l.count == 1 && (k == KW_INHERIT || k == KW_INITIAL || k == KW_UNSET)) {
     out = make_keyword(k);
@@ -222,7 +222,7 @@ bool parse_property_value(style_sheet& sheet, int p, const token_list& l, const 
         out = make_number(t0.number);
         return true;
       }
-      css_length len;
+      CssLength len;
       if (!parse_length(t0, len)) return false;
       out = make_length(len);
       return true;
@@ -231,7 +231,7 @@ bool parse_property_value(style_sheet& sheet, int p, const token_list& l, const 
       break;
   }
   if (takes_length(q)) {
-    css_length len;
+    CssLength len;
     if (!parse_length(t0, len)) return false;
     out = make_length(len);
     return true;
@@ -239,9 +239,9 @@ bool parse_property_value(style_sheet& sheet, int p, const token_list& l, const 
   return false;
 }
 
-bool reparse_property_value(style_sheet& sheet, int property, const char* text, size_t length,
-                            css_value& out) {
-  token_list list;
+bool reparse_property_value(StyleSheet& sheet, int property, const char* text, size_t length,
+                            CssValue& out) {
+  TokenList list;
   if (!tokenize_value(text, length, list)) return false;
   return parse_property_value(sheet, property, list, text, length, out);
 }

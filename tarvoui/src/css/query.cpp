@@ -2,7 +2,7 @@
 #include <new>
 
 #include "api/error.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "css/selector_match.hpp"
 #include "css/style_sheet.hpp"
 
@@ -12,11 +12,11 @@ namespace {
 
 // The document's scratch sheet when it has one; else a sheet for this call only.
 struct ScratchSheet {
-  style_sheet local;
-  style_sheet* sheet;
+  StyleSheet local;
+  StyleSheet* sheet;
   explicit ScratchSheet(Document* d) {
     if (d->selector_scratch) {
-      sheet = static_cast<style_sheet*>(d->selector_scratch);
+      sheet = static_cast<StyleSheet*>(d->selector_scratch);
       style_sheet_reset(*sheet);
     } else {
       style_sheet_init(local, &d->atoms);
@@ -28,7 +28,7 @@ struct ScratchSheet {
   }
 };
 
-bool any_matches(const complex_selector* list, uint16_t count, const Node* e) {
+bool any_matches(const ComplexSelector* list, uint16_t count, const Node* e) {
   for (uint16_t i = 0; i < count; ++i)
     if (match_complex(list[i], e)) return true;
   return false;
@@ -54,8 +54,8 @@ void walk(Node* root, Visit&& visit) {
   }
 }
 
-const complex_selector* parse_query(style_sheet& sheet, const char* text, size_t length, uint16_t& count) {
-  const complex_selector* list = parse_selector_list(sheet, text, length, count);
+const ComplexSelector* parse_query(StyleSheet& sheet, const char* text, size_t length, uint16_t& count) {
+  const ComplexSelector* list = parse_selector_list(sheet, text, length, count);
   if (list) return list;
   if (sheet.out_of_memory) set_error("out of memory");
   else set_error("query_selector: invalid selector '%.*s'", quoted_length(length), text);
@@ -71,7 +71,7 @@ Node* query_selector(Document* d, const char* text, size_t length) {
   }
   ScratchSheet scratch(d);
   uint16_t count = 0;
-  const complex_selector* list = parse_query(*scratch.sheet, text, length, count);
+  const ComplexSelector* list = parse_query(*scratch.sheet, text, length, count);
   if (!list) return nullptr;
   Node* found = nullptr;
   walk(d->root, [&](Node* e) {
@@ -89,7 +89,7 @@ uint64_t query_selector_all(Document* d, const char* text, size_t length, Node**
   }
   ScratchSheet scratch(d);
   uint16_t count = 0;
-  const complex_selector* list = parse_query(*scratch.sheet, text, length, count);
+  const ComplexSelector* list = parse_query(*scratch.sheet, text, length, count);
   if (!list) return 0;
   uint64_t total = 0;
   walk(d->root, [&](Node* e) {
@@ -103,25 +103,25 @@ uint64_t query_selector_all(Document* d, const char* text, size_t length, Node**
 }
 
 bool author_has_compound_matches(const tui_document* d, const tui_node* e) {
-  const style_sheet* s = d->author_sheet;
+  const StyleSheet* s = d->author_sheet;
   if (!s) return false;
   for (uint8_t i = 0; i < s->has_count; ++i)
     if (s->has_compounds[i] && match_compound_without_not_has(*s->has_compounds[i], e)) return true;
   return false;
 }
 
-style_sheet* style_sheet_create(AtomTable* atoms) {
-  void* memory = mem_alloc(sizeof(style_sheet));
+StyleSheet* style_sheet_create(AtomTable* atoms) {
+  void* memory = mem_alloc(sizeof(StyleSheet));
   if (!memory) return nullptr;
-  auto* s = new (memory) style_sheet;
+  auto* s = new (memory) StyleSheet;
   style_sheet_init(*s, atoms);
   return s;
 }
 
-void style_sheet_destroy(style_sheet* s) {
+void style_sheet_destroy(StyleSheet* s) {
   if (!s) return;
   style_sheet_free(*s);
-  s->~style_sheet();
+  s->~StyleSheet();
   mem_free(s);
 }
 

@@ -36,7 +36,7 @@ bool bytes_eq(const char* a, const char* b, size_t n, bool fold) {
   return true;
 }
 
-bool attribute_passes(const attribute_test& t, const Node* e) {
+bool attribute_passes(const AttributeTest& t, const Node* e) {
   const Attribute* a = find_attribute(e, t.name);
   if (!a) return false;
   if (t.op == 0) return true;
@@ -95,7 +95,7 @@ bool is_empty(const Node* e) {
 }
 
 // Depth-first over the anchor's subtree without recursion: trees can be deep.
-bool descendant_matches(const selector& c, const Node* anchor) {
+bool descendant_matches(const Selector& c, const Node* anchor) {
   const Node* n = anchor->first_child;
   while (n) {
     bool descend = false;
@@ -114,7 +114,7 @@ bool descendant_matches(const selector& c, const Node* anchor) {
   return false;
 }
 
-bool relative_matches(const selector& c, const Node* e) {
+bool relative_matches(const Selector& c, const Node* e) {
   switch (c.combinator) {
     case COMB_CHILD:
       for (const Node* k = e->first_child; k; k = k->next_sibling)
@@ -133,7 +133,7 @@ bool relative_matches(const selector& c, const Node* e) {
   }
 }
 
-bool match_compound_impl(const selector& c, const Node* e, bool with_not_has) {
+bool match_compound_impl(const Selector& c, const Node* e, bool with_not_has) {
   if (c.tag && c.tag != e->tag_atom) return false;
   if (c.id && c.id != e->id_atom) return false;
   for (uint8_t i = 0; i < c.class_count; ++i)
@@ -187,7 +187,7 @@ enum MatchResult { MATCHES, FAILS_LOCALLY, FAILS_ALL_SIBLINGS, FAILS_COMPLETELY 
 
 // Places compounds[index..] starting from element e. The failure kinds cut the backtracking
 // short: once no ancestor (or earlier sibling) can place the rest, trying further ones is useless.
-MatchResult match_from(const complex_selector& cx, int index, const Node* e) {
+MatchResult match_from(const ComplexSelector& cx, int index, const Node* e) {
   if (!match_compound(cx.compounds[index], e)) return FAILS_LOCALLY;
   if (index + 1 == cx.compound_count) return MATCHES;
   switch (cx.compounds[index].combinator) {
@@ -218,11 +218,11 @@ MatchResult match_from(const complex_selector& cx, int index, const Node* e) {
 
 }  // namespace
 
-bool match_compound(const selector& c, const Node* e) { return match_compound_impl(c, e, true); }
+bool match_compound(const Selector& c, const Node* e) { return match_compound_impl(c, e, true); }
 
-bool match_compound_without_not_has(const selector& c, const Node* e) { return match_compound_impl(c, e, false); }
+bool match_compound_without_not_has(const Selector& c, const Node* e) { return match_compound_impl(c, e, false); }
 
-bool match_complex(const complex_selector& cx, const Node* node) {
+bool match_complex(const ComplexSelector& cx, const Node* node) {
   if (!node || node->kind != NODE_ELEMENT || cx.compound_count == 0) return false;
   const Node* e = node;
   if (node->generated_kind != 0) {

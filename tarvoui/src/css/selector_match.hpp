@@ -8,12 +8,12 @@
 
 namespace tui {
 
-struct style_sheet;
+struct StyleSheet;
 
-bool match_compound(const selector& compound, const Node* element);
+bool match_compound(const Selector& compound, const Node* element);
 // The same without the compound's :not() and :has() parts (the :has() invalidation walk).
-bool match_compound_without_not_has(const selector& compound, const Node* element);
-bool match_complex(const complex_selector& complex, const Node* node);
+bool match_compound_without_not_has(const Selector& compound, const Node* element);
+bool match_complex(const ComplexSelector& complex, const Node* node);
 
 // First element in document order matching the selector list, or null; errors as the
 // C interface reports them ("query_selector: ...").
@@ -25,7 +25,7 @@ uint64_t query_selector_all(Document* document, const char* text, size_t length,
 // Hooks for the document: the author sheet's :has() compounds against an element, and the
 // sheet's lifetime as a heap object.
 bool author_has_compound_matches(const tui_document* document, const tui_node* element);
-style_sheet* style_sheet_create(AtomTable* atoms);
-void style_sheet_destroy(style_sheet* sheet);
+StyleSheet* style_sheet_create(AtomTable* atoms);
+void style_sheet_destroy(StyleSheet* sheet);
 
 }  // namespace tui

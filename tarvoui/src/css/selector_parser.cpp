@@ -26,8 +26,8 @@ struct Specificity {
 };
 
 struct Stream {
-  css_cursor cur;
-  css_token tok;  // current token
+  CssCursor cur;
+  CssToken tok;  // current token
   void advance() { next_token(cur, tok); }
   void skip_space() {
     while (tok.kind == TOK_WHITESPACE) advance();
@@ -37,29 +37,29 @@ struct Stream {
 // What one compound collects before it is copied into the arena.
 struct CompoundParts {
   Atom classes[MAX_CLASSES];
-  attribute_test attrs[MAX_ATTRIBUTE_TESTS];
-  selector nots[MAX_NOT], is_items[MAX_IS], has_items[MAX_HAS];
+  AttributeTest attrs[MAX_ATTRIBUTE_TESTS];
+  Selector nots[MAX_NOT], is_items[MAX_IS], has_items[MAX_HAS];
   uint8_t not_count = 0, is_count = 0, has_count = 0;
   bool had_is = false, had_has = false, had_nth = false;
 };
 
 struct Parser {
-  style_sheet& sheet;
+  StyleSheet& sheet;
   Stream in;
   bool has_plus_tilde = false;  // a :has() entry used + or ~ (per complex selector)
 
-  bool compound(Context ctx, selector& out, Specificity& weight, uint8_t& pseudo, int depth);
-  bool attribute(attribute_test& test);
-  bool pseudo(Context ctx, selector& out, Specificity& weight, uint8_t& pseudo_el, CompoundParts& parts, int depth);
-  bool complex(complex_selector& out);
+  bool compound(Context ctx, Selector& out, Specificity& weight, uint8_t& pseudo, int depth);
+  bool attribute(AttributeTest& test);
+  bool pseudo(Context ctx, Selector& out, Specificity& weight, uint8_t& pseudo_el, CompoundParts& parts, int depth);
+  bool complex(ComplexSelector& out);
 };
 
-bool starts_compound(const css_token& t) {
+bool starts_compound(const CssToken& t) {
   return t.kind == TOK_IDENT || t.kind == TOK_HASH || t.kind == TOK_COLON || t.kind == TOK_OPEN_BRACKET ||
          is_delim(t, '*') || is_delim(t, '.');
 }
 
-void note_data_attribute(style_sheet& s, Atom name, const char* text, size_t n) {
+void note_data_attribute(StyleSheet& s, Atom name, const char* text, size_t n) {
   if (n <= 5 || !css_ascii::starts_with_i(text, n, "data-")) return;
   if (s.data_attribute_count == DATA_ATTRIBUTES_OVERFLOW) return;
   for (uint8_t k = 0; k < s.data_attribute_count; ++k)
@@ -80,13 +80,13 @@ uint32_t popcount16(uint16_t v) {
 constexpr uint16_t kStructuralBits =
     PC_FIRST_CHILD | PC_LAST_CHILD | PC_EMPTY | PC_FIRST_OF_TYPE | PC_LAST_OF_TYPE;
 
-bool Parser::attribute(attribute_test& test) {
+bool Parser::attribute(AttributeTest& test) {
   in.advance();  // past "["
   in.skip_space();
   if (in.tok.kind != TOK_IDENT) return false;
   const char* name = in.tok.text;
   const size_t name_n = in.tok.text_length;
-  test = attribute_test{};
+  test = AttributeTest{};
   test.name = sheet_atom_lower(sheet, name, name_n);
   if (!test.name) return false;
   note_data_attribute(sheet, test.name, name, name_n);
@@ -128,23 +128,23 @@ bool Parser::attribute(attribute_test& test) {
 }
 
 template <class T>
-const T* copy_or_null(style_sheet& s, const T* items, size_t n, bool& ok) {
+const T* copy_or_null(StyleSheet& s, const T* items, size_t n, bool& ok) {
   if (n == 0) return nullptr;
   const T* p = sheet_copy(s, items, n);
   if (!p) ok = false;
   return p;
 }
 
-bool Parser::compound(Context ctx, selector& out, Specificity& weight, uint8_t& pseudo_el, int depth) {
+bool Parser::compound(Context ctx, Selector& out, Specificity& weight, uint8_t& pseudo_el, int depth) {
   if (depth > kMaxNesting) return false;
-  out = selector{};
+  out = Selector{};
   weight = Specificity{};
   CompoundParts parts;
   bool first = true;
   const bool inner = ctx != CTX_TOP && ctx != CTX_HAS;
   for (;; first = false) {
     if (inner) in.skip_space();
-    const css_token& t = in.tok;
+    const CssToken& t = in.tok;
     if (t.kind == TOK_IDENT || is_delim(t, '*')) {
       if (!first) return false;
       if (t.kind == TOK_IDENT) {
@@ -191,23 +191,23 @@ bool Parser::compound(Context ctx, selector& out, Specificity& weight, uint8_t& 
   return ok;
 }
 
-bool Parser::pseudo(Context ctx, selector& out, Specificity& weight, uint8_t& pseudo_el, CompoundParts& parts, int depth) {
+bool Parser::pseudo(Context ctx, Selector& out, Specificity& weight, uint8_t& pseudo_el, CompoundParts& parts, int depth) {
   bool& had_nth = parts.had_nth;
   bool& had_is = parts.had_is;
   bool& had_has = parts.had_has;
   uint8_t& not_count = parts.not_count;
   uint8_t& is_count = parts.is_count;
   uint8_t& has_count = parts.has_count;
-  selector* nots = parts.nots;
-  selector* is_items = parts.is_items;
-  selector* has_items = parts.has_items;
+  Selector* nots = parts.nots;
+  Selector* is_items = parts.is_items;
+  Selector* has_items = parts.has_items;
   in.advance();  // past ":"
   bool two = false;
   if (in.tok.kind == TOK_COLON) {
     two = true;
     in.advance();
   }
-  const css_token t = in.tok;
+  const CssToken t = in.tok;
   if (t.kind == TOK_IDENT) {
     uint8_t pe = PE_NONE;
     if (ieq(t.text, t.text_length, "before")) pe = PE_BEFORE;
@@ -331,15 +331,15 @@ bool Parser::pseudo(Context ctx, selector& out, Specificity& weight, uint8_t& ps
   return false;
 }
 
-bool carries_has(const selector& c) {
+bool carries_has(const Selector& c) {
   if (c.has_count) return true;
   for (uint8_t k = 0; k < c.not_count; ++k)
     if (c.not_list[k].has_count) return true;
   return false;
 }
 
-bool Parser::complex(complex_selector& out) {
-  selector raw[MAX_COMPOUNDS];
+bool Parser::complex(ComplexSelector& out) {
+  Selector raw[MAX_COMPOUNDS];
   uint8_t comb_before[MAX_COMPOUNDS] = {};  // combinator joining raw[k-1] and raw[k]
   int count = 0;
   Specificity total;
@@ -348,7 +348,7 @@ bool Parser::complex(complex_selector& out) {
   in.skip_space();
   uint8_t pending = COMB_NONE;
   for (;;) {
-    const css_token& t = in.tok;
+    const CssToken& t = in.tok;
     if (t.kind == TOK_END || t.kind == TOK_COMMA) break;
     if (t.kind == TOK_WHITESPACE) {
       if (count > 0 && pending == COMB_NONE) pending = COMB_DESCENDANT;
@@ -372,7 +372,7 @@ bool Parser::complex(complex_selector& out) {
     pending = COMB_NONE;
   }
   if (count == 0 || (pending != COMB_NONE && pending != COMB_DESCENDANT)) return false;
-  selector compiled[MAX_COMPOUNDS];
+  Selector compiled[MAX_COMPOUNDS];
   for (int i = 0; i < count; ++i) {
     const int r = count - 1 - i;
     compiled[i] = raw[r];
@@ -391,7 +391,7 @@ bool Parser::complex(complex_selector& out) {
     else
       has_index[has_n++] = i;
   }
-  const selector* stored = sheet_copy(sheet, compiled, static_cast<size_t>(count));
+  const Selector* stored = sheet_copy(sheet, compiled, static_cast<size_t>(count));
   if (!stored) return false;
   for (int k = 0; k < has_n; ++k) sheet.has_compounds[sheet.has_count++] = &stored[has_index[k]];
   if (pseudo_el != PE_NONE) {
@@ -408,14 +408,14 @@ bool Parser::complex(complex_selector& out) {
 
 }  // namespace
 
-const complex_selector* parse_selector_list(style_sheet& sheet, const char* text, size_t length,
+const ComplexSelector* parse_selector_list(StyleSheet& sheet, const char* text, size_t length,
                                             uint16_t& count) {
   count = 0;
-  complex_selector items[MAX_SELECTORS];
+  ComplexSelector items[MAX_SELECTORS];
   Parser p{sheet, {{text, length, 0}, {}}};
   p.in.advance();
   const uint8_t has_before = sheet.has_count;
-  auto fail = [&]() -> const complex_selector* {
+  auto fail = [&]() -> const ComplexSelector* {
     // An invalid list registers none of its :has() compounds.
     for (uint8_t k = has_before; k < sheet.has_count; ++k) sheet.has_compounds[k] = nullptr;
     sheet.has_count = has_before;
@@ -428,7 +428,7 @@ const complex_selector* parse_selector_list(style_sheet& sheet, const char* text
     if (p.in.tok.kind == TOK_END) break;
     p.in.advance();  // the comma
   }
-  const complex_selector* stored = sheet_copy(sheet, items, count);
+  const ComplexSelector* stored = sheet_copy(sheet, items, count);
   if (!stored) return fail();
   return stored;
 }

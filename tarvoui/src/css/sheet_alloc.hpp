@@ -6,15 +6,15 @@
 
 namespace tui {
 
-struct style_sheet;
+struct StyleSheet;
 
-void* sheet_calloc(style_sheet& sheet, size_t size, size_t alignment);
-const char* sheet_strdup(style_sheet& sheet, const char* text, size_t length);
-uint32_t sheet_atom(style_sheet& sheet, const char* text, size_t length);
-uint32_t sheet_atom_lower(style_sheet& sheet, const char* text, size_t length);
+void* sheet_calloc(StyleSheet& sheet, size_t size, size_t alignment);
+const char* sheet_strdup(StyleSheet& sheet, const char* text, size_t length);
+uint32_t sheet_atom(StyleSheet& sheet, const char* text, size_t length);
+uint32_t sheet_atom_lower(StyleSheet& sheet, const char* text, size_t length);
 
 template <class T>
-T* sheet_copy(style_sheet& sheet, const T* items, size_t count) {
+T* sheet_copy(StyleSheet& sheet, const T* items, size_t count) {
   // An empty list still gets a valid (zeroed) pointer.
   void* p = sheet_calloc(sheet, sizeof(T) * (count ? count : 1), alignof(T));
   if (!p) return nullptr;

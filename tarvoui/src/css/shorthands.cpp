@@ -14,7 +14,7 @@ namespace tui {
 
 namespace {
 
-constexpr shorthand_entry kShorthands[] = {
+constexpr ShorthandEntry kShorthands[] = {
     {"background", 5, {47, 48, 49, 50, 51}},
     {"border", 9, {54, 55, 56, 57, 58, 59, 60, 61, 62}},
     {"border-top", 2, {54, 58}},
@@ -54,22 +54,22 @@ constexpr shorthand_entry kShorthands[] = {
 static_assert(std::size(kShorthands) == 35);
 
 struct Expander {
-  style_sheet& sheet;
-  declaration_list& list;
-  const token_list& tl;
-  const css_token* t;
+  StyleSheet& sheet;
+  DeclarationList& list;
+  const TokenList& tl;
+  const CssToken* t;
   int n;
 
-  bool push(int property, const css_value& v) { return declaration_push(list, property, 0, v); }
+  bool push(int property, const CssValue& v) { return declaration_push(list, property, 0, v); }
 
   // Lengths (or "auto") spread over up to four sides by the usual rule.
   bool box(const int16_t (&ids)[4], int max_items, bool allow_auto, bool stop_at_slash) {
-    css_value items[4];
+    CssValue items[4];
     int count = 0;
     for (int i = 0; i < n; ++i) {
       if (stop_at_slash && is_delim(t[i], '/')) break;
       if (count == max_items) return false;
-      css_length l;
+      CssLength l;
       if (allow_auto && token_is(t[i], "auto")) l = {0, UNIT_AUTO};
       else if (!parse_length(t[i], l)) return false;
       items[count++] = make_length(l);
@@ -77,7 +77,7 @@ struct Expander {
     return spread(ids, items, count, max_items);
   }
 
-  bool spread(const int16_t (&ids)[4], const css_value* items, int count, int sides) {
+  bool spread(const int16_t (&ids)[4], const CssValue* items, int count, int sides) {
     if (count == 0) return false;
     if (sides == 2) {
       return push(ids[0], items[0]) && push(ids[1], items[count > 1 ? 1 : 0]);
@@ -92,11 +92,11 @@ struct Expander {
 
   bool border(std::string_view name) {
     bool have_width = false, have_style = false, have_color = false;
-    css_length width{0, UNIT_PX};
+    CssLength width{0, UNIT_PX};
     uint16_t style = KW_NONE;
     uint32_t color = 0;
     for (int i = 0; i < n;) {
-      css_length l;
+      CssLength l;
       const uint16_t k = token_keyword(t[i]);
       if (!have_width && parse_length(t[i], l)) {
         width = l, have_width = true, ++i;
@@ -141,7 +141,7 @@ struct Expander {
   }
 
   bool border_color() {
-    css_value items[4];
+    CssValue items[4];
     int count = 0;
     for (int i = 0; i < n;) {
       uint32_t c;
@@ -153,7 +153,7 @@ struct Expander {
   }
 
   bool outline() {
-    css_length width{3, UNIT_PX};
+    CssLength width{3, UNIT_PX};
     uint32_t color = COLOR_CURRENT;
     uint16_t style = KW_SOLID;
     bool have_color = false;
@@ -172,7 +172,7 @@ struct Expander {
         ++i;
         continue;
       }
-      css_length l;
+      CssLength l;
       if (!parse_length(t[i], l)) return false;
       width = l, ++i;
     }
@@ -191,7 +191,7 @@ struct Expander {
 
   bool flex() {
     float grow = 1, shrink = 1;
-    css_length basis{0, UNIT_AUTO};
+    CssLength basis{0, UNIT_AUTO};
     if (n == 1 && token_is(t[0], "none")) {
       grow = shrink = 0;
     } else if (n == 1 && token_is(t[0], "auto")) {
@@ -207,7 +207,7 @@ struct Expander {
           continue;
         }
         if (have_basis) return false;
-        css_length l;
+        CssLength l;
         if (token_is(t[i], "auto")) l = {0, UNIT_AUTO};
         else if (!parse_length(t[i], l)) return false;
         basis = l, have_basis = true;
@@ -239,7 +239,7 @@ struct Expander {
     uint16_t style = KW_NORMAL;
     float weight = 400;
     int i = 0;
-    css_length size;
+    CssLength size;
     for (;; ++i) {
       if (i >= n) return false;
       if (parse_length(t[i], size)) break;
@@ -252,11 +252,11 @@ struct Expander {
       return false;
     }
     ++i;
-    css_value line_height = make_keyword(KW_NORMAL);
+    CssValue line_height = make_keyword(KW_NORMAL);
     if (i < n && is_delim(t[i], '/')) {
       ++i;
       if (i >= n) return false;
-      css_length l;
+      CssLength l;
       if (t[i].kind == TOK_NUMBER && t[i].number >= 0) line_height = make_number(t[i].number);
       else if (parse_length(t[i], l)) line_height = make_length(l);
       else return false;
@@ -276,7 +276,7 @@ struct Expander {
 
   bool list_style() {
     uint16_t type = KW_DISC, position = KW_OUTSIDE;
-    token_span s{t, n};
+    TokenSpan s{t, n};
     for (int i = 0; i < n;) {
       if (t[i].kind == TOK_FUNCTION && css_ascii::ieq(t[i].text, t[i].text_length, "url")) {
         i = matching_paren(s, i);
@@ -296,7 +296,7 @@ struct Expander {
   }
 
   bool background() {
-    css_value layers;
+    CssValue layers;
     uint32_t color;
     if (!parse_background(sheet, tl, layers, color)) return false;
     // The name marks whole layers (size, position and repeat included) for the cascade.
@@ -308,8 +308,8 @@ struct Expander {
   // One token alone for each of two longhands.
   bool place(int first, int second) {
     if (n < 1 || n > 2) return false;
-    css_value a, b;
-    token_list one;
+    CssValue a, b;
+    TokenList one;
     one.count = 1;
     one.tokens[0] = t[0];
     if (!parse_property_value(sheet, first, one, t[0].source, t[0].source_length, a)) return false;
@@ -325,10 +325,10 @@ struct Expander {
         slash = i;
         break;
       }
-    css_value start, end;
+    CssValue start, end;
     if (!parse_grid_line(t, slash < 0 ? n : slash, start)) return false;
     if (slash < 0) {
-      end = css_value{};
+      end = CssValue{};
       end.kind = VK_GRID_LINE;
     } else if (!parse_grid_line(t + slash + 1, n - slash - 1, end)) {
       return false;
@@ -340,7 +340,7 @@ struct Expander {
     bool any_slash = false;
     for (int i = 0; i < n; ++i) any_slash |= is_delim(t[i], '/');
     if (!any_slash) {
-      css_value v;
+      CssValue v;
       if (!parse_property_value(sheet, P_GRID_AREA_NAME, tl, t[0].source, 0, v)) return false;
       return push(P_GRID_AREA_NAME, v);
     }
@@ -348,9 +348,9 @@ struct Expander {
     int seg = 0, begin = 0;
     for (int i = 0; i <= n && seg < 4; ++i) {
       if (i < n && !is_delim(t[i], '/')) continue;
-      css_value v;
+      CssValue v;
       if (i == begin) {
-        v = css_value{};
+        v = CssValue{};
         v.kind = VK_GRID_LINE;
       } else if (!parse_grid_line(t + begin, i - begin, v)) {
         return true;  // the longhands before it stay
@@ -359,7 +359,7 @@ struct Expander {
       begin = i + 1;
     }
     for (; seg < 4; ++seg) {
-      css_value v;
+      CssValue v;
       v.kind = VK_GRID_LINE;
       if (!push(ids[seg], v)) return false;
     }
@@ -372,7 +372,7 @@ struct Expander {
     auto rank = [](uint16_t kw) { return (kw == KW_AUTO || kw == KW_SCROLL) ? 2 : kw == KW_HIDDEN ? 1 : 0; };
     if (k != KW_AUTO && k != KW_HIDDEN && k != KW_SCROLL && k != KW_VISIBLE) return false;
     for (int i = list.count - 1; i >= 0; --i) {
-      declaration& d = list.items[i];
+      Declaration& d = list.items[i];
       if (d.property != P_OVERFLOW) continue;
       if (d.value.kind == VK_KEYWORD && rank(k) > rank(d.value.keyword)) d.value = make_keyword(k);
       return true;
@@ -383,15 +383,15 @@ struct Expander {
 
 }  // namespace
 
-const shorthand_entry* shorthand_lookup(const char* name, size_t length) {
+const ShorthandEntry* shorthand_lookup(const char* name, size_t length) {
   const std::string_view n(name, length);
   for (const auto& e : kShorthands)
     if (n == e.name) return &e;
   return nullptr;
 }
 
-bool expand_shorthand(style_sheet& sheet, declaration_list& list, const char* name, size_t name_length,
-                      const token_list& tokens, const char* raw, size_t raw_length) {
+bool expand_shorthand(StyleSheet& sheet, DeclarationList& list, const char* name, size_t name_length,
+                      const TokenList& tokens, const char* raw, size_t raw_length) {
   const std::string_view nm(name, name_length);
   Expander x{sheet, list, tokens, tokens.tokens, tokens.count};
   const uint16_t before = list.count;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "api/error.hpp"
 #include "css/ascii.hpp"
 #include "css/sheet_alloc.hpp"
@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kInitialRules = 32;
 constexpr int kMaxSupportsDepth = 4;
 
-void drop_rule_index(style_sheet& s) {
+void drop_rule_index(StyleSheet& s) {
   if (s.rule_index && s.free_rule_index) s.free_rule_index(s.rule_index);
   s.rule_index = nullptr;
 }
@@ -35,26 +35,26 @@ size_t skip_space_and_comments(const char* t, size_t n, size_t p) {
   }
 }
 
-bool append_rule(style_sheet& s, const css_rule& rule) {
+bool append_rule(StyleSheet& s, const CssRule& rule) {
   if (s.rule_count == s.rule_capacity) {
     const uint32_t cap = s.rule_capacity ? s.rule_capacity * 2 : kInitialRules;
-    void* grown = mem_realloc(s.rules, sizeof(css_rule) * cap);
+    void* grown = mem_realloc(s.rules, sizeof(CssRule) * cap);
     if (!grown) return false;
-    s.rules = static_cast<css_rule*>(grown);
+    s.rules = static_cast<CssRule*>(grown);
     s.rule_capacity = cap;
   }
   s.rules[s.rule_count++] = rule;
   return true;
 }
 
-bool style_rule(style_sheet& s, const char* prelude, size_t prelude_n, const char* block, size_t block_n,
-                const media_condition* media) {
+bool style_rule(StyleSheet& s, const char* prelude, size_t prelude_n, const char* block, size_t block_n,
+                const MediaCondition* media) {
   uint16_t count = 0;
-  const complex_selector* selectors = parse_selector_list(s, prelude, prelude_n, count);
+  const ComplexSelector* selectors = parse_selector_list(s, prelude, prelude_n, count);
   if (!selectors) return !s.out_of_memory;
-  declaration_list list;
+  DeclarationList list;
   if (!parse_declaration_block(s, list, block, block_n)) return false;
-  css_rule rule;
+  CssRule rule;
   rule.selectors = selectors;
   rule.selector_count = count;
   rule.declarations = declarations_copy(s, list, rule.declaration_count);
@@ -71,49 +71,49 @@ bool starts_with(const char* t, size_t n, const char* prefix) {
 
 }  // namespace
 
-void* sheet_calloc(style_sheet& sheet, size_t size, size_t alignment) {
+void* sheet_calloc(StyleSheet& sheet, size_t size, size_t alignment) {
   void* p = arena_calloc(&sheet.arena, size, alignment);
   if (!p) sheet.out_of_memory = true;
   return p;
 }
 
-const char* sheet_strdup(style_sheet& sheet, const char* text, size_t length) {
+const char* sheet_strdup(StyleSheet& sheet, const char* text, size_t length) {
   const char* p = arena_strdup(&sheet.arena, text, length);
   if (!p) sheet.out_of_memory = true;
   return p;
 }
 
-uint32_t sheet_atom(style_sheet& sheet, const char* text, size_t length) {
+uint32_t sheet_atom(StyleSheet& sheet, const char* text, size_t length) {
   if (length == 0) return 0;
   const Atom a = atom(sheet.atoms, text, length);
   if (!a) sheet.out_of_memory = true;
   return a;
 }
 
-uint32_t sheet_atom_lower(style_sheet& sheet, const char* text, size_t length) {
+uint32_t sheet_atom_lower(StyleSheet& sheet, const char* text, size_t length) {
   if (length == 0) return 0;
   const Atom a = atom_lower(sheet.atoms, text, length);
   if (!a) sheet.out_of_memory = true;
   return a;
 }
 
-void style_sheet_init(style_sheet& sheet, AtomTable* atoms) {
-  sheet = style_sheet{};
+void style_sheet_init(StyleSheet& sheet, AtomTable* atoms) {
+  sheet = StyleSheet{};
   arena_init(&sheet.arena, 0);
   sheet.atoms = atoms;
 }
 
-void style_sheet_free(style_sheet& sheet) {
+void style_sheet_free(StyleSheet& sheet) {
   drop_rule_index(sheet);
   mem_free(sheet.rules);
   mem_free(sheet.keyframes);
   arena_free(&sheet.arena);
   AtomTable* atoms = sheet.atoms;
-  sheet = style_sheet{};
+  sheet = StyleSheet{};
   sheet.atoms = atoms;
 }
 
-void style_sheet_reset(style_sheet& sheet) {
+void style_sheet_reset(StyleSheet& sheet) {
   drop_rule_index(sheet);
   sheet.rule_count = 0;
   sheet.keyframes_count = 0;
@@ -151,7 +151,7 @@ size_t block_end(const char* t, size_t n, size_t open) {
   return n;
 }
 
-bool parse_rules(style_sheet& s, const char* t, size_t n, const media_condition* media, int depth) {
+bool parse_rules(StyleSheet& s, const char* t, size_t n, const MediaCondition* media, int depth) {
   size_t p = 0;
   while (p < n) {
     p = skip_space_and_comments(t, n, p);
@@ -178,7 +178,7 @@ bool parse_rules(style_sheet& s, const char* t, size_t n, const media_condition*
       ok = parse_keyframes(s, prelude + 10, prelude_n - 10, block, block_n);
     } else if (starts_with(prelude, prelude_n, "@media")) {
       if (media) continue;  // no nesting of @media
-      const media_condition* m = parse_media_condition(s, prelude + 6, prelude_n - 6);
+      const MediaCondition* m = parse_media_condition(s, prelude + 6, prelude_n - 6);
       if (!m) return false;
       s.flags |= SHEET_MEDIA;
       ok = parse_rules(s, block, block_n, m, depth + 1);
@@ -193,7 +193,7 @@ bool parse_rules(style_sheet& s, const char* t, size_t n, const media_condition*
   return true;
 }
 
-int css(style_sheet& sheet, const char* text, size_t length) {
+int css(StyleSheet& sheet, const char* text, size_t length) {
   drop_rule_index(sheet);
   sheet.out_of_memory = false;
   if (!parse_rules(sheet, text, length, nullptr, 0) || sheet.out_of_memory) {

@@ -88,7 +88,7 @@ float parse_number(const char* s, size_t n, size_t& consumed) {
   return result;
 }
 
-void next_token(css_cursor& cur, css_token& tok) {
+void next_token(CssCursor& cur, CssToken& tok) {
   const char* s = cur.text;
   const size_t n = cur.length;
   size_t p = cur.position;
@@ -97,7 +97,7 @@ void next_token(css_cursor& cur, css_token& tok) {
     while (q + 1 < n && !(s[q] == '*' && s[q + 1] == '/')) ++q;
     p = q + 1 < n ? q + 2 : n;
   }
-  tok = css_token{};
+  tok = CssToken{};
   tok.source = s + p;
   if (p >= n) {
     cur.position = n;
@@ -173,7 +173,7 @@ void next_token(css_cursor& cur, css_token& tok) {
       kind = TOK_DIMENSION;
     }
     if (rejected) {
-      tok = css_token{};
+      tok = CssToken{};
       tok.source = s + start;
       tok.delim = 0;
       kind = TOK_DELIM;
@@ -207,17 +207,17 @@ void next_token(css_cursor& cur, css_token& tok) {
   finish(kind, p + 1);
 }
 
-void next_token_nonspace(css_cursor& cur, css_token& tok) {
+void next_token_nonspace(CssCursor& cur, CssToken& tok) {
   do {
     next_token(cur, tok);
   } while (tok.kind == TOK_WHITESPACE);
 }
 
-int tokenize_value(const char* text, size_t length, token_list& list) {
-  css_cursor cur{text, length, 0};
+int tokenize_value(const char* text, size_t length, TokenList& list) {
+  CssCursor cur{text, length, 0};
   list.count = 0;
   list.uses_var = false;
-  css_token tok;
+  CssToken tok;
   for (;;) {
     next_token_nonspace(cur, tok);
     if (tok.kind == TOK_END) return 1;

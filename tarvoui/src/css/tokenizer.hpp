@@ -6,7 +6,7 @@
 
 namespace tui {
 
-enum css_token_kind : uint32_t {
+enum CssTokenKind : uint32_t {
   TOK_END = 0,
   TOK_WHITESPACE = 1,
   TOK_IDENT = 2,
@@ -31,7 +31,7 @@ enum css_token_kind : uint32_t {
 
 // Plain data on purpose: token lists are made per declaration and must cost nothing to
 // construct; next_token fills every field.
-struct css_token {
+struct CssToken {
   uint32_t kind;
   const char* text;  // ident/function/at-keyword/hash name, string inside, unit
   uint32_t text_length;
@@ -41,7 +41,7 @@ struct css_token {
   uint32_t source_length;
 };
 
-struct css_cursor {
+struct CssCursor {
   const char* text = nullptr;
   size_t length = 0;
   size_t position = 0;
@@ -49,8 +49,8 @@ struct css_cursor {
 
 inline constexpr int MAX_TOKENS = 128;
 
-struct token_list {
-  css_token tokens[MAX_TOKENS];
+struct TokenList {
+  CssToken tokens[MAX_TOKENS];
   int count = 0;
   bool uses_var = false;
 };
@@ -58,11 +58,11 @@ struct token_list {
 // Reads one token after any comments; kind TOK_END at the end of the text.
 // A number whose value is not a finite 32-bit float becomes a delim token with
 // byte 0 spanning the whole number, which no value parser accepts.
-void next_token(css_cursor& cursor, css_token& token);
-void next_token_nonspace(css_cursor& cursor, css_token& token);
+void next_token(CssCursor& cursor, CssToken& token);
+void next_token_nonspace(CssCursor& cursor, CssToken& token);
 
 // 0 when the text holds more than MAX_TOKENS tokens other than white space.
-int tokenize_value(const char* text, size_t length, token_list& list);
+int tokenize_value(const char* text, size_t length, TokenList& list);
 
 // Value of the number at the start of the text; consumed is 0 when the text
 // does not start with a number or the number is not a finite float.
@@ -71,6 +71,6 @@ float parse_number(const char* text, size_t length, size_t& consumed);
 bool is_ident_start(const char* text, size_t length, size_t pos);
 bool is_name_char(unsigned char c);
 
-inline bool is_delim(const css_token& t, char c) { return t.kind == TOK_DELIM && t.delim == c; }
+inline bool is_delim(const CssToken& t, char c) { return t.kind == TOK_DELIM && t.delim == c; }
 
 }  // namespace tui

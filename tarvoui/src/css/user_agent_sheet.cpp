@@ -67,6 +67,6 @@ const char* const USER_AGENT_CSS =
     ".ui-select-option:hover,.ui-select-option.active{background-color:#e8eefc} "
     "button:disabled,input:disabled,textarea:disabled,select:disabled{opacity:0.5}";
 
-int load_user_agent_sheet(style_sheet& sheet) { return css(sheet, USER_AGENT_CSS, std::strlen(USER_AGENT_CSS)); }
+int load_user_agent_sheet(StyleSheet& sheet) { return css(sheet, USER_AGENT_CSS, std::strlen(USER_AGENT_CSS)); }
 
 }  // namespace tui

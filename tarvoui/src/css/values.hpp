@@ -6,46 +6,46 @@
 
 namespace tui {
 
-enum css_unit : uint32_t {
+enum CssUnit : uint32_t {
   UNIT_NONE = 0, UNIT_PX = 1, UNIT_PERCENT = 2, UNIT_EM = 3, UNIT_AUTO = 4, UNIT_FR = 5,
   UNIT_REM = 6, UNIT_VW = 7, UNIT_VH = 8, UNIT_PX_PERCENT = 9, UNIT_MIN_CONTENT = 10,
   UNIT_MAX_CONTENT = 11, UNIT_FIT_CONTENT_PX = 12, UNIT_FIT_CONTENT_PERCENT = 13,
 };
 
 // Plain data so that it can sit in unions; css_length{} is the zeroed "no length".
-struct css_length {
+struct CssLength {
   float value;
   uint32_t unit;  // low 16 bits: css_unit; for UNIT_PX_PERCENT bits 16..31 hold percent*64
 };
 
-inline css_length px_percent(float px, float percent) {
+inline CssLength px_percent(float px, float percent) {
   float scaled = percent * 64.0f;
   if (scaled > 32767.0f) scaled = 32767.0f;
   if (scaled < -32768.0f) scaled = -32768.0f;
   int16_t p = static_cast<int16_t>(scaled);
   return {px, UNIT_PX_PERCENT | (static_cast<uint32_t>(static_cast<uint16_t>(p)) << 16)};
 }
-inline float px_percent_percent(const css_length& l) {
+inline float px_percent_percent(const CssLength& l) {
   return static_cast<int16_t>(static_cast<uint16_t>(l.unit >> 16)) / 64.0f;
 }
-inline uint32_t length_unit(const css_length& l) { return l.unit & 0xFFFF; }
+inline uint32_t length_unit(const CssLength& l) { return l.unit & 0xFFFF; }
 
 inline constexpr uint32_t COLOR_TRANSPARENT = 0;
 inline constexpr uint32_t COLOR_CURRENT = 0x00FFFFFE;
 
-enum css_value_kind : uint8_t {
+enum CssValueKind : uint8_t {
   VK_NONE = 0, VK_KEYWORD = 1, VK_LENGTH = 2, VK_NUMBER = 3, VK_COLOR = 4, VK_NAME = 5,
   VK_RAW = 6, VK_TRANSFORMS = 7, VK_TRANSITIONS = 8, VK_ANIMATIONS = 9, VK_TRACKS = 10,
   VK_GRID_LINE = 11, VK_SHADOWS = 12, VK_FILTERS = 13, VK_GRADIENT = 14, VK_BACKGROUND = 15,
   VK_GRID_AREAS = 16, VK_LENGTH_EXPR = 17,
 };
 
-struct css_value {
+struct CssValue {
   uint8_t kind = VK_NONE;
   int16_t aux = 0;
   union {
     uint16_t keyword;
-    css_length length;
+    CssLength length;
     float number;
     uint32_t color;
     uint32_t name;   // atom
@@ -53,30 +53,30 @@ struct css_value {
     const void* pointer;
     unsigned char bytes[8];
   };
-  css_value() { std::memset(bytes, 0, sizeof bytes); }
+  CssValue() { std::memset(bytes, 0, sizeof bytes); }
 };
-static_assert(sizeof(css_length) == 8);
+static_assert(sizeof(CssLength) == 8);
 
-inline css_value make_keyword(uint16_t k) { css_value v; v.kind = VK_KEYWORD; v.keyword = k; return v; }
-inline css_value make_length(css_length l) { css_value v; v.kind = VK_LENGTH; v.length = l; return v; }
-inline css_value make_number(float n) { css_value v; v.kind = VK_NUMBER; v.number = n; return v; }
-inline css_value make_color(uint32_t c) { css_value v; v.kind = VK_COLOR; v.color = c; return v; }
-inline css_value make_name(uint32_t a) { css_value v; v.kind = VK_NAME; v.name = a; return v; }
-inline css_value make_list(uint8_t kind, const void* p, int count) {
-  css_value v; v.kind = kind; v.pointer = p; v.aux = static_cast<int16_t>(count); return v;
+inline CssValue make_keyword(uint16_t k) { CssValue v; v.kind = VK_KEYWORD; v.keyword = k; return v; }
+inline CssValue make_length(CssLength l) { CssValue v; v.kind = VK_LENGTH; v.length = l; return v; }
+inline CssValue make_number(float n) { CssValue v; v.kind = VK_NUMBER; v.number = n; return v; }
+inline CssValue make_color(uint32_t c) { CssValue v; v.kind = VK_COLOR; v.color = c; return v; }
+inline CssValue make_name(uint32_t a) { CssValue v; v.kind = VK_NAME; v.name = a; return v; }
+inline CssValue make_list(uint8_t kind, const void* p, int count) {
+  CssValue v; v.kind = kind; v.pointer = p; v.aux = static_cast<int16_t>(count); return v;
 }
 
 // Coefficients of px, %, em, rem, vw, vh.
 enum { LIN_PX = 0, LIN_PERCENT = 1, LIN_EM = 2, LIN_REM = 3, LIN_VW = 4, LIN_VH = 5, LIN_TERMS = 6 };
 
-struct length_expr {
+struct LengthExpr {
   uint32_t mode = 0;  // 0 calc, 1 min, 2 max, 3 clamp (A min, B max, C preferred)
   float a[LIN_TERMS] = {};
   float b[LIN_TERMS] = {};
   float c[LIN_TERMS] = {};
 };
 
-struct linear_sum {
+struct LinearSum {
   float coef[LIN_TERMS] = {};
   float number = 0;
   bool is_number = false;
@@ -85,85 +85,85 @@ struct linear_sum {
 // --- compound records ---
 
 inline constexpr int MAX_GRADIENT_STOPS = 16;
-struct gradient_stop {
+struct GradientStop {
   uint32_t color = 0;
   float offset = 0;
 };
-struct gradient {
+struct Gradient {
   float angle = 180;
   uint8_t radial = 0, conic = 0, circle = 0;
-  css_length center_x{50, UNIT_PERCENT};
-  css_length center_y{50, UNIT_PERCENT};
+  CssLength center_x{50, UNIT_PERCENT};
+  CssLength center_y{50, UNIT_PERCENT};
   uint8_t stop_count = 0;
-  gradient_stop stops[MAX_GRADIENT_STOPS];
+  GradientStop stops[MAX_GRADIENT_STOPS];
 };
 
 inline constexpr int MAX_BG_LAYERS = 8;
-struct bg_layer {
+struct BgLayer {
   uint32_t image = 0;
-  const gradient* grad = nullptr;
+  const Gradient* grad = nullptr;
   uint8_t size_mode = 4;  // keyword: 4 auto, 18 contain, 20 cover
-  css_length width{0, UNIT_AUTO};
-  css_length height{0, UNIT_AUTO};
-  css_length position_x{0, UNIT_PERCENT};
-  css_length position_y{0, UNIT_PERCENT};
+  CssLength width{0, UNIT_AUTO};
+  CssLength height{0, UNIT_AUTO};
+  CssLength position_x{0, UNIT_PERCENT};
+  CssLength position_y{0, UNIT_PERCENT};
   uint8_t repeat_x = 1, repeat_y = 1;
 };
 
 inline constexpr int MAX_SHADOWS = 8;
-struct shadow {
+struct Shadow {
   float x = 0, y = 0, blur = 0, spread = 0;
   uint32_t color = COLOR_CURRENT;
   uint8_t inset = 0;
 };
 
 inline constexpr int MAX_TRANSFORMS = 16;
-enum transform_kind : uint32_t { TF_TRANSLATE = 0, TF_SCALE = 1, TF_ROTATE = 2, TF_SKEW = 3, TF_MATRIX = 4 };
-struct transform_op {
+enum TransformKind : uint32_t { TF_TRANSLATE = 0, TF_SCALE = 1, TF_ROTATE = 2, TF_SKEW = 3, TF_MATRIX = 4 };
+struct TransformOp {
   uint32_t op = TF_TRANSLATE;
-  css_length first{};   // translate x; scale sx / rotate angle / skew x in .value
-  css_length second{};  // translate y; scale sy / skew y in .value
+  CssLength first{};   // translate x; scale sx / rotate angle / skew x in .value
+  CssLength second{};  // translate y; scale sy / skew y in .value
   float matrix[6] = {};
 };
 
 inline constexpr int MAX_FILTERS = 8;
-struct filter_op {
+struct FilterOp {
   uint8_t kind = 0;  // 1 blur .. 10 drop-shadow
   float amount = 1;
   float x = 0, y = 0;
   uint32_t color = COLOR_CURRENT;
 };
 
-struct timing_function {
+struct TimingFunction {
   uint8_t kind = 1;  // 0 linear, 1 ease, 2 ease-in, 3 ease-out, 4 ease-in-out, 5 cubic-bezier, 6 steps
   float p[4] = {};
 };
 
 inline constexpr int MAX_TRANSITIONS = 16;
-struct transition_entry {
+struct TransitionEntry {
   int16_t property = -1;  // -1 "all"
   float duration = 0, delay = 0;
-  timing_function timing;
+  TimingFunction timing;
 };
 
 inline constexpr int MAX_ANIMATIONS = 8;
-struct animation_entry {
+struct AnimationEntry {
   uint32_t name = 0;
   float duration = 0, delay = 0;
-  timing_function timing;
+  TimingFunction timing;
   float iterations = 1;  // -1 infinite
   uint8_t alternate = 0, forwards = 0;
 };
 
 inline constexpr int MAX_TRACKS = 64;
-struct grid_track {
-  css_length min{};
-  css_length max{};
+struct GridTrack {
+  CssLength min{};
+  CssLength max{};
   uint8_t repeat_mode = 0;  // 0 ordinary, 1 auto-fill, 2 auto-fit
 };
 
 inline constexpr int MAX_AREA_CELLS = 64;
-struct grid_areas {
+struct GridAreas {
   uint32_t columns = 0;
   uint32_t cells[1];  // rows * columns atoms, allocated to size
 };

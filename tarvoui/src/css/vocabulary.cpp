@@ -114,14 +114,14 @@ uint16_t keyword_lookup(const char* name, size_t length) {
   return id < 0 ? KW_UNKNOWN : static_cast<uint16_t>(id);
 }
 
-uint16_t token_keyword(const css_token& t) {
+uint16_t token_keyword(const CssToken& t) {
   if (t.kind != TOK_IDENT || t.text_length >= 24) return KW_UNKNOWN;
   char buf[24];
   for (uint32_t i = 0; i < t.text_length; ++i) buf[i] = css_ascii::lower(t.text[i]);
   return keyword_lookup(buf, t.text_length);
 }
 
-bool token_is(const css_token& t, const char* keyword) {
+bool token_is(const CssToken& t, const char* keyword) {
   return t.kind == TOK_IDENT && css_ascii::ieq(t.text, t.text_length, keyword);
 }
 

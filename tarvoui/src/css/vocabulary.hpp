@@ -11,7 +11,7 @@ namespace tui {
 inline constexpr uint16_t KEYWORD_COUNT = 152;
 inline constexpr uint16_t KW_UNKNOWN = 152;
 
-enum css_keyword : uint16_t {
+enum CssKeyword : uint16_t {
   KW_NONE = 0, KW_ABSOLUTE = 1, KW_ALTERNATE = 2, KW_ANYWHERE = 3, KW_AUTO = 4, KW_BASELINE = 5,
   KW_BLOCK = 6, KW_BOLD = 7, KW_BOLDER = 8, KW_BORDER_BOX = 9, KW_BOTH = 10, KW_BREAK_ALL = 11,
   KW_BREAK_WORD = 12, KW_CAPITALIZE = 13, KW_CENTER = 14, KW_CLIP = 15, KW_COL_RESIZE = 16,
@@ -46,10 +46,10 @@ enum css_keyword : uint16_t {
 
 const char* keyword_name(uint16_t id);
 uint16_t keyword_lookup(const char* name, size_t length);  // exact; KW_UNKNOWN when unknown
-uint16_t token_keyword(const css_token& token);            // ident lower-cased; KW_UNKNOWN otherwise
-bool token_is(const css_token& token, const char* keyword);  // ident equal ASCII-case-insensitively
+uint16_t token_keyword(const CssToken& token);            // ident lower-cased; KW_UNKNOWN otherwise
+bool token_is(const CssToken& token, const char* keyword);  // ident equal ASCII-case-insensitively
 
-enum css_property : int16_t {
+enum CssProperty : int16_t {
   P_DISPLAY = 0, P_POSITION = 1, P_BOX_SIZING = 2, P_OVERFLOW = 3, P_Z_INDEX = 4, P_WIDTH = 5,
   P_HEIGHT = 6, P_MIN_WIDTH = 7, P_MIN_HEIGHT = 8, P_MAX_WIDTH = 9, P_MAX_HEIGHT = 10,
   P_MARGIN_TOP = 11, P_MARGIN_RIGHT = 12, P_MARGIN_BOTTOM = 13, P_MARGIN_LEFT = 14,

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "api/error.hpp"
-#include "core/hash.hpp"
-#include "core/memory.hpp"
-#include "core/tags.hpp"
+#include "atoms/hash.hpp"
+#include "memory/memory.hpp"
+#include "atoms/tags.hpp"
 #include "dom/dom.hpp"
 
 namespace tui {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "api/error.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
 #include "images/image_registry.hpp"

@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/arena.hpp"
-#include "core/atom.hpp"
+#include "memory/arena.hpp"
+#include "atoms/atom.hpp"
 #include "dom/node.hpp"
 #include "text/measurer.hpp"
 
 namespace tui {
 
-struct style_sheet;  // CSS style sheets
+struct StyleSheet;  // CSS style sheets
 
 inline constexpr std::uint64_t NODE_ARENA_BLOCK_SIZE = 65536;
 inline constexpr std::size_t SCRATCH_INITIAL_CAPACITY = 256;
@@ -35,7 +35,7 @@ struct AuthorSheetHooks {
   bool (*has_compound_matches)(const tui_document* document, const tui_node* element);
   // Whether a change of the attribute can change some style; null means "assume it can".
   bool (*attribute_affects_style)(const tui_document* document, Atom name);
-  void (*sheet_free)(style_sheet* sheet);
+  void (*sheet_free)(StyleSheet* sheet);
 };
 
 struct InternedNames {
@@ -71,7 +71,7 @@ struct tui_document {
   std::uint8_t destroyed;   // listeners are no longer called
   tui::InternedNames names;
   // styling
-  tui::style_sheet* author_sheet;
+  tui::StyleSheet* author_sheet;
   void* selector_scratch;
   void* cascade;
   tui::AuthorSheetHooks sheet_hooks;

@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 #include "tarvoui/tarvoui.h"
 
 namespace tui {
 
-struct computed_style;   // cascade
-struct layout_box;       // layout
-struct animation_state;  // transitions and keyframes
-struct edit_state;       // text editing in inputs
+struct ComputedStyle;   // cascade
+struct LayoutBox;       // layout
+struct AnimationState;  // transitions and keyframes
+struct EditState;       // text editing in inputs
 
 enum NodeKind : std::uint8_t { NODE_ROOT = 0, NODE_ELEMENT = 1, NODE_TEXT = 2 };
 
@@ -75,10 +75,10 @@ struct tui_node {
   tui_node* all_next;
   tui::Attribute* attributes;  // newest first
   tui::Listener* listeners;    // in order of addition
-  tui::computed_style* computed_style;  // in the style arena; null until styled
-  tui::layout_box* layout_box;          // heap-owned
-  tui::animation_state* animation;      // heap-owned
-  tui::edit_state* edit;                // heap-owned, made on first edit
+  tui::ComputedStyle* computed_style;  // in the style arena; null until styled
+  tui::LayoutBox* layout_box;          // heap-owned
+  tui::AnimationState* animation;      // heap-owned
+  tui::EditState* edit;                // heap-owned, made on first edit
   tui::Atom* class_atoms;  // distinct classes in attribute order; heap-owned
   std::uint16_t class_count;
   std::uint32_t class_capacity;

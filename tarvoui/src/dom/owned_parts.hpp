@@ -7,9 +7,9 @@
 namespace tui {
 
 struct OwnedPartReleasers {
-  void (*layout_box)(layout_box* box);
-  void (*animation)(animation_state* state);
-  void (*edit)(edit_state* state);
+  void (*layout_box)(LayoutBox* box);
+  void (*animation)(AnimationState* state);
+  void (*edit)(EditState* state);
 };
 
 OwnedPartReleasers& owned_part_releasers();

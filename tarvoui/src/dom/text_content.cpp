@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "api/error.hpp"
-#include "core/memory.hpp"
-#include "core/tags.hpp"
+#include "memory/memory.hpp"
+#include "atoms/tags.hpp"
 #include "dom/dom.hpp"
 #include "text/utf8.hpp"
 

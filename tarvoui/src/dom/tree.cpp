@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "api/error.hpp"
-#include "core/hash.hpp"
-#include "core/tags.hpp"
+#include "atoms/hash.hpp"
+#include "atoms/tags.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
 

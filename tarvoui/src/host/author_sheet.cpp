@@ -13,7 +13,7 @@ std::int32_t load_author_css(Document* d, const char* text, std::size_t length) 
   d->author_sheet = nullptr;
   d->sheet_hooks = AuthorSheetHooks{};
 
-  style_sheet* sheet = style_sheet_create(&d->atoms);
+  StyleSheet* sheet = style_sheet_create(&d->atoms);
   if (!sheet) {
     set_error("css: out of memory");
     return TUI_OUT_OF_MEMORY;
@@ -29,7 +29,7 @@ std::int32_t load_author_css(Document* d, const char* text, std::size_t length) 
   h.attribute_affects_style = attribute_affects_style;
 
   for (std::uint32_t i = 0; i < sheet->face_count; ++i) {
-    const font_face& f = sheet->faces[i];
+    const FontFace& f = sheet->faces[i];
     request_font(atom_text(&d->atoms, f.family), atom_length(&d->atoms, f.family), atom_text(&d->atoms, f.source),
                  atom_length(&d->atoms, f.source));
   }
@@ -38,18 +38,18 @@ std::int32_t load_author_css(Document* d, const char* text, std::size_t length) 
 
 bool media_queries_changed(const Document* d, float old_width, float old_height, float width, float height) {
   if (viewport_units_resolved(d)) return true;
-  const style_sheet* sheet = d->author_sheet;
+  const StyleSheet* sheet = d->author_sheet;
   if (!sheet || !(sheet->flags & SHEET_MEDIA)) return false;
-  media_env before;
+  MediaEnv before;
   before.width = old_width;
   before.height = old_height;
   before.dark = d->prefers_dark;
   before.coarse_pointer = d->coarse_pointer;
-  media_env after = before;
+  MediaEnv after = before;
   after.width = width;
   after.height = height;
   for (std::uint32_t i = 0; i < sheet->rule_count; ++i) {
-    const media_condition* m = sheet->rules[i].media;
+    const MediaCondition* m = sheet->rules[i].media;
     if (m && media_matches(m, before) != media_matches(m, after)) return true;
   }
   return false;

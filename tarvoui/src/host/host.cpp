@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "api/error.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "dom/dom.hpp"
 #include "host/frame_steps.hpp"
 #include "host/author_sheet.hpp"

@@ -5,7 +5,7 @@
 
 #include "dom/document.hpp"
 #include "paint/display_list.hpp"
-#include "platform/services.hpp"
+#include "services/services.hpp"
 
 inline constexpr std::int32_t HOST_INITIAL_WIDTH = 320;
 inline constexpr std::int32_t HOST_INITIAL_HEIGHT = 240;
@@ -13,8 +13,8 @@ inline constexpr std::int32_t HOST_INITIAL_HEIGHT = 240;
 struct tui_host {
   tui_document* document;
   tui::View* view;
-  tui::display_list current;
-  tui::display_list previous;
+  tui::DisplayList current;
+  tui::DisplayList previous;
   std::int32_t previous_valid;
   std::int32_t force_full;
   std::int32_t x, y, width, height;

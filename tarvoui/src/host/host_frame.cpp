@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/memory.hpp"
-#include "core/tags.hpp"
+#include "memory/memory.hpp"
+#include "atoms/tags.hpp"
 #include "dom/dom.hpp"
 #include "host/frame_steps.hpp"
 #include "host/host.hpp"
@@ -46,12 +46,12 @@ std::uint32_t clear_colour(const Host* host) {
 
 // The previous list keeps a copy in a reused buffer; a failed growth only costs a full repaint.
 void keep_previous(Host* host) {
-  display_list& prev = host->previous;
-  const display_list& cur = host->current;
+  DisplayList& prev = host->previous;
+  const DisplayList& cur = host->current;
   if (prev.capacity < cur.count) {
-    void* grown = mem_realloc(prev.items, sizeof(display_item) * cur.capacity);
+    void* grown = mem_realloc(prev.items, sizeof(DisplayItem) * cur.capacity);
     if (grown) {
-      prev.items = static_cast<display_item*>(grown);
+      prev.items = static_cast<DisplayItem*>(grown);
       prev.capacity = cur.capacity;
     }
   }

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "api/error.hpp"
-#include "core/memory.hpp"
-#include "core/tags.hpp"
+#include "memory/memory.hpp"
+#include "atoms/tags.hpp"
 #include "dom/dom.hpp"
-#include "platform/size_probe.hpp"
+#include "services/size_probe.hpp"
 #include "style/computed_style.hpp"
 
 namespace tui {
@@ -35,7 +35,7 @@ bool shows_image(const Document* d, const Node* n, Atom name, const char* text, 
     const Attribute* a = src ? find_attribute(n, src) : nullptr;
     if (a && a->value_length == length && std::memcmp(a->value, text, length) == 0) return true;
   }
-  const computed_style* s = n->computed_style;
+  const ComputedStyle* s = n->computed_style;
   if (!s) return false;
   for (int i = 0; i < s->paint.background_layer_count; ++i) {
     if (s->paint.background_layers[i].image == name) return true;

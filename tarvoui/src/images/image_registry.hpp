@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 #include "dom/document.hpp"
 #include "svg/svg_image.hpp"
 #include "text/measurer.hpp"

@@ -2,7 +2,7 @@
 // auto-margin centring and right-to-left placement; inline-level runs go to inline formatting.
 #include <cmath>
 
-#include "core/tags.hpp"
+#include "atoms/tags.hpp"
 #include "layout/layout.hpp"
 
 namespace tui {
@@ -13,7 +13,7 @@ bool is_flex_or_grid(std::uint8_t display) {
          display == DISPLAY_INLINE_GRID;
 }
 
-struct flow_state {
+struct FlowState {
   float y = 0;
   float pending = 0;  // bottom margin of the previous block
   bool after_block = false;
@@ -25,7 +25,7 @@ struct flow_state {
 
 bool is_inline_level(const Node* c) {
   if (c->kind == NODE_TEXT) return true;
-  const style_layout& l = c->computed_style->layout;
+  const StyleLayout& l = c->computed_style->layout;
   if (l.float_ == KW_LEFT || l.float_ == KW_RIGHT) return true;
   switch (l.display) {
     case DISPLAY_INLINE: case DISPLAY_INLINE_BLOCK: case DISPLAY_INLINE_FLEX: case DISPLAY_INLINE_GRID:
@@ -38,7 +38,7 @@ bool is_inline_level(const Node* c) {
 bool starts_float_context(const Node* node) {
   if (is_root_element(node)) return true;
   if (!node->parent || node->parent->kind != NODE_ELEMENT) return true;
-  const style_layout& l = node->computed_style->layout;
+  const StyleLayout& l = node->computed_style->layout;
   if (l.overflow != KW_VISIBLE || l.flow_root || l.position == KW_ABSOLUTE || l.position == KW_FIXED) return true;
   if (l.float_ == KW_LEFT || l.float_ == KW_RIGHT) return true;
   switch (l.display) {
@@ -48,34 +48,34 @@ bool starts_float_context(const Node* node) {
       return true;
     default: break;
   }
-  const computed_style* ps = node->parent->computed_style;
+  const ComputedStyle* ps = node->parent->computed_style;
   if (ps && is_flex_or_grid(ps->layout.display)) return true;
   return node->tag_id == TAG_BUTTON || node->tag_id == TAG_INPUT || node->tag_id == TAG_SELECT ||
          node->tag_id == TAG_TEXTAREA;
 }
 
-float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
-  layout_box* eb = element->layout_box;
-  float_context* fc = cx->floats;
-  const style_layout& el = element->computed_style->layout;
+float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch) {
+  LayoutBox* eb = element->layout_box;
+  FloatContext* fc = layout->floats;
+  const StyleLayout& el = element->computed_style->layout;
   const bool rtl = el.direction == KW_RTL;
   const float left = eb->padding[3] + eb->border[3];
   const float top = eb->padding[0] + eb->border[0];
   if (eb->gutter > 0) {
-    if (rtl) cx->left_limit = fc->origin_x - eb->padding[3] + eb->gutter;
-    else cx->right_limit = fc->origin_x + cw + eb->padding[1] - eb->gutter;
+    if (rtl) layout->left_limit = fc->origin_x - eb->padding[3] + eb->gutter;
+    else layout->right_limit = fc->origin_x + cw + eb->padding[1] - eb->gutter;
   }
 
-  flow_state st;
+  FlowState st;
   Node* run_start = nullptr;
   auto end_run = [&](Node* end) {
     if (!run_start) return;
     const float ox = fc->origin_x;
-    const float x = max_of(0.0f, cx->left_limit - ox) + left;
+    const float x = max_of(0.0f, layout->left_limit - ox) + left;
     const float margin = st.after_block ? st.pending : 0.0f;
-    float width = min_of(cw, cx->right_limit - ox) - max_of(0.0f, cx->left_limit - ox);
+    float width = min_of(cw, layout->right_limit - ox) - max_of(0.0f, layout->left_limit - ox);
     if (!(width > 0)) width = 0;
-    const float h = layout_inline_run(cx, element, run_start, end, x, top + st.y + margin, width, ch);
+    const float h = layout_inline_run(layout, element, run_start, end, x, top + st.y + margin, width, ch);
     st.y += h + margin;
     st.pending = 0;
     st.after_block = false;
@@ -89,8 +89,8 @@ float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
       continue;
     }
     end_run(c);
-    const computed_style* cs = c->computed_style;
-    const style_layout& l = cs->layout;
+    const ComputedStyle* cs = c->computed_style;
+    const StyleLayout& l = cs->layout;
 
     bool cleared = false;
     if (l.clear != KW_NONE && l.clear != 0 && fc->count > 0) {
@@ -118,7 +118,7 @@ float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
     }
 
     // Edges are resolved by layout_node; the origin needs them first.
-    layout_box* cb = ensure_box(c);
+    LayoutBox* cb = ensure_box(c);
     if (!cb) continue;
     const float saved_ox = fc->origin_x;
     const float saved_oy = fc->origin_y;
@@ -127,7 +127,7 @@ float layout_block_flow(layout_context* cx, Node* element, float cw, float ch) {
     const float pt = resolve_length(l.padding[0], max_of(0.0f, available), 0);
     fc->origin_x = saved_ox + shift + ml + l.border_width[3] + pl;
     fc->origin_y = saved_oy + st.y + collapsed + l.border_width[0] + pt;
-    layout_node(cx, c, available, ch, -1, -1);
+    layout_node(layout, c, available, ch, -1, -1);
     fc->origin_x = saved_ox;
     fc->origin_y = saved_oy;
 

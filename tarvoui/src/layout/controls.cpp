@@ -2,20 +2,20 @@
 // widths of text inputs, text areas and selects.
 #include <cstring>
 
-#include "core/tags.hpp"
+#include "atoms/tags.hpp"
 #include "dom/dom.hpp"
 #include "layout/layout.hpp"
 
 namespace tui {
 namespace {
 
-struct shown_text {
+struct ShownText {
   const char* text = "";
   std::uint32_t length = 0;
 };
 
-shown_text attribute_text(const Node* n, const char* name) {
-  shown_text t;
+ShownText attribute_text(const Node* n, const char* name) {
+  ShownText t;
   const Atom a = atom_find(&n->document->atoms, name, std::strlen(name));
   if (const Attribute* at = a ? find_attribute(n, a) : nullptr) {
     t.text = at->value ? at->value : "";
@@ -25,9 +25,9 @@ shown_text attribute_text(const Node* n, const char* name) {
 }
 
 // The first text child's data: option and text area contents are plain text.
-shown_text child_text(const Node* n) {
+ShownText child_text(const Node* n) {
   for (const Node* c = n->first_child; c; c = c->next_sibling) {
-    if (c->kind == NODE_TEXT) return shown_text{c->text ? c->text : "", c->text_length};
+    if (c->kind == NODE_TEXT) return ShownText{c->text ? c->text : "", c->text_length};
   }
   return {};
 }
@@ -42,21 +42,21 @@ const Node* selected_option(const Node* select) {
   return first;
 }
 
-float measure(layout_context* cx, const computed_style* s, const char* text, std::uint32_t length) {
+float measure(LayoutContext* layout, const ComputedStyle* s, const char* text, std::uint32_t length) {
   if (length == 0) return 0;
-  font_desc f{};
+  FontDesc f{};
   style_font(s, &f);
-  const float w = cx->measurer.measure(cx->measurer.user_data, &cx->document->atoms, &f, text, length);
+  const float w = layout->measurer.measure(layout->measurer.user_data, &layout->document->atoms, &f, text, length);
   return w == w && w < 1e30f && w > -1e30f ? max_of(0.0f, w) : 0.0f;
 }
 
 // The widest line; lines end at line feeds.
-float measure_multiline_width(layout_context* cx, const computed_style* s, const shown_text& t) {
+float measure_multiline_width(LayoutContext* layout, const ComputedStyle* s, const ShownText& t) {
   float widest = 0;
   std::uint32_t start = 0;
   for (std::uint32_t i = 0; i <= t.length; ++i) {
     if (i == t.length || t.text[i] == '\n') {
-      widest = max_of(widest, measure(cx, s, t.text + start, i - start));
+      widest = max_of(widest, measure(layout, s, t.text + start, i - start));
       start = i + 1;
     }
   }
@@ -69,13 +69,13 @@ bool is_form_control(const Node* n) {
   return n->tag_id == TAG_INPUT || n->tag_id == TAG_SELECT || n->tag_id == TAG_TEXTAREA;
 }
 
-shown_text_result control_display_text(const Node* n) {
-  shown_text t;
+ShownTextResult control_display_text(const Node* n) {
+  ShownText t;
   bool placeholder = false;
   if (n->tag_id == TAG_SELECT) {
     if (const Node* o = selected_option(n)) t = child_text(o);
   } else if (n->value_edited) {
-    t = shown_text{n->text ? n->text : "", n->text_length};
+    t = ShownText{n->text ? n->text : "", n->text_length};
   } else if (n->tag_id == TAG_TEXTAREA) {
     t = child_text(n);
   } else {
@@ -85,30 +85,30 @@ shown_text_result control_display_text(const Node* n) {
     t = attribute_text(n, "placeholder");
     placeholder = t.length > 0;
   }
-  return shown_text_result{t.text, t.length, placeholder};
+  return ShownTextResult{t.text, t.length, placeholder};
 }
 
-void control_intrinsic_widths(layout_context* cx, Node* n, float* mn, float* mx) {
-  const computed_style* s = n->computed_style;
+void control_intrinsic_widths(LayoutContext* layout, Node* n, float* mn, float* mx) {
+  const ComputedStyle* s = n->computed_style;
   const float size = s->layout.font_size;
-  const shown_text_result shown = control_display_text(n);
-  const shown_text t{shown.text, shown.length};
+  const ShownTextResult shown = control_display_text(n);
+  const ShownText t{shown.text, shown.length};
   if (n->tag_id == TAG_SELECT) {
     float widest = 0;
     for (const Node* c = n->first_child; c; c = c->next_sibling) {
       if (c->tag_id != TAG_OPTION) continue;
-      const shown_text o = child_text(c);
-      widest = max_of(widest, measure(cx, s, o.text, o.length));
+      const ShownText o = child_text(c);
+      widest = max_of(widest, measure(layout, s, o.text, o.length));
     }
     *mn = *mx = widest + 20;
     return;
   }
   if (n->tag_id == TAG_TEXTAREA) {
     *mn = 20 * size;
-    *mx = max_of(*mn, measure_multiline_width(cx, s, t));
+    *mx = max_of(*mn, measure_multiline_width(layout, s, t));
     return;
   }
-  float w = measure(cx, s, t.text, t.length);
+  float w = measure(layout, s, t.text, t.length);
   if (n->control_kind == CONTROL_TEXT) w = max_of(w, 10 * size);
   *mn = *mx = w;
 }

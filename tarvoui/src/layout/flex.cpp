@@ -14,35 +14,35 @@ bool item_node(const Node* c) {
   return c->kind == NODE_ELEMENT && takes_part(c);
 }
 
-struct flex_pass {
-  layout_context* cx;
+struct FlexPass {
+  LayoutContext* layout;
   bool row;
   float cw, ch;
 };
 
-float layout_callback(void* user, flex_item* item, float main, float cross, bool final) {
-  auto* p = static_cast<flex_pass*>(user);
-  layout_flex_item(p->cx, item, p->row, p->cw, p->ch, main, cross, !final);
-  const layout_box* b = item->node->layout_box;
+float layout_callback(void* user, FlexItem* item, float main, float cross, bool final) {
+  auto* p = static_cast<FlexPass*>(user);
+  layout_flex_item(p->layout, item, p->row, p->cw, p->ch, main, cross, !final);
+  const LayoutBox* b = item->node->layout_box;
   if (!b) return 0;
   return p->row ? b->height : b->width;
 }
 
-float edges_sum(const css_length& a, const css_length& b, float base) {
+float edges_sum(const CssLength& a, const CssLength& b, float base) {
   return std::fmax(0.0f, resolve_length(a, base, 0)) + std::fmax(0.0f, resolve_length(b, base, 0));
 }
 
 }  // namespace
 
-float layout_anonymous_text(layout_context* cx, Node* text, float width) {
-  layout_box* tb = ensure_box(text);
-  layout_box* pb = text->parent->layout_box;
+float layout_anonymous_text(LayoutContext* layout, Node* text, float width) {
+  LayoutBox* tb = ensure_box(text);
+  LayoutBox* pb = text->parent->layout_box;
   if (!tb || !pb) return 0;
   const float saved_baseline = pb->baseline;
   const float saved_content = pb->content_width;
   pb->baseline = -1;
   tb->x = tb->y = 0;
-  const float h = layout_inline_run(cx, text->parent, text, text->next_sibling, 0, 0, width, -1);
+  const float h = layout_inline_run(layout, text->parent, text, text->next_sibling, 0, 0, width, -1);
   // Inline layout may leave the box at the union of its runs; the item box starts at 0, 0.
   for (std::uint32_t i = 0; i < tb->run_count; ++i) {
     tb->runs[i].x += tb->x;
@@ -57,15 +57,15 @@ float layout_anonymous_text(layout_context* cx, Node* text, float width) {
 
 namespace {
 
-bool build_text_item(layout_context* cx, Node* text, bool row, float cw, flex_item* it) {
+bool build_text_item(LayoutContext* layout, Node* text, bool row, float cw, FlexItem* it) {
   if (row) {
     float mn = 0;
     float mx = 0;
-    intrinsic_widths(cx, text, &mn, &mx);
+    intrinsic_widths(layout, text, &mn, &mx);
     it->base = mx;
     it->min_main = mn;
   } else {
-    it->base = layout_anonymous_text(cx, text, cw);
+    it->base = layout_anonymous_text(layout, text, cw);
     it->min_main = 0;
   }
   it->anonymous_text = 1;
@@ -75,13 +75,13 @@ bool build_text_item(layout_context* cx, Node* text, bool row, float cw, flex_it
   return true;
 }
 
-bool build_element_item(layout_context* cx, Node* c, const style_layout& container, bool row, float cw, float ch,
-                        float e, flex_item* it) {
-  layout_box* b = ensure_box(c);
+bool build_element_item(LayoutContext* layout, Node* c, const StyleLayout& container, bool row, float cw, float ch,
+                        float e, FlexItem* it) {
+  LayoutBox* b = ensure_box(c);
   if (!b) return false;
-  const style_layout& l = c->computed_style->layout;
+  const StyleLayout& l = c->computed_style->layout;
   const bool rtl = container.direction == KW_RTL;
-  resolve_box_edges(cx, c, cw);
+  resolve_box_edges(layout, c, cw);
   const float H = box_h(b);
   const float V = box_v(b);
   const float main_pb = l.box_sizing == KW_BORDER_BOX ? 0.0f : (row ? H : V);
@@ -106,7 +106,7 @@ bool build_element_item(layout_context* cx, Node* c, const style_layout& contain
   it->grow = std::isfinite(l.flex_grow) && l.flex_grow > 0 ? l.flex_grow : 0.0f;
   it->shrink = std::isfinite(l.flex_shrink) && l.flex_shrink > 0 ? l.flex_shrink : 0.0f;
   it->align = l.align_self == KW_AUTO || l.align_self == 0 ? container.align_items : l.align_self;
-  const css_length& cross_prop = row ? l.height : l.width;
+  const CssLength& cross_prop = row ? l.height : l.width;
   const float h = row ? ch : cw;
   it->cross_auto = length_unit(cross_prop) == UNIT_AUTO || (h < 0 && is_percent_length(cross_prop)) ? 1 : 0;
 
@@ -117,34 +117,34 @@ bool build_element_item(layout_context* cx, Node* c, const style_layout& contain
     if (!stretched) {
       float mn = 0;
       float mx = 0;
-      intrinsic_widths(cx, c, &mn, &mx);
+      intrinsic_widths(layout, c, &mn, &mx);
       it->definite_cross = std::fmax(mn, std::fmin(mx, cw - lr_margins));
     }
   }
 
-  const css_length& main_prop = row ? l.width : l.height;
+  const CssLength& main_prop = row ? l.width : l.height;
   float base = resolve_length(l.flex_basis, e, -1);
   if (base < 0) base = resolve_length(main_prop, e, -1);
   if (base >= 0) {
     base += main_pb;
   } else if (row) {
     float mn = 0;
-    intrinsic_widths(cx, c, &mn, &base);
+    intrinsic_widths(layout, c, &mn, &base);
   } else {
     float w = resolve_length(l.width, cw, -1);
     if (w >= 0) w += l.box_sizing == KW_BORDER_BOX ? 0.0f : H;
     else w = it->definite_cross >= 0 ? it->definite_cross : cw - lr_margins;
-    layout_node_cached(cx, c, cw, ch, std::fmax(0.0f, w), -1);
+    layout_node_cached(layout, c, cw, ch, std::fmax(0.0f, w), -1);
     base = c->layout_box ? c->layout_box->height : 0.0f;
   }
   it->base = base;
 
-  const css_length& min_prop = row ? l.min_width : l.min_height;
+  const CssLength& min_prop = row ? l.min_width : l.min_height;
   if (length_unit(min_prop) == UNIT_AUTO) {
     it->min_main = 0;
     if (row && l.overflow == KW_VISIBLE) {
       float mx = 0;
-      intrinsic_widths(cx, c, &it->min_main, &mx);
+      intrinsic_widths(layout, c, &it->min_main, &mx);
     }
   } else {
     const float v = resolve_length(min_prop, e, -1);
@@ -157,7 +157,7 @@ bool build_element_item(layout_context* cx, Node* c, const style_layout& contain
 
 }  // namespace
 
-void apply_relative_offset(const style_layout& l, layout_box* b, float cw, float ch) {
+void apply_relative_offset(const StyleLayout& l, LayoutBox* b, float cw, float ch) {
   if (l.position != KW_RELATIVE) return;
   const float il = resolve_length(l.inset[3], cw, AUTO_INSET);
   const float ir = resolve_length(l.inset[1], cw, AUTO_INSET);
@@ -178,13 +178,13 @@ bool text_takes_part(const Node* text) {
   return false;
 }
 
-void layout_flex_item(layout_context* cx, flex_item* item, bool row, float aw, float ah, float main, float cross,
+void layout_flex_item(LayoutContext* layout, FlexItem* item, bool row, float aw, float ah, float main, float cross,
                       bool cached) {
   Node* n = item->node;
   if (item->anonymous_text) {
     const float width = row ? main : (cross >= 0 ? cross : aw);
-    const float h = layout_anonymous_text(cx, n, std::fmax(0.0f, width));
-    layout_box* tb = n->layout_box;
+    const float h = layout_anonymous_text(layout, n, std::fmax(0.0f, width));
+    LayoutBox* tb = n->layout_box;
     if (!tb) return;
     tb->x = tb->y = 0;
     tb->width = std::fmax(0.0f, width);
@@ -194,21 +194,21 @@ void layout_flex_item(layout_context* cx, flex_item* item, bool row, float aw, f
   }
   const float dw = row ? main : cross;
   const float dh = row ? cross : main;
-  if (cached) layout_node_cached(cx, n, aw, ah, dw, dh);
-  else layout_node(cx, n, aw, ah, dw, dh);
+  if (cached) layout_node_cached(layout, n, aw, ah, dw, dh);
+  else layout_node(layout, n, aw, ah, dw, dh);
 }
 
-float layout_flex(layout_context* cx, Node* container, float cw, float ch) {
-  layout_box* cb = container->layout_box;
-  const style_layout& l = container->computed_style->layout;
+float layout_flex(LayoutContext* layout, Node* container, float cw, float ch) {
+  LayoutBox* cb = container->layout_box;
+  const StyleLayout& l = container->computed_style->layout;
   const bool row = l.flex_direction != KW_COLUMN && l.flex_direction != KW_COLUMN_REVERSE;
   std::uint32_t count = 0;
   for (Node* c = container->first_child; c; c = c->next_sibling) count += item_node(c) ? 1 : 0;
-  auto* items = static_cast<flex_item*>(
-      arena_calloc(cx->arena, (std::uint64_t{count} + 1) * sizeof(flex_item), alignof(flex_item)));
+  auto* items = static_cast<FlexItem*>(
+      arena_calloc(layout->arena, (std::uint64_t{count} + 1) * sizeof(FlexItem), alignof(FlexItem)));
   if (!items) return 0;
 
-  flex_container fc{};
+  FlexContainer fc{};
   fc.column = row ? 0 : 1;
   fc.reverse = l.flex_direction == KW_ROW_REVERSE || l.flex_direction == KW_COLUMN_REVERSE;
   fc.wrap = l.flex_wrap == KW_WRAP || l.flex_wrap == KW_WRAP_REVERSE;
@@ -228,26 +228,26 @@ float layout_flex(layout_context* cx, Node* container, float cw, float ch) {
   std::uint32_t n = 0;
   for (Node* c = container->first_child; c && n < count; c = c->next_sibling) {
     if (!item_node(c)) continue;
-    flex_item* it = &items[n];
-    *it = flex_item{};
+    FlexItem* it = &items[n];
+    *it = FlexItem{};
     it->node = c;
     it->definite_cross = -1;
     it->max_main = -1;
     it->align = l.align_items;
-    const bool built = c->kind == NODE_TEXT ? build_text_item(cx, c, row, cw, it)
-                                            : build_element_item(cx, c, l, row, cw, ch, fc.main_size, it);
+    const bool built = c->kind == NODE_TEXT ? build_text_item(layout, c, row, cw, it)
+                                            : build_element_item(layout, c, l, row, cw, ch, fc.main_size, it);
     if (!built) continue;
     it->hypothetical = flex_hypothetical(it->base, it->min_main, it->max_main);
     ++n;
   }
 
-  flex_pass pass{cx, row, cw, ch};
-  const flex_result r = flex_run(cx->arena, fc, items, n, flex_item_layout{&pass, layout_callback});
+  FlexPass pass{layout, row, cw, ch};
+  const FlexResult r = flex_run(layout->arena, fc, items, n, FlexItemLayout{&pass, layout_callback});
   if (!r.ok) return 0;
 
   const bool rtl = l.direction == KW_RTL;
   for (std::uint32_t i = 0; i < n; ++i) {
-    layout_box* b = items[i].node->layout_box;
+    LayoutBox* b = items[i].node->layout_box;
     if (!b) continue;
     b->x = row ? items[i].main_pos : items[i].cross_pos;
     b->y = row ? items[i].cross_pos : items[i].main_pos;
@@ -255,7 +255,7 @@ float layout_flex(layout_context* cx, Node* container, float cw, float ch) {
     if (!items[i].anonymous_text) apply_relative_offset(items[i].node->computed_style->layout, b, cw, ch);
   }
   if (n > 0) {
-    const layout_box* first = items[0].node->layout_box;
+    const LayoutBox* first = items[0].node->layout_box;
     if (first && first->baseline >= 0) cb->baseline = first->baseline + first->y;
   }
   if (row) {
@@ -266,8 +266,8 @@ float layout_flex(layout_context* cx, Node* container, float cw, float ch) {
   return std::fmax(r.main_extent, fc.main_size >= 0 ? fc.main_size : 0.0f);
 }
 
-void flex_intrinsic_widths(layout_context* cx, Node* container, float* out_min, float* out_max) {
-  const style_layout& l = container->computed_style->layout;
+void flex_intrinsic_widths(LayoutContext* layout, Node* container, float* out_min, float* out_max) {
+  const StyleLayout& l = container->computed_style->layout;
   const bool row = l.flex_direction != KW_COLUMN && l.flex_direction != KW_COLUMN_REVERSE;
   const bool wrap = l.flex_wrap == KW_WRAP || l.flex_wrap == KW_WRAP_REVERSE;
   float sum_min = 0;
@@ -279,9 +279,9 @@ void flex_intrinsic_widths(layout_context* cx, Node* container, float* out_min, 
     if (!item_node(c)) continue;
     float mn = 0;
     float mx = 0;
-    intrinsic_widths(cx, c, &mn, &mx);
+    intrinsic_widths(layout, c, &mn, &mx);
     if (c->kind == NODE_ELEMENT) {
-      const style_layout& cl = c->computed_style->layout;
+      const StyleLayout& cl = c->computed_style->layout;
       const float margins = resolve_length(cl.margin[1], -1, 0) + resolve_length(cl.margin[3], -1, 0);
       mn += margins;
       mx += margins;

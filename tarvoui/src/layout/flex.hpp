@@ -8,20 +8,20 @@ namespace tui {
 
 // Lays out the items of a flex container with content width cw and definite content height
 // ch (or -1); returns the content height.
-float layout_flex(layout_context* cx, Node* container, float cw, float ch);
+float layout_flex(LayoutContext* layout, Node* container, float cw, float ch);
 // Content-box min-content and max-content widths of a flex container.
-void flex_intrinsic_widths(layout_context* cx, Node* container, float* min, float* max);
+void flex_intrinsic_widths(LayoutContext* layout, Node* container, float* min, float* max);
 // Lays out one item at its main size (width in rows, height in columns) and cross size (-1 for
 // none), through the layout cache when cached is set.
-void layout_flex_item(layout_context* cx, flex_item* item, bool row, float aw, float ah, float main, float cross,
+void layout_flex_item(LayoutContext* layout, FlexItem* item, bool row, float aw, float ah, float main, float cross,
                       bool cached);
 // A text child lays out as an anonymous item unless it is only white space.
 bool text_takes_part(const Node* text);
 // An anonymous text item laid out as one inline run of the given width, its runs relative to
 // its own box; returns the height. The container's baseline and content width are left alone.
-float layout_anonymous_text(layout_context* cx, Node* text, float width);
+float layout_anonymous_text(LayoutContext* layout, Node* text, float width);
 // The offset of a position: relative item after placement (left, else minus right, against cw;
 // top, else minus bottom, against ch).
-void apply_relative_offset(const style_layout& l, layout_box* b, float cw, float ch);
+void apply_relative_offset(const StyleLayout& l, LayoutBox* b, float cw, float ch);
 
 }  // namespace tui

@@ -10,11 +10,11 @@ namespace {
 
 constexpr int MAX_FREEZE_ROUNDS = 8;
 
-float outer_main(const flex_item& it, float size) {
+float outer_main(const FlexItem& it, float size) {
   return size + it.margin[FLEX_MAIN_START] + it.margin[FLEX_MAIN_END];
 }
 
-float outer_cross(const flex_item& it) {
+float outer_cross(const FlexItem& it) {
   return it.cross_size + it.margin[FLEX_CROSS_START] + it.margin[FLEX_CROSS_END];
 }
 
@@ -49,7 +49,7 @@ std::uint8_t reversed_justify(std::uint8_t keyword) {
   }
 }
 
-bool stretches(const flex_item& it) {
+bool stretches(const FlexItem& it) {
   return (it.align == KW_STRETCH || it.align == KW_NORMAL) && !it.auto_margin[FLEX_CROSS_START] &&
          !it.auto_margin[FLEX_CROSS_END] && it.cross_auto;
 }
@@ -63,9 +63,9 @@ float flex_hypothetical(float base, float min_main, float max_main) {
   return h;
 }
 
-void flex_order_items(flex_item* items, std::uint32_t count, bool reverse) {
+void flex_order_items(FlexItem* items, std::uint32_t count, bool reverse) {
   for (std::uint32_t i = 1; i < count; ++i) {
-    const flex_item moving = items[i];
+    const FlexItem moving = items[i];
     std::uint32_t j = i;
     while (j > 0 && items[j - 1].order > moving.order) {
       items[j] = items[j - 1];
@@ -75,14 +75,14 @@ void flex_order_items(flex_item* items, std::uint32_t count, bool reverse) {
   }
   if (reverse) {
     for (std::uint32_t i = 0, j = count; i + 1 < j; ++i, --j) {
-      const flex_item t = items[i];
+      const FlexItem t = items[i];
       items[i] = items[j - 1];
       items[j - 1] = t;
     }
   }
 }
 
-void flex_resolve_lengths(flex_item* items, std::uint32_t first, std::uint32_t end, float line_main, float gap,
+void flex_resolve_lengths(FlexItem* items, std::uint32_t first, std::uint32_t end, float line_main, float gap,
                           bool definite) {
   for (std::uint32_t i = first; i < end; ++i) {
     items[i].target = items[i].hypothetical;
@@ -96,12 +96,12 @@ void flex_resolve_lengths(flex_item* items, std::uint32_t first, std::uint32_t e
     double free = line_main - gaps;
     double factors = 0;
     for (std::uint32_t i = first; i < end; ++i) {
-      const flex_item& it = items[i];
+      const FlexItem& it = items[i];
       free -= outer_main(it, it.frozen ? it.target : it.base);
     }
     if (round == 0) grow = free > 0;
     for (std::uint32_t i = first; i < end; ++i) {
-      const flex_item& it = items[i];
+      const FlexItem& it = items[i];
       if (!it.frozen) factors += grow ? static_cast<double>(it.grow) : static_cast<double>(it.shrink) * it.base;
     }
     if (!(factors > 0) || (grow ? !(free > 0) : !(free < 0))) {
@@ -112,7 +112,7 @@ void flex_resolve_lengths(flex_item* items, std::uint32_t first, std::uint32_t e
     }
     bool froze = false;
     for (std::uint32_t i = first; i < end; ++i) {
-      flex_item& it = items[i];
+      FlexItem& it = items[i];
       if (it.frozen) continue;
       const double factor = grow ? static_cast<double>(it.grow) : static_cast<double>(it.shrink) * it.base;
       float t = static_cast<float>(it.base + free * factor / factors);
@@ -132,9 +132,9 @@ void flex_resolve_lengths(flex_item* items, std::uint32_t first, std::uint32_t e
   }
 }
 
-flex_result flex_run(Arena* arena, const flex_container& c, flex_item* items, std::uint32_t count,
-                     const flex_item_layout& lay) {
-  flex_result result{false, 0, 0};
+FlexResult flex_run(Arena* arena, const FlexContainer& c, FlexItem* items, std::uint32_t count,
+                     const FlexItemLayout& lay) {
+  FlexResult result{false, 0, 0};
   const float e = c.main_size;
   const float h = c.cross_size;
   auto* starts = static_cast<std::uint32_t*>(
@@ -194,7 +194,7 @@ flex_result flex_run(Arena* arena, const flex_container& c, flex_item* items, st
     line_free[l] = remaining;
     float cross = 0;
     for (std::uint32_t i = first; i < end; ++i) {
-      flex_item& it = items[i];
+      FlexItem& it = items[i];
       it.cross_size = lay.layout(lay.user, &it, it.target, it.definite_cross, false);
       cross = std::fmax(cross, outer_cross(it));
     }
@@ -227,7 +227,7 @@ flex_result flex_run(Arena* arena, const flex_container& c, flex_item* items, st
     const std::uint32_t end = starts[l + 1];
     // Cross axis.
     for (std::uint32_t i = first; i < end; ++i) {
-      flex_item& it = items[i];
+      FlexItem& it = items[i];
       float offset = 0;
       if (stretches(it) && outer_cross(it) != line_cross[l]) {
         const float cross = std::fmax(0.0f, line_cross[l] - it.margin[FLEX_CROSS_START] - it.margin[FLEX_CROSS_END]);
@@ -256,7 +256,7 @@ flex_result flex_run(Arena* arena, const flex_container& c, flex_item* items, st
       distribute(keyword, free, end - first, &pos, &extra);
     }
     for (std::uint32_t i = first; i < end; ++i) {
-      flex_item& it = items[i];
+      FlexItem& it = items[i];
       it.main_pos = pos + c.main_offset + it.margin[FLEX_MAIN_START];
       pos += outer_main(it, it.target) + c.main_gap + extra;
     }

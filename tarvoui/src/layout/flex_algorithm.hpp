@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/arena.hpp"
+#include "memory/arena.hpp"
 
 struct tui_node;
 
@@ -13,9 +13,9 @@ namespace tui {
 
 using Node = ::tui_node;
 
-enum flex_edge : int { FLEX_MAIN_START = 0, FLEX_MAIN_END = 1, FLEX_CROSS_START = 2, FLEX_CROSS_END = 3 };
+enum FlexEdge : int { FLEX_MAIN_START = 0, FLEX_MAIN_END = 1, FLEX_CROSS_START = 2, FLEX_CROSS_END = 3 };
 
-struct flex_item {
+struct FlexItem {
   std::int16_t order;
   Node* node;
   std::uint8_t anonymous_text;
@@ -33,7 +33,7 @@ struct flex_item {
   float main_pos, cross_pos, cross_size;
 };
 
-struct flex_container {
+struct FlexContainer {
   std::uint8_t column, reverse, wrap;
   float main_size;   // -1: indefinite
   float cross_size;  // -1: indefinite
@@ -44,12 +44,12 @@ struct flex_container {
 
 // Lays one item out at a main size and a cross size (-1 for none) and returns its box's cross
 // size. final is set for the layout whose box the item keeps.
-struct flex_item_layout {
+struct FlexItemLayout {
   void* user;
-  float (*layout)(void* user, flex_item* item, float main, float cross, bool final);
+  float (*layout)(void* user, FlexItem* item, float main, float cross, bool final);
 };
 
-struct flex_result {
+struct FlexResult {
   bool ok;           // false: the line arrays could not be had, nothing was laid out
   float main_extent; // the longest line: outer targets plus gaps
   float cross_extent;  // the lines' cross sizes plus the gaps between them
@@ -59,15 +59,15 @@ struct flex_result {
 float flex_hypothetical(float base, float min_main, float max_main);
 
 // Sorts by order (stable), reversing for reversed containers; items must hold their document order.
-void flex_order_items(flex_item* items, std::uint32_t count, bool reverse);
+void flex_order_items(FlexItem* items, std::uint32_t count, bool reverse);
 
 // Targets of one line's items [first, end) in a line of main size line_main.
-void flex_resolve_lengths(flex_item* items, std::uint32_t first, std::uint32_t end, float line_main, float gap,
+void flex_resolve_lengths(FlexItem* items, std::uint32_t first, std::uint32_t end, float line_main, float gap,
                           bool definite);
 
 // Everything after the items are built: order, lines, flexible lengths, alignment. The items'
 // main_pos, cross_pos and cross_size hold the results; the array ends in final order.
-flex_result flex_run(Arena* arena, const flex_container& c, flex_item* items, std::uint32_t count,
-                     const flex_item_layout& lay);
+FlexResult flex_run(Arena* arena, const FlexContainer& c, FlexItem* items, std::uint32_t count,
+                     const FlexItemLayout& lay);
 
 }  // namespace tui

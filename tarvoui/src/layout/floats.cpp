@@ -5,10 +5,10 @@
 
 namespace tui {
 
-void float_band(const float_context* f, float y, float height, float left, float right, float* out_left,
+void float_band(const FloatContext* f, float y, float height, float left, float right, float* out_left,
                 float* out_right) {
   for (std::uint32_t i = 0; i < f->count; ++i) {
-    const float_entry& e = f->floats[i];
+    const FloatEntry& e = f->floats[i];
     if (e.y < y + height && y < e.y + e.height) {
       if (e.side == 0) left = max_of(left, e.x + e.width);
       else right = min_of(right, e.x);
@@ -19,24 +19,24 @@ void float_band(const float_context* f, float y, float height, float left, float
   *out_right = right;
 }
 
-float float_clear_bottom(const float_context* f, std::uint8_t side_keyword) {
+float float_clear_bottom(const FloatContext* f, std::uint8_t side_keyword) {
   float bottom = -1e30f;
   for (std::uint32_t i = 0; i < f->count; ++i) {
-    const float_entry& e = f->floats[i];
+    const FloatEntry& e = f->floats[i];
     const bool match = side_keyword == KW_LEFT ? e.side == 0 : side_keyword == KW_RIGHT ? e.side == 1 : true;
     if (match) bottom = max_of(bottom, e.y + e.height);
   }
   return bottom;
 }
 
-bool floats_allow_replay(const layout_context* cx, const layout_box* b) {
-  const float_context* fc = cx->floats;
+bool floats_allow_replay(const LayoutContext* layout, const LayoutBox* b) {
+  const FloatContext* fc = layout->floats;
   if (!fc || fc->count == 0) return true;
   const float* edges = b->current.results.edges;
   const float top = fc->origin_y - edges[4] - edges[8];  // border and padding top
   const float bottom = top + max_of(b->current.results.height, 1.0f);
   for (std::uint32_t i = 0; i < fc->count; ++i) {
-    const float_entry& e = fc->floats[i];
+    const FloatEntry& e = fc->floats[i];
     if (e.y < bottom && top < e.y + max_of(e.height, 1.0f)) return false;
   }
   return true;
@@ -44,31 +44,31 @@ bool floats_allow_replay(const layout_context* cx, const layout_box* b) {
 
 namespace {
 
-void replay_in(float_context* fc, const Node* parent, float x, float y, std::uint32_t* left) {
+void replay_in(FloatContext* fc, const Node* parent, float x, float y, std::uint32_t* left) {
   for (const Node* c = parent->first_child; c && *left > 0; c = c->next_sibling) {
-    const layout_box* b = c->layout_box;
+    const LayoutBox* b = c->layout_box;
     if (c->kind != NODE_ELEMENT || !b || !takes_part(c)) continue;
-    const style_layout& l = c->computed_style->layout;
-    const float cx = x + b->x;
+    const StyleLayout& l = c->computed_style->layout;
+    const float layout = x + b->x;
     const float cy = y + b->y;
     if (l.float_ == KW_LEFT || l.float_ == KW_RIGHT) {
       if (fc->count < MAX_FLOATS) {
-        fc->floats[fc->count++] = float_entry{cx - b->margin[3], cy - b->margin[0], b->width + b->margin[1] + b->margin[3],
+        fc->floats[fc->count++] = FloatEntry{layout - b->margin[3], cy - b->margin[0], b->width + b->margin[1] + b->margin[3],
                                               b->height + b->margin[0] + b->margin[2],
                                               static_cast<std::uint8_t>(l.float_ == KW_RIGHT ? 1 : 0)};
       }
       --*left;
       continue;
     }
-    if (!starts_float_context(c)) replay_in(fc, c, cx, cy, left);
+    if (!starts_float_context(c)) replay_in(fc, c, layout, cy, left);
   }
 }
 
 }  // namespace
 
-void replay_floats(layout_context* cx, Node* node) {
-  const layout_box* b = node->layout_box;
-  float_context* fc = cx->floats;
+void replay_floats(LayoutContext* layout, Node* node) {
+  const LayoutBox* b = node->layout_box;
+  FloatContext* fc = layout->floats;
   if (!b || !fc) return;
   // The origin is the node's content-box corner; float boxes sit relative to border boxes.
   std::uint32_t left = b->joined_floats;
@@ -76,22 +76,22 @@ void replay_floats(layout_context* cx, Node* node) {
             &left);
 }
 
-float place_float(layout_context* cx, Node* element, float aw, float ah, float y) {
-  float_context* fc = cx->floats;
-  const style_layout& l = element->computed_style->layout;
-  layout_box* b = ensure_box(element);
+float place_float(LayoutContext* layout, Node* element, float aw, float ah, float y) {
+  FloatContext* fc = layout->floats;
+  const StyleLayout& l = element->computed_style->layout;
+  LayoutBox* b = ensure_box(element);
   if (!b || !fc) return y;
-  resolve_box_edges(cx, element, aw);
+  resolve_box_edges(layout, element, aw);
   const float ml = b->margin[3];
   const float mr = b->margin[1];
   float width = -1;
   if (length_unit(l.width) == UNIT_AUTO) {
     float mn = 0;
     float mx = 0;
-    intrinsic_widths(cx, element, &mn, &mx);
+    intrinsic_widths(layout, element, &mn, &mx);
     width = clamp_width(element->computed_style, b, max_of(mn, min_of(mx, aw - ml - mr)), aw);
   }
-  layout_node(cx, element, aw, ah, width, -1);
+  layout_node(layout, element, aw, ah, width, -1);
 
   const float w = b->width + b->margin[1] + b->margin[3];
   float h = b->height + b->margin[0] + b->margin[2];
@@ -113,10 +113,10 @@ float place_float(layout_context* cx, Node* element, float aw, float ah, float y
   const bool is_right = l.float_ == KW_RIGHT;
   const float x = is_right ? right - w : left;
   if (fc->count < MAX_FLOATS) {
-    fc->floats[fc->count++] = float_entry{x, y, w, b->height + b->margin[0] + b->margin[2],
+    fc->floats[fc->count++] = FloatEntry{x, y, w, b->height + b->margin[0] + b->margin[2],
                                           static_cast<std::uint8_t>(is_right ? 1 : 0)};
   }
-  const layout_box* pb = element->parent->layout_box;
+  const LayoutBox* pb = element->parent->layout_box;
   b->x = x - fc->origin_x + pb->padding[3] + pb->border[3] + b->margin[3];
   b->y = y - fc->origin_y + pb->padding[0] + pb->border[0] + b->margin[0];
   return y;

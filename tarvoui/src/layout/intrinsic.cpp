@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/tags.hpp"
+#include "atoms/tags.hpp"
 #include "layout/flex.hpp"
 #include "layout/grid/grid.hpp"
 #include "layout/layout.hpp"
@@ -11,13 +11,13 @@
 namespace tui {
 namespace {
 
-void children_widths(layout_context* cx, Node* node, float* mn, float* mx) {
+void children_widths(LayoutContext* layout, Node* node, float* mn, float* mx) {
   Node* run_start = nullptr;
   auto end_run = [&](Node* end) {
     if (!run_start) return;
     float a = 0;
     float b = 0;
-    inline_run_intrinsic(cx, node, run_start, end, &a, &b);
+    inline_run_intrinsic(layout, node, run_start, end, &a, &b);
     *mn = max_of(*mn, a);
     *mx = max_of(*mx, b);
     run_start = nullptr;
@@ -31,9 +31,9 @@ void children_widths(layout_context* cx, Node* node, float* mn, float* mx) {
     end_run(c);
     float a = 0;
     float b = 0;
-    intrinsic_widths(cx, c, &a, &b);
+    intrinsic_widths(layout, c, &a, &b);
     float margins = 0;
-    const style_layout& l = c->computed_style->layout;
+    const StyleLayout& l = c->computed_style->layout;
     margins = resolve_length(l.margin[1], -1, 0) + resolve_length(l.margin[3], -1, 0);
     *mn = max_of(*mn, a + margins);
     *mx = max_of(*mx, b + margins);
@@ -43,19 +43,19 @@ void children_widths(layout_context* cx, Node* node, float* mn, float* mx) {
 
 }  // namespace
 
-void intrinsic_widths(layout_context* cx, Node* node, float* out_min, float* out_max) {
+void intrinsic_widths(LayoutContext* layout, Node* node, float* out_min, float* out_max) {
   *out_min = *out_max = 0;
   if (node->kind == NODE_TEXT) {
-    inline_run_intrinsic(cx, node->parent, node, node->next_sibling, out_min, out_max);
+    inline_run_intrinsic(layout, node->parent, node, node->next_sibling, out_min, out_max);
     return;
   }
   if (node->kind != NODE_ELEMENT || !node->computed_style) return;
-  const style_layout& l = node->computed_style->layout;
+  const StyleLayout& l = node->computed_style->layout;
   if (l.display == DISPLAY_NONE) return;
-  layout_box* b = ensure_box(node);
+  LayoutBox* b = ensure_box(node);
   if (!b) return;
   const bool dirty = (node->dirty & (DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_DESCENDANT)) != 0;
-  if (b->intrinsic_valid && (b->intrinsic_pass == cx->pass || !dirty)) {
+  if (b->intrinsic_valid && (b->intrinsic_pass == layout->pass || !dirty)) {
     *out_min = b->intrinsic_min;
     *out_max = b->intrinsic_max;
     return;
@@ -64,7 +64,7 @@ void intrinsic_widths(layout_context* cx, Node* node, float* out_min, float* out
   float saved[12];
   std::memcpy(saved, b->margin, sizeof saved);
   const float saved_gutter = b->gutter;
-  resolve_box_edges(cx, node, -1);
+  resolve_box_edges(layout, node, -1);
   const float H = box_h(b);
   const bool content_box = l.box_sizing != KW_BORDER_BOX;
   float mn = 0;
@@ -77,14 +77,14 @@ void intrinsic_widths(layout_context* cx, Node* node, float* out_min, float* out
     image_box_size(node, -1, length_unit(l.height) == UNIT_PX ? l.height.value : -1, &w, &h);
     mn = mx = w + H;
   } else if (is_form_control(node)) {
-    control_intrinsic_widths(cx, node, &mn, &mx);
+    control_intrinsic_widths(layout, node, &mn, &mx);
     mn += H;
     mx += H;
   } else {
-    if (l.display == DISPLAY_FLEX || l.display == DISPLAY_INLINE_FLEX) flex_intrinsic_widths(cx, node, &mn, &mx);
-    else if (l.display == DISPLAY_GRID || l.display == DISPLAY_INLINE_GRID) grid_intrinsic_widths(cx, node, &mn, &mx);
-    else if (l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) table_intrinsic_widths(cx, node, &mn, &mx);
-    else children_widths(cx, node, &mn, &mx);
+    if (l.display == DISPLAY_FLEX || l.display == DISPLAY_INLINE_FLEX) flex_intrinsic_widths(layout, node, &mn, &mx);
+    else if (l.display == DISPLAY_GRID || l.display == DISPLAY_INLINE_GRID) grid_intrinsic_widths(layout, node, &mn, &mx);
+    else if (l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) table_intrinsic_widths(layout, node, &mn, &mx);
+    else children_widths(layout, node, &mn, &mx);
     float gutter_extra = max_of(0.0f, b->gutter - (l.direction == KW_RTL ? b->padding[3] : b->padding[1]));
     mn += H + gutter_extra;
     mx += H + gutter_extra;
@@ -96,7 +96,7 @@ void intrinsic_widths(layout_context* cx, Node* node, float* out_min, float* out
   b->gutter = saved_gutter;
   b->intrinsic_min = mn;
   b->intrinsic_max = mx;
-  b->intrinsic_pass = cx->pass;
+  b->intrinsic_pass = layout->pass;
   b->intrinsic_valid = 1;
   *out_min = mn;
   *out_max = mx;

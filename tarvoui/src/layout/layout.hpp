@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/arena.hpp"
+#include "memory/arena.hpp"
 #include "css/values.hpp"
 #include "dom/document.hpp"
 #include "style/computed_style.hpp"
@@ -13,9 +13,9 @@
 
 namespace tui {
 
-using font_desc = FontDesc;
+using FontDesc = FontDesc;
 
-struct layout_run {
+struct LayoutRun {
   float x, y;  // relative to the box that owns the runs
   float width;
   float line_height;
@@ -27,28 +27,28 @@ struct layout_run {
 
 inline constexpr int EDGE_COUNT = 12;  // margins, borders, paddings: top, right, bottom, left each
 
-struct layout_inputs {
+struct LayoutInputs {
   float available_width, available_height, definite_width, definite_height;
 };
 
-struct layout_results {
+struct LayoutResults {
   float width, height, content_width, content_height, baseline;
   float edges[EDGE_COUNT];
 };
 
-struct layout_cache_entry {
-  layout_inputs inputs;
-  layout_results results;
+struct LayoutCacheEntry {
+  LayoutInputs inputs;
+  LayoutResults results;
   std::uint32_t pass;
 };
 
-struct layout_box {
+struct LayoutBox {
   float x, y;           // border box, relative to the parent box's border box
   float width, height;  // border box
   // What inline layout of a text node touches stays within the first cache line.
   std::uint32_t run_count;
   std::uint32_t inline_generation;
-  layout_run* runs;
+  LayoutRun* runs;
   std::uint32_t run_capacity;
   char* transformed_text;
   float margin[4], border[4], padding[4];  // top, right, bottom, left
@@ -65,9 +65,9 @@ struct layout_box {
   float intrinsic_min, intrinsic_max;
   std::uint32_t intrinsic_pass;
   std::uint8_t intrinsic_valid;
-  layout_cache_entry current;
+  LayoutCacheEntry current;
   std::uint8_t current_valid;
-  layout_cache_entry recent[3];  // oldest first
+  LayoutCacheEntry recent[3];  // oldest first
   std::uint8_t recent_count;
   // The last layout placed floats into an enclosing float context; replaying it from the
   // cache would leave them out of that context.
@@ -82,23 +82,23 @@ inline constexpr float NO_LIMIT = 1e30f;
 inline constexpr float AUTO_INSET = -1e30f;
 inline constexpr float AUTO_INSET_THRESHOLD = -1e29f;
 
-struct float_entry {
+struct FloatEntry {
   float x, y, width, height;
   std::uint8_t side;  // 0 left, 1 right
 };
 
-struct float_context {
-  float_entry floats[MAX_FLOATS];
+struct FloatContext {
+  FloatEntry floats[MAX_FLOATS];
   std::uint32_t count;
   float origin_x, origin_y;
 };
 
-struct layout_context {
+struct LayoutContext {
   Document* document;
   TextMeasurer measurer;
   Arena* arena;
   std::uint32_t pass;
-  float_context* floats;
+  FloatContext* floats;
   float left_limit, right_limit;
   const Node* border_override_node;
   float border_override[4];
@@ -110,7 +110,7 @@ inline float min_of(float a, float b) { return (b < a || a != a) ? b : a; }
 
 // Lengths.
 // Inline: layout resolves a dozen lengths per box.
-inline float resolve_length(const css_length& v, float base, float fallback) {
+inline float resolve_length(const CssLength& v, float base, float fallback) {
   const std::uint32_t unit = length_unit(v);
   if (!std::isfinite(v.value)) return fallback;
   switch (unit) {
@@ -120,30 +120,30 @@ inline float resolve_length(const css_length& v, float base, float fallback) {
     default: return fallback;
   }
 }
-bool is_percent_length(const css_length& value);
+bool is_percent_length(const CssLength& value);
 // Float to integer without undefined behaviour: non-finite values become 0, others saturate.
 std::int32_t to_int_checked(float value);
 
 void document_layout(Document* document, float width, float height, const TextMeasurer* measurer);
-void layout_node(layout_context* cx, Node* node, float aw, float ah, float dw, float dh);
-void layout_node_cached(layout_context* cx, Node* node, float aw, float ah, float dw, float dh);
-void intrinsic_widths(layout_context* cx, Node* node, float* min, float* max);
-void resolve_box_edges(layout_context* cx, Node* node, float base);
-float clamp_width(const computed_style* style, const layout_box* box, float width, float base);
-float clamp_height(const computed_style* style, const layout_box* box, float height, float base);
+void layout_node(LayoutContext* layout, Node* node, float aw, float ah, float dw, float dh);
+void layout_node_cached(LayoutContext* layout, Node* node, float aw, float ah, float dw, float dh);
+void intrinsic_widths(LayoutContext* layout, Node* node, float* min, float* max);
+void resolve_box_edges(LayoutContext* layout, Node* node, float base);
+float clamp_width(const ComputedStyle* style, const LayoutBox* box, float width, float base);
+float clamp_height(const ComputedStyle* style, const LayoutBox* box, float height, float base);
 void image_box_size(const Node* node, float width, float height, float* out_width, float* out_height);
-float used_line_height(const computed_style* style);
-void style_font(const computed_style* style, font_desc* out);
+float used_line_height(const ComputedStyle* style);
+void style_font(const ComputedStyle* style, FontDesc* out);
 const char* layout_text(const Node* node, std::uint32_t* length);
 void layout_box_free(Node* node);
 // Box of a node, created zero-filled on first need; null when memory runs out.
-layout_box* ensure_box(Node* node);
+LayoutBox* ensure_box(Node* node);
 // Horizontal (left + right) borders and paddings of a laid-out box.
-inline float box_h(const layout_box* b) { return b->border[1] + b->border[3] + b->padding[1] + b->padding[3]; }
-inline float box_v(const layout_box* b) { return b->border[0] + b->border[2] + b->padding[0] + b->padding[2]; }
+inline float box_h(const LayoutBox* b) { return b->border[1] + b->border[3] + b->padding[1] + b->padding[3]; }
+inline float box_v(const LayoutBox* b) { return b->border[0] + b->border[2] + b->padding[0] + b->padding[2]; }
 bool is_root_element(const Node* node);
 // Inline, as both are asked of every child on every pass.
-inline bool is_out_of_flow(const computed_style* s) {
+inline bool is_out_of_flow(const ComputedStyle* s) {
   return s->layout.position == KW_ABSOLUTE || s->layout.position == KW_FIXED;
 }
 // Whether a child takes part in its parent's normal flow (boxes of hidden nodes are freed).
@@ -153,45 +153,45 @@ inline bool takes_part(const Node* c) {
     return p && p->computed_style && p->computed_style->layout.display != DISPLAY_NONE;
   }
   if (c->kind != NODE_ELEMENT || !c->computed_style) return false;
-  const style_layout& l = c->computed_style->layout;
+  const StyleLayout& l = c->computed_style->layout;
   return l.display != DISPLAY_NONE && l.display != DISPLAY_TABLE_COLUMN && !is_out_of_flow(c->computed_style);
 }
 
 // Form controls (input, select, textarea).
 bool is_form_control(const Node* node);
-struct shown_text_result {
+struct ShownTextResult {
   const char* text;
   std::uint32_t length;
   bool placeholder;  // the text is the control's placeholder
 };
 // A select's selected option text, else the edited or initial value, else the placeholder.
-shown_text_result control_display_text(const Node* node);
+ShownTextResult control_display_text(const Node* node);
 // Content-box widths of the shown text, raised to the minimum of the control kind.
-void control_intrinsic_widths(layout_context* cx, Node* node, float* min, float* max);
+void control_intrinsic_widths(LayoutContext* layout, Node* node, float* min, float* max);
 
 // Block flow and floats.
-float layout_block_flow(layout_context* cx, Node* element, float cw, float ch);
+float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch);
 bool starts_float_context(const Node* node);
-float place_float(layout_context* cx, Node* element, float aw, float ah, float y);
-void float_band(const float_context* floats, float y, float height, float left, float right, float* out_left,
+float place_float(LayoutContext* layout, Node* element, float aw, float ah, float y);
+void float_band(const FloatContext* floats, float y, float height, float left, float right, float* out_left,
                 float* out_right);
-float float_clear_bottom(const float_context* floats, std::uint8_t side_keyword);
+float float_clear_bottom(const FloatContext* floats, std::uint8_t side_keyword);
 bool is_inline_level(const Node* child);
 // Whether a box that shares the current float context may be replayed from its cache: no float
 // of the context overlaps the box as last laid out at the current origin.
-bool floats_allow_replay(const layout_context* cx, const layout_box* box);
+bool floats_allow_replay(const LayoutContext* layout, const LayoutBox* box);
 // Records again the floats a replayed box placed into the shared context when it was laid out.
-void replay_floats(layout_context* cx, Node* node);
+void replay_floats(LayoutContext* layout, Node* node);
 // The inline-level children [first, end) of parent laid out as one anonymous inline formatting
 // at (x, y) relative to parent's border box; returns its height. min/max, when given, receive
 // the run's intrinsic widths instead of laying out.
-float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end, float x, float y, float width,
+float layout_inline_run(LayoutContext* layout, Node* parent, Node* first, Node* end, float x, float y, float width,
                         float ch);
-void inline_run_intrinsic(layout_context* cx, Node* parent, Node* first, Node* end, float* min, float* max);
+void inline_run_intrinsic(LayoutContext* layout, Node* parent, Node* first, Node* end, float* min, float* max);
 
 // Positioned layout.
-void layout_positioned_children(layout_context* cx, Node* node);
-void layout_positioned(layout_context* cx, Node* containing, Node* element, float ox, float oy);
+void layout_positioned_children(LayoutContext* layout, Node* node);
+void layout_positioned(LayoutContext* layout, Node* containing, Node* element, float ox, float oy);
 void sticky_offset(const Node* node, float* dx, float* dy);
 void fixed_scroll_offset(const Node* node, float* x, float* y);
 

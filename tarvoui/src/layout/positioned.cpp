@@ -21,47 +21,47 @@ bool inside_fixed(const Node* n) {
   return false;
 }
 
-void absolute_pass(layout_context* cx, Node* containing, Node* parent, float ox, float oy) {
+void absolute_pass(LayoutContext* layout, Node* containing, Node* parent, float ox, float oy) {
   for (Node* c = parent->first_child; c; c = c->next_sibling) {
     if (!shown(c)) continue;
     const std::uint8_t pos = c->computed_style->layout.position;
     if (pos == KW_ABSOLUTE) {
-      layout_positioned(cx, containing, c, ox, oy);
+      layout_positioned(layout, containing, c, ox, oy);
     } else if (pos == KW_STATIC && c->layout_box && c->layout_box->positioned_inside) {
-      absolute_pass(cx, containing, c, ox + c->layout_box->x, oy + c->layout_box->y);
+      absolute_pass(layout, containing, c, ox + c->layout_box->x, oy + c->layout_box->y);
     }
   }
 }
 
-void fixed_pass(layout_context* cx, Node* root, Node* parent, float ox, float oy) {
+void fixed_pass(LayoutContext* layout, Node* root, Node* parent, float ox, float oy) {
   for (Node* c = parent->first_child; c; c = c->next_sibling) {
     if (!shown(c)) continue;
     if (c->computed_style->layout.position == KW_FIXED) {
-      if (!inside_fixed(c)) layout_positioned(cx, root, c, ox, oy);
+      if (!inside_fixed(c)) layout_positioned(layout, root, c, ox, oy);
     } else if (c->layout_box && c->layout_box->positioned_inside) {
-      fixed_pass(cx, root, c, ox + c->layout_box->x, oy + c->layout_box->y);
+      fixed_pass(layout, root, c, ox + c->layout_box->x, oy + c->layout_box->y);
     }
   }
 }
 
 }  // namespace
 
-void layout_positioned_children(layout_context* cx, Node* node) {
-  absolute_pass(cx, node, node, 0, 0);
-  if (is_root_element(node)) fixed_pass(cx, node, node, 0, 0);
+void layout_positioned_children(LayoutContext* layout, Node* node) {
+  absolute_pass(layout, node, node, 0, 0);
+  if (is_root_element(node)) fixed_pass(layout, node, node, 0, 0);
 }
 
-void layout_positioned(layout_context* cx, Node* containing, Node* p, float ox, float oy) {
-  const style_layout& l = p->computed_style->layout;
+void layout_positioned(LayoutContext* layout, Node* containing, Node* p, float ox, float oy) {
+  const StyleLayout& l = p->computed_style->layout;
   const bool fixed = l.position == KW_FIXED;
-  const layout_box* cb = containing->layout_box;
+  const LayoutBox* cb = containing->layout_box;
   float W = 0;
   float H = 0;
   float bl = 0;
   float bt = 0;
   if (fixed) {
-    W = cx->document->viewport_width;
-    H = cx->document->viewport_height;
+    W = layout->document->viewport_width;
+    H = layout->document->viewport_height;
   } else if (cb) {
     W = cb->width - cb->border[1] - cb->border[3];
     H = cb->height - cb->border[0] - cb->border[2];
@@ -77,9 +77,9 @@ void layout_positioned(layout_context* cx, Node* containing, Node* p, float ox, 
   const bool has_top = top > AUTO_INSET_THRESHOLD;
   const bool has_bottom = bottom > AUTO_INSET_THRESHOLD;
 
-  layout_box* b = ensure_box(p);
+  LayoutBox* b = ensure_box(p);
   if (!b) return;
-  resolve_box_edges(cx, p, W);
+  resolve_box_edges(layout, p, W);
   float width = -1;
   if (length_unit(l.width) == UNIT_AUTO) {
     const float margins = b->margin[1] + b->margin[3];
@@ -89,7 +89,7 @@ void layout_positioned(layout_context* cx, Node* containing, Node* p, float ox, 
     } else {
       float mn = 0;
       float mx = 0;
-      intrinsic_widths(cx, p, &mn, &mx);
+      intrinsic_widths(layout, p, &mn, &mx);
       const float room = W - (has_left ? left : 0.0f) - (has_right ? right : 0.0f) - margins;
       width = max_of(mn, min_of(mx, room));
     }
@@ -100,10 +100,10 @@ void layout_positioned(layout_context* cx, Node* containing, Node* p, float ox, 
   }
 
   // The positioned box is its own float context; it does not join the enclosing one.
-  float_context* saved = cx->floats;
-  cx->floats = nullptr;
-  layout_node(cx, p, W, H, width, height);
-  cx->floats = saved;
+  FloatContext* saved = layout->floats;
+  layout->floats = nullptr;
+  layout_node(layout, p, W, H, width, height);
+  layout->floats = saved;
 
   const float mL = b->margin[3];
   const float mR = b->margin[1];
@@ -113,7 +113,7 @@ void layout_positioned(layout_context* cx, Node* containing, Node* p, float ox, 
   const bool containing_rtl = containing->computed_style && containing->computed_style->layout.direction == KW_RTL;
   float x = 0;
   if (!has_left && !has_right) {
-    const layout_box* pb = parent ? parent->layout_box : nullptr;
+    const LayoutBox* pb = parent ? parent->layout_box : nullptr;
     if (parent_rtl && pb) x = ox + pb->width - pb->border[1] - pb->padding[1] - mR - w;
     else x = ox + mL;
   } else if (!has_left) {
@@ -159,10 +159,10 @@ void sticky_offset(const Node* p, float* dx, float* dy) {
     cx_ += n->layout_box->x;
     cy += n->layout_box->y;
   }
-  const style_layout& l = p->computed_style->layout;
-  const layout_box* sb = s->layout_box;
-  const layout_box* cb = c->layout_box;
-  const layout_box* pb = p->layout_box;
+  const StyleLayout& l = p->computed_style->layout;
+  const LayoutBox* sb = s->layout_box;
+  const LayoutBox* cb = c->layout_box;
+  const LayoutBox* pb = p->layout_box;
   const float top = resolve_length(l.inset[0], sb->height, AUTO_INSET);
   if (top > AUTO_INSET_THRESHOLD) {
     const float want = sb->border[0] + s->scroll_y + top - y;
@@ -195,7 +195,7 @@ tui_rect node_viewport_rect(const Node* node) {
   if (node->kind == NODE_ELEMENT && (!node->computed_style || node->computed_style->layout.display == DISPLAY_NONE)) {
     return tui_rect{0, 0, 0, 0};
   }
-  const layout_box* b = node->layout_box;
+  const LayoutBox* b = node->layout_box;
   float x = 0;
   float y = 0;
   for (const Node* n = node; n && n->kind != NODE_ROOT; n = n->parent) {

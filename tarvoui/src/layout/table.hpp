@@ -11,7 +11,7 @@ namespace tui {
 
 inline constexpr int TABLE_MAX_COLUMNS = 64;
 
-struct table_cell {
+struct TableCell {
   Node* node;
   std::int32_t row, column;  // column -1 until a slot is assigned
   std::int32_t row_span, column_span;
@@ -24,27 +24,27 @@ struct table_cell {
   std::uint8_t auto_width;
 };
 
-struct table_column {
+struct TableColumn {
   float min, max;
   float percent;  // 0 none
   float fixed;    // 0 none
   float width, x;
 };
 
-struct table_row {
+struct TableRow {
   Node* node;
   Node* group;  // null for a row directly in the table
   float specified_height;  // -1 none
   float height, y;
 };
 
-struct table_structure {
-  table_cell* cells;
+struct TableStructure {
+  TableCell* cells;
   std::uint32_t cell_count;
-  table_row* rows;
+  TableRow* rows;
   std::uint32_t row_count;
   std::int32_t* slots;  // row_count x TABLE_MAX_COLUMNS; 0 free, else cell index + 1
-  table_column columns[TABLE_MAX_COLUMNS];
+  TableColumn columns[TABLE_MAX_COLUMNS];
   std::int32_t column_count;  // grid width
   std::int32_t used_columns;
   Node* caption;
@@ -59,32 +59,32 @@ std::int32_t parse_span(const char* text, std::uint32_t length, bool zero_is_one
 std::int32_t table_column_count(std::int64_t widest_row, std::int64_t rowspan_cells_span);
 // Assigns slots row by row to cells that carry their row and requested spans; drops the cells
 // that find no free slot (column stays -1) and sets used_columns. slots must be zeroed.
-void assign_table_slots(table_structure* t);
-bool table_cell_valid(const table_structure* t, const table_cell& c);
+void assign_table_slots(TableStructure* t);
+bool table_cell_valid(const TableStructure* t, const TableCell& c);
 // The max-content width of an auto-width cell with a positive "width" attribute.
 float width_attribute_max(float min, float max, float attribute);
 // Column mins, maxes, fixed widths and percentages from the cells' measurements.
-void measure_table_columns(table_structure* t, bool fixed_mode);
+void measure_table_columns(TableStructure* t, bool fixed_mode);
 // Final column widths for content width cw.
-void distribute_table_columns(table_structure* t, float cw, bool fixed_mode);
+void distribute_table_columns(TableStructure* t, float cw, bool fixed_mode);
 // Column x positions; returns the columns' extent E.
-float position_table_columns(table_structure* t, bool rtl);
+float position_table_columns(TableStructure* t, bool rtl);
 
-struct border_candidate {
+struct BorderCandidate {
   float width;
   std::uint32_t colour;
   std::uint8_t style_none;
 };
 // Index of the widest candidate (first on ties; none-style counts 0), or -1 when n is 0.
-int collapsed_border_winner(const border_candidate* candidates, int n);
+int collapsed_border_winner(const BorderCandidate* candidates, int n);
 
 // From the document: the structure for a table of known width (or -1). False when its arrays
 // could not be allocated (in the layout arena).
-bool build_table(layout_context* cx, table_structure* t, Node* table, float width);
+bool build_table(LayoutContext* layout, TableStructure* t, Node* table, float width);
 // The four border widths and colours (top, right, bottom, left) a cell draws.
-void resolve_collapsed_borders(const table_structure* t, const table_cell& cell, const Node* table, float widths[4],
+void resolve_collapsed_borders(const TableStructure* t, const TableCell& cell, const Node* table, float widths[4],
                                std::uint32_t colours[4]);
-float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah);
-void table_intrinsic_widths(layout_context* cx, Node* table, float* min, float* max);
+float layout_table(LayoutContext* layout, Node* table, float cw, float ch, float ah);
+void table_intrinsic_widths(LayoutContext* layout, Node* table, float* min, float* max);
 
 }  // namespace tui

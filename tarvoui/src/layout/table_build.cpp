@@ -51,18 +51,18 @@ void for_each_row(Node* table, F f) {
   }
 }
 
-void add_column_widths(table_structure* t, Node* col, std::int32_t* next, float width) {
+void add_column_widths(TableStructure* t, Node* col, std::int32_t* next, float width) {
   const std::int32_t span = span_attribute(col, "span", true);
-  const css_length& w = col->computed_style->layout.width;
+  const CssLength& w = col->computed_style->layout.width;
   for (std::int32_t i = 0; i < span && *next < TABLE_MAX_COLUMNS; ++i, ++*next) {
-    table_column& c = t->columns[*next];
+    TableColumn& c = t->columns[*next];
     if (length_unit(w) == UNIT_PX) c.fixed = std::fmax(0.0f, w.value);
     else if (length_unit(w) == UNIT_PERCENT) c.percent = std::fmax(0.0f, w.value);
     else if (width >= 0) c.fixed = std::fmax(0.0f, resolve_length(w, width, 0));
   }
 }
 
-void column_widths(table_structure* t, Node* table, float width) {
+void column_widths(TableStructure* t, Node* table, float width) {
   std::int32_t next = 0;
   for (Node* c = table->first_child; c; c = c->next_sibling) {
     if (!element_shown(c) || display_of(c) != DISPLAY_TABLE_COLUMN) continue;
@@ -77,23 +77,23 @@ void column_widths(table_structure* t, Node* table, float width) {
   }
 }
 
-border_candidate side_of(const Node* n, int side) {
-  border_candidate b{0, 0, 1};
+BorderCandidate side_of(const Node* n, int side) {
+  BorderCandidate b{0, 0, 1};
   if (!n || !n->computed_style) return b;
-  const computed_style* s = n->computed_style;
+  const ComputedStyle* s = n->computed_style;
   b.width = std::isfinite(s->layout.border_width[side]) ? std::fmax(0.0f, s->layout.border_width[side]) : 0.0f;
   b.colour = s->paint.border_color[side] == COLOR_CURRENT ? s->paint.color : s->paint.border_color[side];
   b.style_none = s->paint.border_style == KW_NONE || s->paint.border_style == KW_HIDDEN;
   return b;
 }
 
-const table_cell* cell_at(const table_structure* t, std::int32_t row, std::int32_t col) {
+const TableCell* cell_at(const TableStructure* t, std::int32_t row, std::int32_t col) {
   if (row < 0 || col < 0 || row >= static_cast<std::int32_t>(t->row_count) || col >= TABLE_MAX_COLUMNS) return nullptr;
   const std::int32_t s = t->slots[static_cast<std::int64_t>(row) * TABLE_MAX_COLUMNS + col];
   return s ? &t->cells[s - 1] : nullptr;
 }
 
-void pick(const border_candidate* c, int n, float* width, std::uint32_t* colour) {
+void pick(const BorderCandidate* c, int n, float* width, std::uint32_t* colour) {
   const int w = collapsed_border_winner(c, n);
   if (w < 0 || c[w].style_none) {
     *width = 0;
@@ -106,9 +106,9 @@ void pick(const border_candidate* c, int n, float* width, std::uint32_t* colour)
 
 }  // namespace
 
-bool build_table(layout_context* cx, table_structure* t, Node* table, float width) {
+bool build_table(LayoutContext* layout, TableStructure* t, Node* table, float width) {
   std::memset(t, 0, sizeof *t);
-  const style_layout& tl = table->computed_style->layout;
+  const StyleLayout& tl = table->computed_style->layout;
   t->collapsed = tl.border_collapse != 0;  // the cascade stores 1 for collapse
   t->spacing_h = t->collapsed ? 0.0f : std::fmax(0.0f, tl.border_spacing_h);
   t->spacing_v = t->collapsed ? 0.0f : std::fmax(0.0f, tl.border_spacing_v);
@@ -139,29 +139,29 @@ bool build_table(layout_context* cx, table_structure* t, Node* table, float widt
   t->column_count = table_column_count(widest, extra);
   if (rows > 0xFFFFFFu || cells > 0xFFFFFFu) return false;
 
-  Arena* a = cx->arena;
-  t->rows = rows ? static_cast<table_row*>(arena_calloc(a, sizeof(table_row) * rows, alignof(table_row))) : nullptr;
-  t->cells = cells ? static_cast<table_cell*>(arena_calloc(a, sizeof(table_cell) * cells, alignof(table_cell))) : nullptr;
+  Arena* a = layout->arena;
+  t->rows = rows ? static_cast<TableRow*>(arena_calloc(a, sizeof(TableRow) * rows, alignof(TableRow))) : nullptr;
+  t->cells = cells ? static_cast<TableCell*>(arena_calloc(a, sizeof(TableCell) * cells, alignof(TableCell))) : nullptr;
   t->slots = rows ? static_cast<std::int32_t*>(arena_calloc(a, sizeof(std::int32_t) * TABLE_MAX_COLUMNS * rows, 4))
                   : nullptr;
   if ((rows && (!t->rows || !t->slots)) || (cells && !t->cells)) return false;
 
   std::uint32_t r = 0;
   for_each_row(table, [&](Node* row, Node* group) {
-    table_row& tr = t->rows[r];
+    TableRow& tr = t->rows[r];
     tr.node = row;
     tr.group = group;
-    const css_length& h = row->computed_style->layout.height;
+    const CssLength& h = row->computed_style->layout.height;
     tr.specified_height = length_unit(h) == UNIT_PX ? h.value : -1;
     for (Node* c = row->first_child; c; c = c->next_sibling) {
       if (!is_cell_node(c)) continue;
-      table_cell& cell = t->cells[t->cell_count++];
+      TableCell& cell = t->cells[t->cell_count++];
       cell.node = c;
       cell.row = static_cast<std::int32_t>(r);
       cell.column = -1;
       cell.column_span = span_attribute(c, "colspan", true);
       cell.row_span = span_attribute(c, "rowspan", false);
-      const css_length& w = c->computed_style->layout.width;
+      const CssLength& w = c->computed_style->layout.width;
       cell.fixed_width = -1;
       if (length_unit(w) == UNIT_PX) cell.fixed_width = w.value;
       else if (length_unit(w) == UNIT_PERCENT) cell.percent = w.value;
@@ -176,16 +176,16 @@ bool build_table(layout_context* cx, table_structure* t, Node* table, float widt
   return true;
 }
 
-void resolve_collapsed_borders(const table_structure* t, const table_cell& cell, const Node* table, float widths[4],
+void resolve_collapsed_borders(const TableStructure* t, const TableCell& cell, const Node* table, float widths[4],
                                std::uint32_t colours[4]) {
   const bool rtl = table->computed_style->layout.direction == KW_RTL;
   const int start = rtl ? 1 : 3;  // the side column 0 faces
   const int end = rtl ? 3 : 1;
   const Node* n = cell.node;
-  const table_row& first_row = t->rows[cell.row];
+  const TableRow& first_row = t->rows[cell.row];
   const std::int32_t last = cell.row + cell.row_span - 1;
-  const table_row& last_row = t->rows[last];
-  border_candidate c[6];
+  const TableRow& last_row = t->rows[last];
+  BorderCandidate c[6];
 
   if (cell_at(t, cell.row - 1, cell.column)) {
     widths[0] = 0;
@@ -210,7 +210,7 @@ void resolve_collapsed_borders(const table_structure* t, const table_cell& cell,
   int k = 0;
   c[k++] = side_of(n, 2);
   const bool row_follows = last + 1 < static_cast<std::int32_t>(t->row_count);
-  if (const table_cell* below = cell_at(t, last + 1, cell.column)) c[k++] = side_of(below->node, 0);
+  if (const TableCell* below = cell_at(t, last + 1, cell.column)) c[k++] = side_of(below->node, 0);
   c[k++] = side_of(last_row.node, 2);
   if (row_follows) c[k++] = side_of(t->rows[last + 1].node, 0);
   if (last_row.group) c[k++] = side_of(last_row.group, 2);
@@ -219,7 +219,7 @@ void resolve_collapsed_borders(const table_structure* t, const table_cell& cell,
 
   k = 0;
   c[k++] = side_of(n, end);
-  if (const table_cell* next = cell_at(t, cell.row, cell.column + cell.column_span)) c[k++] = side_of(next->node, start);
+  if (const TableCell* next = cell_at(t, cell.row, cell.column + cell.column_span)) c[k++] = side_of(next->node, start);
   else c[k++] = side_of(table, end);
   pick(c, k, &widths[end], &colours[end]);
 }

@@ -24,13 +24,13 @@ std::int32_t table_column_count(std::int64_t widest, std::int64_t extra) {
   return n > TABLE_MAX_COLUMNS ? TABLE_MAX_COLUMNS : static_cast<std::int32_t>(n);
 }
 
-void assign_table_slots(table_structure* t) {
+void assign_table_slots(TableStructure* t) {
   const std::int32_t rows = static_cast<std::int32_t>(t->row_count);
   const std::int32_t cols = t->column_count;
   t->used_columns = 0;
   std::int32_t dropped_row = -1;  // a row whose remaining cells found no slot
   for (std::uint32_t i = 0; i < t->cell_count; ++i) {
-    table_cell& c = t->cells[i];
+    TableCell& c = t->cells[i];
     c.column = -1;
     if (c.row < 0 || c.row >= rows || c.row == dropped_row) continue;
     std::int32_t* row_slots = t->slots + static_cast<std::int64_t>(c.row) * TABLE_MAX_COLUMNS;
@@ -53,7 +53,7 @@ void assign_table_slots(table_structure* t) {
   }
 }
 
-bool table_cell_valid(const table_structure* t, const table_cell& c) {
+bool table_cell_valid(const TableStructure* t, const TableCell& c) {
   return c.row >= 0 && c.column >= 0 && c.row_span >= 1 && c.column_span >= 1 &&
          static_cast<std::int64_t>(c.row) + c.row_span <= static_cast<std::int64_t>(t->row_count) &&
          static_cast<std::int64_t>(c.column) + c.column_span <= TABLE_MAX_COLUMNS;
@@ -61,29 +61,29 @@ bool table_cell_valid(const table_structure* t, const table_cell& c) {
 
 float width_attribute_max(float min, float max, float attribute) { return std::fmax(min, min - max + attribute); }
 
-void measure_table_columns(table_structure* t, bool fixed_mode) {
+void measure_table_columns(TableStructure* t, bool fixed_mode) {
   const std::int32_t n = t->used_columns;
   if (fixed_mode) {
     for (std::uint32_t i = 0; i < t->cell_count; ++i) {
-      const table_cell& c = t->cells[i];
+      const TableCell& c = t->cells[i];
       if (!table_cell_valid(t, c) || c.row != 0 || c.column_span != 1 || c.column >= n) continue;
       if (c.fixed_width >= 0) t->columns[c.column].fixed = c.fixed_width;
       else if (c.percent > 0) t->columns[c.column].percent = c.percent;
     }
   } else {
     for (std::uint32_t i = 0; i < t->cell_count; ++i) {
-      table_cell& c = t->cells[i];
+      TableCell& c = t->cells[i];
       if (!table_cell_valid(t, c)) continue;
       if (c.auto_width && c.width_attribute > 0) c.max_width = width_attribute_max(c.min_width, c.max_width, c.width_attribute);
       if (c.column_span != 1 || c.column >= n) continue;
-      table_column& col = t->columns[c.column];
+      TableColumn& col = t->columns[c.column];
       col.min = std::fmax(col.min, c.min_width);
       col.max = std::fmax(col.max, c.max_width);
       if (c.fixed_width >= 0) col.fixed = std::fmax(col.fixed, c.max_width);
       else if (c.percent > 0) col.percent = std::fmax(col.percent, c.percent);
     }
     for (std::uint32_t i = 0; i < t->cell_count; ++i) {
-      const table_cell& c = t->cells[i];
+      const TableCell& c = t->cells[i];
       if (!table_cell_valid(t, c) || c.column_span < 2 || c.column + c.column_span > n) continue;
       float sum_min = 0;
       float sum_max = 0;
@@ -95,7 +95,7 @@ void measure_table_columns(table_structure* t, bool fixed_mode) {
       const float add_min = (c.min_width - gaps - sum_min) / static_cast<float>(c.column_span);
       const float add_max = (c.max_width - gaps - sum_max) / static_cast<float>(c.column_span);
       for (std::int32_t k = c.column; k < c.column + c.column_span; ++k) {
-        table_column& col = t->columns[k];
+        TableColumn& col = t->columns[k];
         if (add_min > 0) col.min += add_min;
         if (add_max > 0) col.max += add_max;
         col.max = std::fmax(col.max, col.min);
@@ -103,7 +103,7 @@ void measure_table_columns(table_structure* t, bool fixed_mode) {
     }
   }
   for (std::int32_t k = 0; k < n; ++k) {
-    table_column& col = t->columns[k];
+    TableColumn& col = t->columns[k];
     if (col.fixed > 0) {
       col.fixed = std::fmax(col.fixed, col.min);
       col.max = col.fixed;
@@ -112,7 +112,7 @@ void measure_table_columns(table_structure* t, bool fixed_mode) {
   }
 }
 
-void distribute_table_columns(table_structure* t, float cw, bool fixed_mode) {
+void distribute_table_columns(TableStructure* t, float cw, bool fixed_mode) {
   const std::int32_t n = t->used_columns;
   if (n <= 0) return;
   const float W = std::fmax(0.0f, cw - static_cast<float>(n + 1) * t->spacing_h);
@@ -121,7 +121,7 @@ void distribute_table_columns(table_structure* t, float cw, bool fixed_mode) {
   float smin = 0;
   float smax = 0;
   for (std::int32_t k = 0; k < n; ++k) {
-    table_column& c = t->columns[k];
+    TableColumn& c = t->columns[k];
     if (c.percent > 0) c.width = std::fmax(c.min, c.percent * W / 100.0f);
     else if (c.fixed > 0) c.width = c.fixed;
     else {
@@ -134,7 +134,7 @@ void distribute_table_columns(table_structure* t, float cw, bool fixed_mode) {
     given += c.width;
   }
   const float R = W - given;
-  auto is_auto = [](const table_column& c) { return !(c.percent > 0) && !(c.fixed > 0); };
+  auto is_auto = [](const TableColumn& c) { return !(c.percent > 0) && !(c.fixed > 0); };
   if (fixed_mode) {
     if (autos > 0) {
       const float share = R > 0 ? R / static_cast<float>(autos) : 0.0f;
@@ -148,7 +148,7 @@ void distribute_table_columns(table_structure* t, float cw, bool fixed_mode) {
   }
   if (autos > 0) {
     for (std::int32_t k = 0; k < n; ++k) {
-      table_column& c = t->columns[k];
+      TableColumn& c = t->columns[k];
       if (!is_auto(c)) continue;
       if (smax <= R) {
         c.width = smax > 0 ? c.max + c.max * (R - smax) / smax : (R - smax) / static_cast<float>(autos);
@@ -168,7 +168,7 @@ void distribute_table_columns(table_structure* t, float cw, bool fixed_mode) {
   if (percent_widths > 0) {
     const float base = percent_widths;
     for (std::int32_t k = 0; k < n; ++k) {
-      table_column& c = t->columns[k];
+      TableColumn& c = t->columns[k];
       if (c.percent > 0) c.width += R * c.width / base;
     }
   } else {
@@ -176,7 +176,7 @@ void distribute_table_columns(table_structure* t, float cw, bool fixed_mode) {
   }
 }
 
-float position_table_columns(table_structure* t, bool rtl) {
+float position_table_columns(TableStructure* t, bool rtl) {
   const std::int32_t n = t->used_columns;
   float x = t->spacing_h;
   for (std::int32_t k = 0; k < n; ++k) {
@@ -190,7 +190,7 @@ float position_table_columns(table_structure* t, bool rtl) {
   return extent;
 }
 
-int collapsed_border_winner(const border_candidate* c, int n) {
+int collapsed_border_winner(const BorderCandidate* c, int n) {
   int best = -1;
   float best_width = -1;
   for (int i = 0; i < n; ++i) {

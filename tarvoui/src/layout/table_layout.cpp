@@ -7,18 +7,18 @@
 namespace tui {
 namespace {
 
-void clear_cache(layout_box* b) {
+void clear_cache(LayoutBox* b) {
   b->current_valid = 0;
   b->recent_count = 0;
 }
 
 // The cell's own horizontal borders and paddings, before its box is laid out.
 float cell_h(const Node* cell, const float* borders) {
-  const style_layout& l = cell->computed_style->layout;
+  const StyleLayout& l = cell->computed_style->layout;
   return resolve_length(l.padding[1], -1, 0) + resolve_length(l.padding[3], -1, 0) + borders[1] + borders[3];
 }
 
-struct cell_borders {
+struct CellBorders {
   float widths[4];
   std::uint32_t colours[4];
 };
@@ -30,14 +30,14 @@ void style_borders(const Node* cell, float widths[4]) {
   }
 }
 
-void set_override(layout_context* cx, const Node* cell, const float widths[4]) {
-  cx->border_override_node = cell;
-  std::memcpy(cx->border_override, widths, sizeof cx->border_override);
+void set_override(LayoutContext* layout, const Node* cell, const float widths[4]) {
+  layout->border_override_node = cell;
+  std::memcpy(layout->border_override, widths, sizeof layout->border_override);
 }
 
-void measure_cells(layout_context* cx, table_structure* t, Node* table, bool fixed_mode) {
+void measure_cells(LayoutContext* layout, TableStructure* t, Node* table, bool fixed_mode) {
   for (std::uint32_t i = 0; i < t->cell_count; ++i) {
-    table_cell& c = t->cells[i];
+    TableCell& c = t->cells[i];
     if (!table_cell_valid(t, c)) continue;
     float widths[4];
     std::uint32_t colours[4];
@@ -46,22 +46,22 @@ void measure_cells(layout_context* cx, table_structure* t, Node* table, bool fix
     const bool border_box = c.node->computed_style->layout.box_sizing == KW_BORDER_BOX;
     if (c.fixed_width >= 0 && fixed_mode && !border_box) c.fixed_width += cell_h(c.node, widths);
     if (fixed_mode) continue;
-    const Node* saved = cx->border_override_node;
+    const Node* saved = layout->border_override_node;
     float saved_widths[4];
-    std::memcpy(saved_widths, cx->border_override, sizeof saved_widths);
+    std::memcpy(saved_widths, layout->border_override, sizeof saved_widths);
     if (t->collapsed) {
-      set_override(cx, c.node, widths);
+      set_override(layout, c.node, widths);
       // Measured with other borders than a previous pass may have cached.
       if (c.node->layout_box) c.node->layout_box->intrinsic_valid = 0;
     }
-    intrinsic_widths(cx, c.node, &c.min_width, &c.max_width);
-    cx->border_override_node = saved;
-    std::memcpy(cx->border_override, saved_widths, sizeof saved_widths);
+    intrinsic_widths(layout, c.node, &c.min_width, &c.max_width);
+    layout->border_override_node = saved;
+    std::memcpy(layout->border_override, saved_widths, sizeof saved_widths);
   }
 }
 
 bool fixed_layout(const Node* table) {
-  const style_layout& l = table->computed_style->layout;
+  const StyleLayout& l = table->computed_style->layout;
   return l.table_layout_fixed && length_unit(l.width) != UNIT_AUTO && length_unit(l.width) != UNIT_NONE;
 }
 
@@ -69,12 +69,12 @@ void shift_children(Node* cell, float dy) {
   for (Node* c = cell->first_child; c; c = c->next_sibling) {
     if (c->layout_box && takes_part(c)) c->layout_box->y += dy;
   }
-  layout_box* b = cell->layout_box;
+  LayoutBox* b = cell->layout_box;
   if (b->baseline >= 0) b->baseline += dy;
 }
 
-void place_boxes(table_structure* t, Node* table, float extent) {
-  layout_box* tb = table->layout_box;
+void place_boxes(TableStructure* t, Node* table, float extent) {
+  LayoutBox* tb = table->layout_box;
   const float left = tb->border[3] + tb->padding[3];
   const float top = tb->border[0] + tb->padding[0];
   const float x = t->spacing_h + left;
@@ -86,7 +86,7 @@ void place_boxes(table_structure* t, Node* table, float extent) {
     float gx = 0;
     float gy = 0;
     if (group) {
-      if (layout_box* gb = ensure_box(group)) {
+      if (LayoutBox* gb = ensure_box(group)) {
         std::memset(gb->margin, 0, sizeof(float) * 12);
         gb->x = x;
         gb->y = t->rows[r].y + top;
@@ -100,7 +100,7 @@ void place_boxes(table_structure* t, Node* table, float extent) {
       }
     }
     for (std::uint32_t k = r; k < end; ++k) {
-      layout_box* rb = ensure_box(t->rows[k].node);
+      LayoutBox* rb = ensure_box(t->rows[k].node);
       if (!rb) continue;
       std::memset(rb->margin, 0, sizeof(float) * 12);
       rb->x = x - gx;
@@ -117,10 +117,10 @@ void place_boxes(table_structure* t, Node* table, float extent) {
 
 }  // namespace
 
-float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah) {
-  table_structure* t = arena_new_zeroed<table_structure>(cx->arena);
-  if (!t || !build_table(cx, t, table, cw)) return 0;
-  layout_box* tb = table->layout_box;
+float layout_table(LayoutContext* layout, Node* table, float cw, float ch, float ah) {
+  TableStructure* t = arena_new_zeroed<TableStructure>(layout->arena);
+  if (!t || !build_table(layout, t, table, cw)) return 0;
+  LayoutBox* tb = table->layout_box;
   const bool rtl = table->computed_style->layout.direction == KW_RTL;
   const bool fixed_mode = fixed_layout(table);
   const float left = tb->border[3] + tb->padding[3];
@@ -128,8 +128,8 @@ float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah
 
   float C = 0;
   if (Node* cap = t->caption) {
-    layout_node(cx, cap, cw, ah, cw, -1);
-    if (layout_box* cb = cap->layout_box) {
+    layout_node(layout, cap, cw, ah, cw, -1);
+    if (LayoutBox* cb = cap->layout_box) {
       cb->x = left;
       cb->y = top + cb->margin[0];
       C = cb->margin[0] + cb->height + cb->margin[2];
@@ -137,7 +137,7 @@ float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah
   }
   if (t->used_columns <= 0 || t->row_count == 0) return C;
 
-  measure_cells(cx, t, table, fixed_mode);
+  measure_cells(layout, t, table, fixed_mode);
   measure_table_columns(t, fixed_mode);
   distribute_table_columns(t, cw, fixed_mode);
   const float extent = position_table_columns(t, rtl);
@@ -145,25 +145,25 @@ float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah
   for (std::uint32_t r = 0; r < t->row_count; ++r) t->rows[r].height = std::fmax(0.0f, t->rows[r].specified_height);
 
   for (std::uint32_t i = 0; i < t->cell_count; ++i) {
-    table_cell& c = t->cells[i];
+    TableCell& c = t->cells[i];
     if (!table_cell_valid(t, c)) continue;
     float w = static_cast<float>(c.column_span - 1) * t->spacing_h;
     for (std::int32_t k = c.column; k < c.column + c.column_span; ++k) w += t->columns[k].width;
     c.width = w;
-    layout_box* cb = ensure_box(c.node);
+    LayoutBox* cb = ensure_box(c.node);
     if (!cb) continue;
-    const Node* saved = cx->border_override_node;
+    const Node* saved = layout->border_override_node;
     float saved_widths[4];
-    std::memcpy(saved_widths, cx->border_override, sizeof saved_widths);
-    cell_borders borders{};
+    std::memcpy(saved_widths, layout->border_override, sizeof saved_widths);
+    CellBorders borders{};
     if (t->collapsed) {
       resolve_collapsed_borders(t, c, table, borders.widths, borders.colours);
-      set_override(cx, c.node, borders.widths);
+      set_override(layout, c.node, borders.widths);
       clear_cache(cb);
     }
-    layout_node(cx, c.node, w, ah, w, -1);
-    cx->border_override_node = saved;
-    std::memcpy(cx->border_override, saved_widths, sizeof saved_widths);
+    layout_node(layout, c.node, w, ah, w, -1);
+    layout->border_override_node = saved;
+    std::memcpy(layout->border_override, saved_widths, sizeof saved_widths);
     if (t->collapsed) {
       std::memcpy(cb->collapsed_border_color, borders.colours, sizeof borders.colours);
       cb->collapsed_borders = 1;
@@ -171,7 +171,7 @@ float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah
       cb->collapsed_borders = 0;
     }
     float h = box_v(cb) + cb->content_height;
-    const style_layout& l = c.node->computed_style->layout;
+    const StyleLayout& l = c.node->computed_style->layout;
     if (length_unit(l.height) == UNIT_PX) {
       h = std::fmax(h, l.height.value + (l.box_sizing == KW_BORDER_BOX ? 0.0f : box_v(cb)));
     }
@@ -180,7 +180,7 @@ float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah
   }
 
   for (std::uint32_t i = 0; i < t->cell_count; ++i) {
-    const table_cell& c = t->cells[i];
+    const TableCell& c = t->cells[i];
     if (!table_cell_valid(t, c) || c.row_span < 2) continue;
     float spanned = static_cast<float>(c.row_span - 1) * t->spacing_v;
     for (std::int32_t r = c.row; r < c.row + c.row_span; ++r) spanned += t->rows[r].height;
@@ -204,9 +204,9 @@ float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah
   place_boxes(t, table, extent);
 
   for (std::uint32_t i = 0; i < t->cell_count; ++i) {
-    const table_cell& c = t->cells[i];
+    const TableCell& c = t->cells[i];
     if (!table_cell_valid(t, c) || !c.node->layout_box) continue;
-    layout_box* cb = c.node->layout_box;
+    LayoutBox* cb = c.node->layout_box;
     const std::int32_t x_column = rtl ? c.column + c.column_span - 1 : c.column;
     cb->x = t->columns[x_column].x - t->spacing_h;
     cb->y = 0;
@@ -220,7 +220,7 @@ float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah
     clear_cache(cb);
   }
 
-  const table_cell* first = t->cell_count ? &t->cells[0] : nullptr;
+  const TableCell* first = t->cell_count ? &t->cells[0] : nullptr;
   if (first && table_cell_valid(t, *first) && first->node->layout_box && first->node->layout_box->baseline >= 0) {
     tb->baseline = first->node->layout_box->baseline + t->rows[first->row].y + top;
   }
@@ -228,22 +228,22 @@ float layout_table(layout_context* cx, Node* table, float cw, float ch, float ah
   return T + C;
 }
 
-void table_intrinsic_widths(layout_context* cx, Node* table, float* out_min, float* out_max) {
+void table_intrinsic_widths(LayoutContext* layout, Node* table, float* out_min, float* out_max) {
   *out_min = *out_max = 0;
   ArenaMark mark;
-  arena_mark(&mark, cx->arena);
-  table_structure* t = arena_new_zeroed<table_structure>(cx->arena);
-  if (!t || !build_table(cx, t, table, -1)) {
-    arena_rewind(cx->arena, &mark);
+  arena_mark(&mark, layout->arena);
+  TableStructure* t = arena_new_zeroed<TableStructure>(layout->arena);
+  if (!t || !build_table(layout, t, table, -1)) {
+    arena_rewind(layout->arena, &mark);
     return;
   }
   float cap_min = 0;
   float cap_max = 0;
-  if (t->caption) intrinsic_widths(cx, t->caption, &cap_min, &cap_max);
+  if (t->caption) intrinsic_widths(layout, t->caption, &cap_min, &cap_max);
   float mn = cap_min;
   float mx = cap_max;
   if (t->used_columns > 0 && t->row_count > 0) {
-    measure_cells(cx, t, table, false);
+    measure_cells(layout, t, table, false);
     measure_table_columns(t, false);
     const float spacing = static_cast<float>(t->used_columns + 1) * t->spacing_h;
     float smin = 0;
@@ -255,7 +255,7 @@ void table_intrinsic_widths(layout_context* cx, Node* table, float* out_min, flo
     mn = std::fmax(smin + spacing, cap_min);
     mx = std::fmax(smax + spacing, cap_max);
   }
-  arena_rewind(cx->arena, &mark);
+  arena_rewind(layout->arena, &mark);
   *out_min = mn;
   *out_max = mx;
 }

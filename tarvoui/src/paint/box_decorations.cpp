@@ -21,13 +21,13 @@ std::uint8_t line_style(std::uint8_t keyword) {
 }
 
 // Layer alphas that composite to alpha x (i + 1) / n after i + 1 layers.
-struct shadow_layers {
+struct ShadowLayers {
   int n;
   std::uint32_t alpha[12];
 };
 
-shadow_layers layers_of(const shadow& s) {
-  shadow_layers l{};
+ShadowLayers layers_of(const Shadow& s) {
+  ShadowLayers l{};
   l.n = static_cast<int>(std::floor(s.blur / 2 + 0.5f));
   if (l.n < 1) l.n = 1;
   if (l.n > 12) l.n = 12;
@@ -42,24 +42,24 @@ shadow_layers layers_of(const shadow& s) {
   return l;
 }
 
-void outer_shadows(paint_builder* b, const computed_style* s, float x, float y, float w, float h, const float radii[4]) {
+void outer_shadows(PaintBuilder* b, const ComputedStyle* s, float x, float y, float w, float h, const float radii[4]) {
   for (int k = s->paint.box_shadow_count - 1; k >= 0; --k) {
-    const shadow& sh = s->paint.box_shadows[k];
+    const Shadow& sh = s->paint.box_shadows[k];
     const std::uint32_t colour = resolved_colour(s, sh.color);
     if (sh.inset || !has_alpha(colour)) continue;
-    const shadow_layers l = layers_of(shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 0});
+    const ShadowLayers l = layers_of(Shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 0});
     for (int i = 0; i < l.n; ++i) {
       const float g = sh.blur / 2 + sh.spread - static_cast<float>(i) * sh.blur / static_cast<float>(l.n);
-      display_item* it = emit(b, DL_RECT);
+      DisplayItem* it = emit(b, DL_RECT);
       if (!it) return;
-      it->rect.bounds = item_bounds{x - g + sh.x, y - g + sh.y, std::fmax(0.0f, w + 2 * g), std::fmax(0.0f, h + 2 * g)};
+      it->rect.bounds = ItemBounds{x - g + sh.x, y - g + sh.y, std::fmax(0.0f, w + 2 * g), std::fmax(0.0f, h + 2 * g)};
       it->rect.colour = (l.alpha[i] << 24) | (colour & 0xFFFFFFu);
       grow_radii(radii, g, it->rect.radii);
     }
   }
 }
 
-void inset_shadows(paint_builder* b, const computed_style* s, const layout_box* box, float x, float y,
+void inset_shadows(PaintBuilder* b, const ComputedStyle* s, const LayoutBox* box, float x, float y,
                    const float radii[4]) {
   const float px = x + box->border[3];
   const float py = y + box->border[0];
@@ -68,16 +68,16 @@ void inset_shadows(paint_builder* b, const computed_style* s, const layout_box* 
   float clip_radii[4];
   shrink_radii(radii, std::fmin(box->border[0], box->border[3]), clip_radii);
   for (int k = s->paint.box_shadow_count - 1; k >= 0; --k) {
-    const shadow& sh = s->paint.box_shadows[k];
+    const Shadow& sh = s->paint.box_shadows[k];
     const std::uint32_t colour = resolved_colour(s, sh.color);
     if (!sh.inset || !has_alpha(colour)) continue;
     push_clip(b, px, py, pw, ph, clip_radii);
-    const shadow_layers l = layers_of(shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 1});
+    const ShadowLayers l = layers_of(Shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 1});
     for (int i = 0; i < l.n; ++i) {
       const float g = sh.blur / 2 + sh.spread - static_cast<float>(i) * sh.blur / static_cast<float>(l.n);
-      display_item* it = emit(b, DL_BORDER);
+      DisplayItem* it = emit(b, DL_BORDER);
       if (!it) return;
-      it->border.bounds = item_bounds{px, py, pw, ph};
+      it->border.bounds = ItemBounds{px, py, pw, ph};
       it->border.widths[0] = std::fmax(0.0f, sh.y + g);
       it->border.widths[1] = std::fmax(0.0f, g - sh.x);
       it->border.widths[2] = std::fmax(0.0f, g - sh.y);
@@ -90,7 +90,7 @@ void inset_shadows(paint_builder* b, const computed_style* s, const layout_box* 
   }
 }
 
-void borders(paint_builder* b, const computed_style* s, const layout_box* box, float x, float y, const float radii[4]) {
+void borders(PaintBuilder* b, const ComputedStyle* s, const LayoutBox* box, float x, float y, const float radii[4]) {
   const bool collapsed = box->collapsed_borders != 0;
   if (!collapsed && s->paint.border_style == KW_NONE) return;
   if (!(box->width > 0) || !(box->height > 0)) return;
@@ -101,9 +101,9 @@ void borders(paint_builder* b, const computed_style* s, const layout_box* box, f
     any = any || (box->border[i] > 0 && has_alpha(colours[i]));
   }
   if (!any) return;
-  display_item* it = emit(b, DL_BORDER);
+  DisplayItem* it = emit(b, DL_BORDER);
   if (!it) return;
-  it->border.bounds = item_bounds{x, y, box->width, box->height};
+  it->border.bounds = ItemBounds{x, y, box->width, box->height};
   for (int i = 0; i < 4; ++i) {
     it->border.widths[i] = box->border[i];
     it->border.colours[i] = colours[i];
@@ -114,16 +114,16 @@ void borders(paint_builder* b, const computed_style* s, const layout_box* box, f
 
 }  // namespace
 
-display_item* emit(paint_builder* b, std::uint8_t kind) {
+DisplayItem* emit(PaintBuilder* b, std::uint8_t kind) {
   if (b->failed) return nullptr;
-  display_item* it = display_list_append(b->list, kind);
+  DisplayItem* it = display_list_append(b->list, kind);
   if (!it) b->failed = true;
   return it;
 }
 
-std::uint32_t resolved_colour(const computed_style* s, std::uint32_t c) { return c == COLOR_CURRENT ? s->paint.color : c; }
+std::uint32_t resolved_colour(const ComputedStyle* s, std::uint32_t c) { return c == COLOR_CURRENT ? s->paint.color : c; }
 
-void corner_radii(const computed_style* s, float w, float h, float out[4]) {
+void corner_radii(const ComputedStyle* s, float w, float h, float out[4]) {
   const float base = std::fmin(w, h);
   for (int i = 0; i < 4; ++i) out[i] = std::fmax(0.0f, resolve_length(s->paint.radius[i], base, 0));
   float f = 1;
@@ -139,49 +139,49 @@ void corner_radii(const computed_style* s, float w, float h, float out[4]) {
   }
 }
 
-void push_clip(paint_builder* b, float x, float y, float w, float h, const float radii[4]) {
-  display_item* it = emit(b, DL_PUSH_CLIP);
+void push_clip(PaintBuilder* b, float x, float y, float w, float h, const float radii[4]) {
+  DisplayItem* it = emit(b, DL_PUSH_CLIP);
   if (!it) return;
-  it->clip.bounds = item_bounds{x, y, w, h};
+  it->clip.bounds = ItemBounds{x, y, w, h};
   for (int i = 0; i < 4; ++i) it->clip.radii[i] = radii[i];
 }
 
-void pop_clip(paint_builder* b) { emit(b, DL_POP_CLIP); }
+void pop_clip(PaintBuilder* b) { emit(b, DL_POP_CLIP); }
 
-void paint_backgrounds(paint_builder* b, const Node* e, float x, float y) {
-  const computed_style* s = e->computed_style;
-  const layout_box* box = e->layout_box;
+void paint_backgrounds(PaintBuilder* b, const Node* e, float x, float y) {
+  const ComputedStyle* s = e->computed_style;
+  const LayoutBox* box = e->layout_box;
   float radii[4];
   corner_radii(s, box->width, box->height, radii);
   const std::uint32_t bg = resolved_colour(s, s->paint.background_color);
   if (box->width > 0 && box->height > 0 && has_alpha(bg)) {
-    if (display_item* it = emit(b, DL_RECT)) {
-      it->rect.bounds = item_bounds{x, y, box->width, box->height};
+    if (DisplayItem* it = emit(b, DL_RECT)) {
+      it->rect.bounds = ItemBounds{x, y, box->width, box->height};
       it->rect.colour = bg;
       for (int i = 0; i < 4; ++i) it->rect.radii[i] = radii[i];
     }
   }
   for (int k = s->paint.background_layer_count - 1; k >= 0; --k) {
-    const bg_layer& layer = s->paint.background_layers[k];
+    const BgLayer& layer = s->paint.background_layers[k];
     // Image layers need the image registry; gradients are drawn over the border box.
     if (!layer.grad) continue;
-    display_item* it = emit(b, DL_GRADIENT);
+    DisplayItem* it = emit(b, DL_GRADIENT);
     if (!it) return;
-    it->gradient.bounds = item_bounds{x, y, box->width, box->height};
+    it->gradient.bounds = ItemBounds{x, y, box->width, box->height};
     for (int i = 0; i < 4; ++i) it->gradient.radii[i] = radii[i];
     it->gradient.fill = layer.grad;
   }
 }
 
-void paint_box_decorations(paint_builder* b, const Node* e, float x, float y) {
-  const computed_style* s = e->computed_style;
-  const layout_box* box = e->layout_box;
+void paint_box_decorations(PaintBuilder* b, const Node* e, float x, float y) {
+  const ComputedStyle* s = e->computed_style;
+  const LayoutBox* box = e->layout_box;
   float radii[4];
   corner_radii(s, box->width, box->height, radii);
   outer_shadows(b, s, x, y, box->width, box->height, radii);
   if (s->paint.backdrop_filter_count > 0) {
-    if (display_item* it = emit(b, DL_BACKDROP)) {
-      it->backdrop.bounds = item_bounds{x, y, box->width, box->height};
+    if (DisplayItem* it = emit(b, DL_BACKDROP)) {
+      it->backdrop.bounds = ItemBounds{x, y, box->width, box->height};
       for (int i = 0; i < 4; ++i) it->backdrop.radii[i] = radii[i];
       it->backdrop.filters = s->paint.backdrop_filters;
       it->backdrop.count = s->paint.backdrop_filter_count;
@@ -192,17 +192,17 @@ void paint_box_decorations(paint_builder* b, const Node* e, float x, float y) {
   borders(b, s, box, x, y, radii);
 }
 
-void paint_outline(paint_builder* b, const Node* e, float x, float y) {
-  const computed_style* s = e->computed_style;
-  const layout_box* box = e->layout_box;
+void paint_outline(PaintBuilder* b, const Node* e, float x, float y) {
+  const ComputedStyle* s = e->computed_style;
+  const LayoutBox* box = e->layout_box;
   const float w = s->paint.outline_width;
   if (!(w > 0) || s->paint.outline_style == KW_NONE) return;
   const float g = w + s->paint.outline_offset;
   float radii[4];
   corner_radii(s, box->width, box->height, radii);
-  display_item* it = emit(b, DL_BORDER);
+  DisplayItem* it = emit(b, DL_BORDER);
   if (!it) return;
-  it->border.bounds = item_bounds{x - g, y - g, box->width + 2 * g, box->height + 2 * g};
+  it->border.bounds = ItemBounds{x - g, y - g, box->width + 2 * g, box->height + 2 * g};
   const std::uint32_t c = resolved_colour(s, s->paint.outline_color);
   for (int i = 0; i < 4; ++i) {
     it->border.widths[i] = w;

@@ -7,44 +7,44 @@
 
 namespace tui {
 
-struct paint_builder {
+struct PaintBuilder {
   Document* document;
-  display_list* list;
+  DisplayList* list;
   bool failed;
   int table_depth;
   float clip[4];  // x, y, width, height
   bool cull;
   // Positioned descendants of the stacking contexts being painted, innermost last; one buffer
   // per build, grown as nesting needs.
-  positioned_entry* positioned;
+  PositionedEntry* positioned;
   std::uint32_t positioned_capacity;
   std::uint32_t positioned_top;
 };
 
 // A zero-filled item, or null with the failure flag set.
-display_item* emit(paint_builder* b, std::uint8_t kind);
+DisplayItem* emit(PaintBuilder* b, std::uint8_t kind);
 // Corner radii of a border box (top-left, top-right, bottom-right, bottom-left), scaled down
 // when adjacent radii overlap.
-void corner_radii(const computed_style* style, float width, float height, float out[4]);
+void corner_radii(const ComputedStyle* style, float width, float height, float out[4]);
 // Colour with currentcolor replaced by the element's "color".
-std::uint32_t resolved_colour(const computed_style* style, std::uint32_t colour);
+std::uint32_t resolved_colour(const ComputedStyle* style, std::uint32_t colour);
 // Outer shadows, backdrop filter, background colour and layers, inset shadows and borders of
 // the border box at (x, y).
-void paint_box_decorations(paint_builder* b, const Node* element, float x, float y);
+void paint_box_decorations(PaintBuilder* b, const Node* element, float x, float y);
 // The background colour and layers only (table rows and row groups).
-void paint_backgrounds(paint_builder* b, const Node* element, float x, float y);
-void paint_outline(paint_builder* b, const Node* element, float x, float y);
+void paint_backgrounds(PaintBuilder* b, const Node* element, float x, float y);
+void paint_outline(PaintBuilder* b, const Node* element, float x, float y);
 // One text run item for a run of text (right-to-left runs lose their outer spaces); nothing for
 // empty or culled runs.
-void emit_text_run(paint_builder* b, const computed_style* style, const char* text, const layout_run& run, float x,
+void emit_text_run(PaintBuilder* b, const ComputedStyle* style, const char* text, const LayoutRun& run, float x,
                    float y, std::uint32_t colour);
 // The shown text of a form control, clipped where the control clips it.
-void paint_control_text(paint_builder* b, const Node* control, float x, float y);
+void paint_control_text(PaintBuilder* b, const Node* control, float x, float y);
 // Check marks, radio dots and the select chevron.
-void paint_control_glyphs(paint_builder* b, const Node* control, float x, float y);
-bool culled(const paint_builder* b, float x, float y, float w, float h);
-void intersect_clip(paint_builder* b, float x, float y, float w, float h);
-void push_clip(paint_builder* b, float x, float y, float w, float h, const float radii[4]);
-void pop_clip(paint_builder* b);
+void paint_control_glyphs(PaintBuilder* b, const Node* control, float x, float y);
+bool culled(const PaintBuilder* b, float x, float y, float w, float h);
+void intersect_clip(PaintBuilder* b, float x, float y, float w, float h);
+void push_clip(PaintBuilder* b, float x, float y, float w, float h, const float radii[4]);
+void pop_clip(PaintBuilder* b);
 
 }  // namespace tui

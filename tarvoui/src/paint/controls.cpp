@@ -2,7 +2,7 @@
 // radios and of selects.
 #include <cmath>
 
-#include "core/tags.hpp"
+#include "atoms/tags.hpp"
 #include "paint/builder.hpp"
 
 namespace tui {
@@ -12,19 +12,19 @@ constexpr std::uint32_t PLACEHOLDER_COLOUR = 0xFF9CA3AFu;
 constexpr float SELECT_ARROW_ROOM = 20;
 
 // A segment as a rotated rectangle with round ends.
-void segment(paint_builder* b, float x0, float y0, float x1, float y1, float t, std::uint32_t colour) {
+void segment(PaintBuilder* b, float x0, float y0, float x1, float y1, float t, std::uint32_t colour) {
   const float dx = x1 - x0;
   const float dy = y1 - y0;
   const float L = std::sqrt(dx * dx + dy * dy);
   if (!(L > 0)) return;
   const float a = dx / L;
   const float bb = dy / L;
-  display_item* push = emit(b, DL_PUSH_TRANSFORM);
+  DisplayItem* push = emit(b, DL_PUSH_TRANSFORM);
   if (!push) return;
   const float m[6] = {a, bb, -bb, a, x0 - a * x0 + bb * y0, y0 - bb * x0 - a * y0};
   for (int i = 0; i < 6; ++i) push->transform.m[i] = m[i];
-  if (display_item* it = emit(b, DL_RECT)) {
-    it->rect.bounds = item_bounds{x0 - t / 2, y0 - t / 2, L + t, t};
+  if (DisplayItem* it = emit(b, DL_RECT)) {
+    it->rect.bounds = ItemBounds{x0 - t / 2, y0 - t / 2, L + t, t};
     it->rect.colour = colour;
     for (float& r : it->rect.radii) r = t / 2;
   }
@@ -35,9 +35,9 @@ bool is_text_input(const Node* n) { return n->tag_id == TAG_INPUT && n->control_
 
 }  // namespace
 
-void paint_control_text(paint_builder* b, const Node* e, float x, float y) {
-  const computed_style* s = e->computed_style;
-  const layout_box* box = e->layout_box;
+void paint_control_text(PaintBuilder* b, const Node* e, float x, float y) {
+  const ComputedStyle* s = e->computed_style;
+  const LayoutBox* box = e->layout_box;
   const std::uint32_t colour =
       box->placeholder ? (s->paint.placeholder_color ? s->paint.placeholder_color : PLACEHOLDER_COLOUR) : s->paint.color;
   const bool select = e->tag_id == TAG_SELECT;
@@ -58,7 +58,7 @@ void paint_control_text(paint_builder* b, const Node* e, float x, float y) {
     intersect_clip(b, cx, cy, cw, ch);
   }
   for (std::uint32_t i = 0; i < box->run_count && !b->failed; ++i) {
-    const layout_run& r = box->runs[i];
+    const LayoutRun& r = box->runs[i];
     if (static_cast<std::uint64_t>(r.start) + r.length > box->text_length) continue;
     emit_text_run(b, s, box->text, r, x, y, colour);
   }
@@ -68,9 +68,9 @@ void paint_control_text(paint_builder* b, const Node* e, float x, float y) {
   }
 }
 
-void paint_control_glyphs(paint_builder* b, const Node* e, float x, float y) {
-  const computed_style* s = e->computed_style;
-  const layout_box* box = e->layout_box;
+void paint_control_glyphs(PaintBuilder* b, const Node* e, float x, float y) {
+  const ComputedStyle* s = e->computed_style;
+  const LayoutBox* box = e->layout_box;
   const float sz = std::fmin(box->width, box->height);
   const bool checked = (e->state & STATE_CHECKED) != 0;
   if ((e->control_kind == CONTROL_CHECKBOX || e->control_kind == CONTROL_RADIO) && checked) {
@@ -79,8 +79,8 @@ void paint_control_glyphs(paint_builder* b, const Node* e, float x, float y) {
     if ((accent >> 24) != 0) {
       float radii[4];
       corner_radii(s, box->width, box->height, radii);
-      if (display_item* it = emit(b, DL_RECT)) {
-        it->rect.bounds = item_bounds{x, y, box->width, box->height};
+      if (DisplayItem* it = emit(b, DL_RECT)) {
+        it->rect.bounds = ItemBounds{x, y, box->width, box->height};
         it->rect.colour = accent;
         for (int i = 0; i < 4; ++i) it->rect.radii[i] = radii[i];
       }
@@ -95,8 +95,8 @@ void paint_control_glyphs(paint_builder* b, const Node* e, float x, float y) {
       segment(b, x + 0.43f * sz, y + 0.72f * sz, x + 0.78f * sz, y + 0.30f * sz, t, mark);
     } else {
       const float dot = ((accent >> 24) != 0 ? 0.4f : 0.5f) * sz;
-      if (display_item* it = emit(b, DL_RECT)) {
-        it->rect.bounds = item_bounds{x + (box->width - dot) / 2, y + (box->height - dot) / 2, dot, dot};
+      if (DisplayItem* it = emit(b, DL_RECT)) {
+        it->rect.bounds = ItemBounds{x + (box->width - dot) / 2, y + (box->height - dot) / 2, dot, dot};
         it->rect.colour = mark;
         for (float& r : it->rect.radii) r = dot / 2;
       }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "paint/display_list.hpp"
 
 namespace tui {
@@ -47,7 +47,7 @@ tui_rect mapped(const float m[6], float x, float y, float w, float h, float grow
   return tui_rect{x0 - grow, y0 - grow, x1 - x0 + 2 * grow, y1 - y0 + 2 * grow};
 }
 
-tui_rect of_bounds(const float m[6], const item_bounds& b, float grow) { return mapped(m, b.x, b.y, b.width, b.height, grow); }
+tui_rect of_bounds(const float m[6], const ItemBounds& b, float grow) { return mapped(m, b.x, b.y, b.width, b.height, grow); }
 
 bool is_pop(std::uint8_t k) {
   return k == DL_POP_CLIP || k == DL_POP_TRANSFORM || k == DL_POP_OPACITY || k == DL_END_FILTER;
@@ -56,7 +56,7 @@ bool is_pop(std::uint8_t k) {
 }  // namespace
 
 // Bounds of every item in view coordinates (see display_list_diff).
-void display_item_bounds(const display_list* list, tui_rect* out) {
+void display_item_bounds(const DisplayList* list, tui_rect* out) {
   float m[6] = {1, 0, 0, 1, 0, 0};
   float saved[MAX_DEPTH][6];
   int saved_count = 0;
@@ -65,7 +65,7 @@ void display_item_bounds(const display_list* list, tui_rect* out) {
   bool transform_saved[MAX_DEPTH];
   int open_count = 0;
   for (std::uint32_t i = 0; i < list->count; ++i) {
-    const display_item& it = list->items[i];
+    const DisplayItem& it = list->items[i];
     tui_rect r{0, 0, 0, 0};
     bool opens = false;
     switch (it.kind) {
@@ -115,7 +115,7 @@ void display_item_bounds(const display_list* list, tui_rect* out) {
   }
 }
 
-int display_list_diff(const display_list* previous, const display_list* current, tui_rect* damage,
+int display_list_diff(const DisplayList* previous, const DisplayList* current, tui_rect* damage,
                       tui_rect** item_bounds) {
   *damage = tui_rect{0, 0, 0, 0};
   *item_bounds = nullptr;
@@ -135,7 +135,7 @@ int display_list_diff(const display_list* previous, const display_list* current,
   display_item_bounds(previous, before);
   display_item_bounds(current, after);
   for (std::size_t i = 0; i < n; ++i) {
-    if (std::memcmp(&previous->items[i], &current->items[i], sizeof(display_item)) != 0) {
+    if (std::memcmp(&previous->items[i], &current->items[i], sizeof(DisplayItem)) != 0) {
       unite(damage, before[i]);
       unite(damage, after[i]);
     }

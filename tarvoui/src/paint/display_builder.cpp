@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/hash.hpp"
-#include "core/memory.hpp"
+#include "atoms/hash.hpp"
+#include "memory/memory.hpp"
 #include "layout/layout.hpp"
 #include "paint/builder.hpp"
 #include "scroll/scroll.hpp"
@@ -19,18 +19,18 @@ constexpr std::uint32_t THUMB_ALPHA_ACTIVE = 0x99;
 constexpr std::uint32_t THUMB_ALPHA = 0x59;
 constexpr const char* ELLIPSIS = "\xE2\x80\xA6";
 
-void paint_node(paint_builder* b, Node* n, float ox, float oy);
+void paint_node(PaintBuilder* b, Node* n, float ox, float oy);
 
 }  // namespace
 
-bool culled(const paint_builder* b, float x, float y, float w, float h) {
+bool culled(const PaintBuilder* b, float x, float y, float w, float h) {
   if (!b->cull) return false;
   if (!(b->clip[2] > 0) || !(b->clip[3] > 0)) return true;
   return x + w + CULL_MARGIN <= b->clip[0] || y + h + CULL_MARGIN <= b->clip[1] ||
          x - CULL_MARGIN >= b->clip[0] + b->clip[2] || y - CULL_MARGIN >= b->clip[1] + b->clip[3];
 }
 
-void intersect_clip(paint_builder* b, float x, float y, float w, float h) {
+void intersect_clip(PaintBuilder* b, float x, float y, float w, float h) {
   const float x0 = std::fmax(b->clip[0], x);
   const float y0 = std::fmax(b->clip[1], y);
   const float x1 = std::fmin(b->clip[0] + b->clip[2], x + w);
@@ -43,22 +43,22 @@ void intersect_clip(paint_builder* b, float x, float y, float w, float h) {
 
 namespace {
 
-bool has_transform(const computed_style* s) { return s->other.transform_count > 0 || s->other.individual_transforms; }
+bool has_transform(const ComputedStyle* s) { return s->other.transform_count > 0 || s->other.individual_transforms; }
 
 bool positioned(const Node* n) {
   return n->kind == NODE_ELEMENT && n->computed_style && n->computed_style->layout.position != KW_STATIC &&
          n->computed_style->layout.position != 0;
 }
 
-float filter_reach(const computed_style* s) {
+float filter_reach(const ComputedStyle* s) {
   float r = 0;
   for (std::uint8_t i = 0; i < s->paint.filter_count; ++i) {
-    const filter_op& f = s->paint.filters[i];
+    const FilterOp& f = s->paint.filters[i];
     if (f.kind == 1) r = std::fmax(r, 3 * f.amount);
     else if (f.kind == 10) r = std::fmax(r, 3 * f.amount + std::fmax(std::fabs(f.x), std::fabs(f.y)));
   }
   for (std::uint8_t i = 0; i < s->paint.box_shadow_count; ++i) {
-    const shadow& sh = s->paint.box_shadows[i];
+    const Shadow& sh = s->paint.box_shadows[i];
     r = std::fmax(r, std::fmax(std::fabs(sh.x), std::fabs(sh.y)) + 2 * sh.blur + sh.spread);
   }
   return r;
@@ -66,7 +66,7 @@ float filter_reach(const computed_style* s) {
 
 }  // namespace
 
-void emit_text_run(paint_builder* b, const computed_style* s, const char* text, const layout_run& r, float x, float y,
+void emit_text_run(PaintBuilder* b, const ComputedStyle* s, const char* text, const LayoutRun& r, float x, float y,
                    std::uint32_t colour) {
   if (r.length == 0) return;
   float rx = x + r.x;
@@ -91,7 +91,7 @@ void emit_text_run(paint_builder* b, const computed_style* s, const char* text, 
     if (length == 0) return;
   }
   if (culled(b, rx, y + r.y, rw, r.line_height)) return;
-  display_item* it = emit(b, DL_TEXT);
+  DisplayItem* it = emit(b, DL_TEXT);
   if (!it) return;
   it->text.x = rx;
   it->text.y = y + r.y;
@@ -108,17 +108,17 @@ void emit_text_run(paint_builder* b, const computed_style* s, const char* text, 
 
 namespace {
 
-void paint_text(paint_builder* b, Node* n, float ox, float oy) {
+void paint_text(PaintBuilder* b, Node* n, float ox, float oy) {
   const Node* p = n->parent;
   if (!p || !p->computed_style || p->computed_style->paint.visibility == KW_HIDDEN) return;
-  const computed_style* s = p->computed_style;
-  const layout_box* box = n->layout_box;
+  const ComputedStyle* s = p->computed_style;
+  const LayoutBox* box = n->layout_box;
   std::uint32_t length = 0;
   const char* text = layout_text(n, &length);
   const float x = ox + box->x;
   const float y = oy + box->y;
   for (std::uint32_t i = 0; i < box->run_count && !b->failed; ++i) {
-    layout_run r = box->runs[i];
+    LayoutRun r = box->runs[i];
     if (static_cast<std::uint64_t>(r.start) + r.length > length) continue;
     float ellipsis_width = 0;
     if (r.ellipsis) {
@@ -133,14 +133,14 @@ void paint_text(paint_builder* b, Node* n, float ox, float oy) {
       }
     }
     for (int k = s->paint.text_shadow_count - 1; k >= 0; --k) {
-      const shadow& sh = s->paint.text_shadows[k];
+      const Shadow& sh = s->paint.text_shadows[k];
       const std::uint32_t c = resolved_colour(s, sh.color);
       if ((c >> 24) == 0) continue;
       emit_text_run(b, s, text, r, x + sh.x, y + sh.y, c);
     }
     emit_text_run(b, s, text, r, x, y, s->paint.color);
     if (r.ellipsis) {
-      layout_run mark = r;
+      LayoutRun mark = r;
       mark.start = 0;
       mark.length = 3;
       mark.width = ellipsis_width;
@@ -150,9 +150,9 @@ void paint_text(paint_builder* b, Node* n, float ox, float oy) {
   }
 }
 
-void scrollbars(paint_builder* b, const Node* e, float x, float y) {
+void scrollbars(PaintBuilder* b, const Node* e, float x, float y) {
   if (!is_scroll_container(e) || e->computed_style->paint.scrollbars_hidden) return;
-  scroll_geometry g;
+  ScrollGeometry g;
   if (!scrollbar_geometry(e, &g)) return;
   if (is_root_element(e)) {
     x += e->scroll_x;
@@ -163,9 +163,9 @@ void scrollbars(paint_builder* b, const Node* e, float x, float y) {
   auto thumb = [&](float tx, float ty, float tw, float th, std::uint8_t bar) {
     const bool active = (d->scrollbar_hover == e && d->scrollbar_hover_bar == bar) ||
                         (d->scrollbar_drag == e && d->scrollbar_drag_axis + 1 == bar);
-    display_item* it = emit(b, DL_RECT);
+    DisplayItem* it = emit(b, DL_RECT);
     if (!it) return;
-    it->rect.bounds = item_bounds{x + tx, y + ty, tw, th};
+    it->rect.bounds = ItemBounds{x + tx, y + ty, tw, th};
     it->rect.colour = ((active ? THUMB_ALPHA_ACTIVE : THUMB_ALPHA) << 24) | rgb;
     const float r = std::fmin(tw, th) / 2;
     for (float& radius : it->rect.radii) radius = r;
@@ -176,7 +176,7 @@ void scrollbars(paint_builder* b, const Node* e, float x, float y) {
 
 bool is_table(std::uint8_t d) { return d == DISPLAY_TABLE || d == DISPLAY_INLINE_TABLE; }
 
-void table_row_backgrounds(paint_builder* b, const Node* table, float x, float y) {
+void table_row_backgrounds(PaintBuilder* b, const Node* table, float x, float y) {
   for (const Node* c = table->first_child; c; c = c->next_sibling) {
     if (c->kind != NODE_ELEMENT || !c->computed_style || !c->layout_box) continue;
     const std::uint8_t d = c->computed_style->layout.display;
@@ -194,7 +194,7 @@ void table_row_backgrounds(paint_builder* b, const Node* table, float x, float y
   }
 }
 
-void paint_children(paint_builder* b, Node* e, float x, float y) {
+void paint_children(PaintBuilder* b, Node* e, float x, float y) {
   const bool table = is_table(e->computed_style->layout.display);
   if (table) {
     table_row_backgrounds(b, e, x, y);
@@ -209,26 +209,26 @@ void paint_children(paint_builder* b, Node* e, float x, float y) {
   const std::uint32_t base = b->positioned_top;
   if (b->positioned_capacity - base < MAX_POSITIONED) {
     const std::uint64_t want = std::max<std::uint64_t>(base + MAX_POSITIONED, 2ull * b->positioned_capacity);
-    void* grown = want < 0x1000000 ? mem_realloc(b->positioned, sizeof(positioned_entry) * want) : nullptr;
+    void* grown = want < 0x1000000 ? mem_realloc(b->positioned, sizeof(PositionedEntry) * want) : nullptr;
     if (!grown) {
       b->failed = true;
       return;
     }
-    b->positioned = static_cast<positioned_entry*>(grown);
+    b->positioned = static_cast<PositionedEntry*>(grown);
     b->positioned_capacity = static_cast<std::uint32_t>(want);
   }
   const std::uint32_t count = collect_positioned_by_z(e, x, y, b->positioned + base, MAX_POSITIONED);
   b->positioned_top = base + count;
   for (std::uint32_t i = 0; i < count && !b->failed; ++i) {
-    const positioned_entry entry = b->positioned[base + i];  // the buffer may move while painting
+    const PositionedEntry entry = b->positioned[base + i];  // the buffer may move while painting
     paint_node(b, entry.element, entry.x, entry.y);
   }
   b->positioned_top = base;
 }
 
-void paint_element(paint_builder* b, Node* e, float ox, float oy) {
-  const computed_style* s = e->computed_style;
-  const layout_box* box = e->layout_box;
+void paint_element(PaintBuilder* b, Node* e, float ox, float oy) {
+  const ComputedStyle* s = e->computed_style;
+  const LayoutBox* box = e->layout_box;
   const bool root = is_root_element(e);
   float x = ox + box->x;
   float y = oy + box->y;
@@ -249,21 +249,21 @@ void paint_element(paint_builder* b, Node* e, float ox, float oy) {
   const bool transformed = has_transform(s);
   const bool saved_cull = b->cull;
   if (transformed) {
-    if (display_item* it = emit(b, DL_PUSH_TRANSFORM)) element_transform(s, x, y, box->width, box->height, it->transform.m);
+    if (DisplayItem* it = emit(b, DL_PUSH_TRANSFORM)) element_transform(s, x, y, box->width, box->height, it->transform.m);
     b->cull = false;
   }
   const bool filtered = s->paint.filter_count > 0 && !hidden;
   if (filtered) {
     const float r = filter_reach(s) + 1;
-    if (display_item* it = emit(b, DL_BEGIN_FILTER)) {
-      it->filter.bounds = item_bounds{x - r, y - r, box->width + 2 * r, box->height + 2 * r};
+    if (DisplayItem* it = emit(b, DL_BEGIN_FILTER)) {
+      it->filter.bounds = ItemBounds{x - r, y - r, box->width + 2 * r, box->height + 2 * r};
       it->filter.filters = s->paint.filters;
       it->filter.count = s->paint.filter_count;
     }
   }
   const bool layered = s->paint.opacity < 1;
   if (layered) {
-    if (display_item* it = emit(b, DL_PUSH_OPACITY)) it->opacity.opacity = s->paint.opacity;
+    if (DisplayItem* it = emit(b, DL_PUSH_OPACITY)) it->opacity.opacity = s->paint.opacity;
   }
 
   const std::uint8_t d = s->layout.display;
@@ -305,7 +305,7 @@ void paint_element(paint_builder* b, Node* e, float ox, float oy) {
   b->cull = saved_cull;
 }
 
-void paint_node(paint_builder* b, Node* n, float ox, float oy) {
+void paint_node(PaintBuilder* b, Node* n, float ox, float oy) {
   if (b->failed || !n->layout_box) return;
   if (n->kind == NODE_TEXT) {
     paint_text(b, n, ox, oy);
@@ -329,11 +329,11 @@ void clear_paint_dirty(Node* top) {
 
 }  // namespace
 
-int build_display_list(Document* d, display_list* list) {
+int build_display_list(Document* d, DisplayList* list) {
   list->count = 0;
   Node* root = root_element(d);
   if (!root || !root->layout_box || !root->computed_style) return 0;
-  paint_builder b{};
+  PaintBuilder b{};
   b.document = d;
   b.list = list;
   b.clip[2] = d->viewport_width;
@@ -342,8 +342,8 @@ int build_display_list(Document* d, display_list* list) {
   std::uint32_t canvas = root->computed_style->paint.background_color;
   if ((canvas >> 24) == 0 && d->body && d->body->computed_style) canvas = d->body->computed_style->paint.background_color;
   if ((canvas >> 24) != 0) {
-    if (display_item* it = emit(&b, DL_RECT)) {
-      it->rect.bounds = item_bounds{0, 0, d->viewport_width, d->viewport_height};
+    if (DisplayItem* it = emit(&b, DL_RECT)) {
+      it->rect.bounds = ItemBounds{0, 0, d->viewport_width, d->viewport_height};
       it->rect.colour = canvas;
     }
   }

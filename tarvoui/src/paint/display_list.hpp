@@ -13,33 +13,33 @@
 
 namespace tui {
 
-enum display_item_kind : std::uint8_t {
+enum DisplayItemKind : std::uint8_t {
   DL_RECT = 1, DL_BORDER = 2, DL_TEXT = 3, DL_IMAGE = 4, DL_GRADIENT = 5, DL_PUSH_CLIP = 6,
   DL_POP_CLIP = 7, DL_PUSH_TRANSFORM = 8, DL_POP_TRANSFORM = 9, DL_PUSH_OPACITY = 10,
   DL_POP_OPACITY = 11, DL_BEGIN_FILTER = 12, DL_END_FILTER = 13, DL_BACKDROP = 14,
 };
 
-enum border_line_style : std::uint8_t { LINE_SOLID = 0, LINE_DASHED = 1, LINE_DOTTED = 2 };
+enum BorderLineStyle : std::uint8_t { LINE_SOLID = 0, LINE_DASHED = 1, LINE_DOTTED = 2 };
 
-struct item_bounds {
+struct ItemBounds {
   float x, y, width, height;
 };
 
-struct rect_item {
-  item_bounds bounds;
+struct RectItem {
+  ItemBounds bounds;
   std::uint32_t colour;
   float radii[4];  // top-left, top-right, bottom-right, bottom-left
 };
 
-struct border_item {
-  item_bounds bounds;  // outer edge
+struct BorderItem {
+  ItemBounds bounds;  // outer edge
   float widths[4];     // top, right, bottom, left
   std::uint32_t colours[4];
   float radii[4];
   std::uint8_t style;
 };
 
-struct text_item {
+struct TextItem {
   float x, y, baseline, width, height;
   const char* text;
   std::uint32_t length;
@@ -49,90 +49,90 @@ struct text_item {
   std::uint8_t rtl;
 };
 
-struct image_item {
-  item_bounds tile;
+struct ImageItem {
+  ItemBounds tile;
   float source[4];
   const void* image;  // image registry entry
   std::uint8_t repeat_x, repeat_y;
-  item_bounds area;
+  ItemBounds area;
   std::uint32_t colour;
 };
 
-struct gradient_item {
-  item_bounds bounds;
+struct GradientItem {
+  ItemBounds bounds;
   float radii[4];
-  const gradient* fill;
+  const Gradient* fill;
 };
 
-struct clip_item {
-  item_bounds bounds;
+struct ClipItem {
+  ItemBounds bounds;
   float radii[4];
 };
 
-struct transform_item {
+struct TransformItem {
   float m[6];  // (x, y) -> (a x + c y + e, b x + d y + f)
 };
 
-struct opacity_item {
+struct OpacityItem {
   float opacity;
 };
 
-struct filter_item {
-  item_bounds bounds;
-  const filter_op* filters;
+struct FilterItem {
+  ItemBounds bounds;
+  const FilterOp* filters;
   std::uint8_t count;
 };
 
-struct backdrop_item {
-  item_bounds bounds;
+struct BackdropItem {
+  ItemBounds bounds;
   float radii[4];
-  const filter_op* filters;
+  const FilterOp* filters;
   std::uint8_t count;
 };
 
-struct display_item {
+struct DisplayItem {
   std::uint8_t kind;
   union {
-    rect_item rect;
-    border_item border;
-    text_item text;
-    image_item image;
-    gradient_item gradient;
-    clip_item clip;
-    transform_item transform;
-    opacity_item opacity;
-    filter_item filter;
-    backdrop_item backdrop;
+    RectItem rect;
+    BorderItem border;
+    TextItem text;
+    ImageItem image;
+    GradientItem gradient;
+    ClipItem clip;
+    TransformItem transform;
+    OpacityItem opacity;
+    FilterItem filter;
+    BackdropItem backdrop;
   };
 };
-static_assert(std::is_trivially_copyable_v<display_item>);
+static_assert(std::is_trivially_copyable_v<DisplayItem>);
 
-struct display_list {
-  display_item* items;
+struct DisplayList {
+  DisplayItem* items;
   std::uint32_t count;
   std::uint32_t capacity;
 };
 
-void display_list_init(display_list* list);
-void display_list_free(display_list* list);
+void display_list_init(DisplayList* list);
+void display_list_free(DisplayList* list);
 // A zero-filled item of the kind at the end of the list, or null when the array cannot grow
 // (capacity 256 first, then doubling).
-display_item* display_list_append(display_list* list, std::uint8_t kind);
+DisplayItem* display_list_append(DisplayList* list, std::uint8_t kind);
 
 // Builds the list of the laid-out document: 0, or 5 when an append failed (the list then holds
 // what was built so far).
-int build_display_list(Document* document, display_list* list);
+int build_display_list(Document* document, DisplayList* list);
 // 1 with the damaged rectangle (possibly empty) and an owned array of per-item bounds of the
 // current list; 0 when the frame must be painted in full.
-int display_list_diff(const display_list* previous, const display_list* current, tui_rect* damage,
+int display_list_diff(const DisplayList* previous, const DisplayList* current, tui_rect* damage,
                       tui_rect** item_bounds);
 // Bounds in view coordinates of every item (out has one entry per item).
-void display_item_bounds(const display_list* list, tui_rect* out);
+void display_item_bounds(const DisplayList* list, tui_rect* out);
 // Rounds a rectangle (and optional top, right, bottom, left widths) to device pixels of an
 // axis-aligned matrix; 0 (nothing changed) when the matrix rotates or skews.
 int snap_rect_to_pixels(float rect[4], float* widths, const float m[6]);
-struct computed_style;
+struct ComputedStyle;
 // The 2x3 matrix of an element's transforms for its border box at (x, y).
-void element_transform(const computed_style* style, float x, float y, float width, float height, float out[6]);
+void element_transform(const ComputedStyle* style, float x, float y, float width, float height, float out[6]);
 
 }  // namespace tui

@@ -16,7 +16,7 @@ void post_multiply(float m[6], const float n[6]) {
   std::memcpy(m, r, sizeof r);
 }
 
-void apply(float m[6], const transform_op& op, float w, float h) {
+void apply(float m[6], const TransformOp& op, float w, float h) {
   float n[6] = {1, 0, 0, 1, 0, 0};
   switch (op.op) {
     case TF_TRANSLATE:
@@ -47,7 +47,7 @@ void apply(float m[6], const transform_op& op, float w, float h) {
 
 }  // namespace
 
-void element_transform(const computed_style* s, float x, float y, float w, float h, float out[6]) {
+void element_transform(const ComputedStyle* s, float x, float y, float w, float h, float out[6]) {
   const float ox = x + resolve_length(s->other.transform_origin_x, w, 0);
   const float oy = y + resolve_length(s->other.transform_origin_y, h, 0);
   float m[6] = {1, 0, 0, 1, ox, oy};

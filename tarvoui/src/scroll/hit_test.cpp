@@ -1,7 +1,7 @@
 // Stacking order (shared with painting) and hit testing, which visits it backwards.
 #include <cmath>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "host/frame_steps.hpp"
 #include "layout/layout.hpp"
 #include "scroll/scroll.hpp"
@@ -10,23 +10,23 @@
 namespace tui {
 namespace {
 
-bool positioned(const computed_style* s) { return s->layout.position != KW_STATIC && s->layout.position != 0; }
+bool positioned(const ComputedStyle* s) { return s->layout.position != KW_STATIC && s->layout.position != 0; }
 
-bool has_transform(const computed_style* s) { return s->other.transform_count > 0 || s->other.individual_transforms; }
+bool has_transform(const ComputedStyle* s) { return s->other.transform_count > 0 || s->other.individual_transforms; }
 
 bool has_control_text(const Node* n) { return n->layout_box && n->layout_box->text; }
 
 std::int32_t z_of(const Node* n) {
-  const style_paint& p = n->computed_style->paint;
+  const StylePaint& p = n->computed_style->paint;
   return p.z_index_auto ? 0 : p.z_index;
 }
 
-void collect(Node* parent, float x, float y, positioned_entry* out, std::uint32_t capacity, std::uint32_t* count) {
+void collect(Node* parent, float x, float y, PositionedEntry* out, std::uint32_t capacity, std::uint32_t* count) {
   for (Node* c = parent->first_child; c && *count < capacity; c = c->next_sibling) {
     if (c->kind != NODE_ELEMENT || !c->computed_style || !c->layout_box) continue;
     if (c->computed_style->layout.display == DISPLAY_NONE) continue;
     if (positioned(c->computed_style)) {
-      out[(*count)++] = positioned_entry{c, x, y};
+      out[(*count)++] = PositionedEntry{c, x, y};
     } else if (!creates_stacking_context(c) && !has_control_text(c)) {
       collect(c, x + c->layout_box->x, y + c->layout_box->y, out, capacity, count);
     }
@@ -41,7 +41,7 @@ Node* hit(Node* n, float px, float py, float ox, float oy);
 
 Node* hit_children(Node* e, float px, float py, float ox, float oy) {
   if (creates_stacking_context(e)) {
-    auto* entries = static_cast<positioned_entry*>(mem_alloc(sizeof(positioned_entry) * MAX_POSITIONED));
+    auto* entries = static_cast<PositionedEntry*>(mem_alloc(sizeof(PositionedEntry) * MAX_POSITIONED));
     if (entries) {
       const std::uint32_t count = collect_positioned_by_z(e, ox, oy, entries, MAX_POSITIONED);
       for (std::uint32_t i = count; i-- > 0;) {
@@ -61,7 +61,7 @@ Node* hit_children(Node* e, float px, float py, float ox, float oy) {
 }
 
 Node* hit(Node* n, float px, float py, float ox, float oy) {
-  const layout_box* b = n->layout_box;
+  const LayoutBox* b = n->layout_box;
   if (!b || n == n->document->tooltip) return nullptr;
   float x = ox + b->x;
   float y = oy + b->y;
@@ -85,20 +85,20 @@ Node* hit(Node* n, float px, float py, float ox, float oy) {
       return nullptr;
     }
     for (std::uint32_t i = 0; i < b->run_count; ++i) {
-      const layout_run& r = b->runs[i];
+      const LayoutRun& r = b->runs[i];
       if (in_rect(px, py, x + r.x, y + r.y, r.width, r.line_height)) return n->parent;
     }
     return nullptr;
   }
   if (n->kind != NODE_ELEMENT || !n->computed_style) return nullptr;
-  const computed_style* s = n->computed_style;
+  const ComputedStyle* s = n->computed_style;
   if (s->layout.display == DISPLAY_NONE) return nullptr;
   const bool transparent = s->paint.visibility == KW_HIDDEN || s->paint.pointer_events == KW_NONE;
   const bool inline_runs = s->layout.display == DISPLAY_INLINE && b->run_count > 0 && !has_control_text(n);
   bool inside = false;
   if (inline_runs) {
     for (std::uint32_t i = 0; i < b->run_count && !inside; ++i) {
-      const layout_run& r = b->runs[i];
+      const LayoutRun& r = b->runs[i];
       inside = in_rect(px, py, ox + r.x, oy + r.y, r.width, r.line_height);
     }
   } else {
@@ -110,7 +110,7 @@ Node* hit(Node* n, float px, float py, float ox, float oy) {
     if (!in_rect(px, py, x + b->border[3], y + b->border[0], pw, ph)) return inside ? n : nullptr;
   }
   if (is_scroll_container(n) && !s->paint.scrollbars_hidden) {
-    scroll_geometry g;
+    ScrollGeometry g;
     float lx = 0;
     float ly = 0;
     if (scrollbar_hit(n, px, py, &g, &lx, &ly)) return n;
@@ -131,18 +131,18 @@ Node* hit(Node* n, float px, float py, float ox, float oy) {
 
 int creates_stacking_context(const Node* n) {
   if (!n || n->kind != NODE_ELEMENT || !n->computed_style) return 0;
-  const computed_style* s = n->computed_style;
+  const ComputedStyle* s = n->computed_style;
   if (is_root_element(n) || positioned(s)) return 1;
   if (s->layout.overflow != KW_VISIBLE && s->layout.overflow != 0) return 1;
   return s->paint.opacity < 1 || has_transform(s) ? 1 : 0;
 }
 
-std::uint32_t collect_positioned_by_z(Node* element, float x, float y, positioned_entry* entries,
+std::uint32_t collect_positioned_by_z(Node* element, float x, float y, PositionedEntry* entries,
                                       std::uint32_t capacity) {
   std::uint32_t count = 0;
   collect(element, x, y, entries, capacity, &count);
   for (std::uint32_t i = 1; i < count; ++i) {
-    const positioned_entry e = entries[i];
+    const PositionedEntry e = entries[i];
     const std::int32_t z = z_of(e.element);
     std::uint32_t j = i;
     while (j > 0 && z_of(entries[j - 1].element) > z) {

@@ -138,7 +138,7 @@ void resize_move(Document* d, float x) {
   }
   float minimum = MIN_COLUMN_WIDTH;
   if (child->computed_style) {
-    const css_length& mw = child->computed_style->layout.min_width;
+    const CssLength& mw = child->computed_style->layout.min_width;
     if (length_unit(mw) == UNIT_PX && mw.value > MIN_COLUMN_WIDTH) minimum = mw.value;
   }
   const float width = std::fmax(minimum, x - d->resize_start_x + d->resize_start_width);

@@ -1,7 +1,7 @@
 // Scroll geometry of a scroll container and the operations that move its offsets.
 #include <cmath>
 
-#include "core/tags.hpp"
+#include "atoms/tags.hpp"
 #include "dom/dom.hpp"
 #include "events/event.hpp"
 #include "host/frame_steps.hpp"
@@ -15,7 +15,7 @@ bool rtl_of(const Node* n) { return n->computed_style && n->computed_style->layo
 
 bool bars_hidden(const Node* n) { return n->computed_style && n->computed_style->paint.scrollbars_hidden; }
 
-void minmax_x(const Node* n, const scroll_geometry& g, float* lo, float* hi) {
+void minmax_x(const Node* n, const ScrollGeometry& g, float* lo, float* hi) {
   if (rtl_of(n)) {
     *lo = -g.range_x;
     *hi = 0;
@@ -54,14 +54,14 @@ void close_unrelated_popup(Node* node) {
 int is_scroll_container(const Node* n) {
   if (!n || n->kind != NODE_ELEMENT) return 0;
   if (is_root_element(n)) return 1;
-  const computed_style* s = n->computed_style;
+  const ComputedStyle* s = n->computed_style;
   return s && (s->layout.overflow == KW_AUTO || s->layout.overflow == KW_SCROLL) ? 1 : 0;
 }
 
-int scrollbar_geometry(const Node* n, scroll_geometry* g) {
-  *g = scroll_geometry{};
+int scrollbar_geometry(const Node* n, ScrollGeometry* g) {
+  *g = ScrollGeometry{};
   if (!n || !n->layout_box || !is_scroll_container(n)) return 0;
-  const layout_box* b = n->layout_box;
+  const LayoutBox* b = n->layout_box;
   float cw = 0;
   float ch = 0;
   if (is_root_element(n)) {
@@ -117,7 +117,7 @@ int scrollbar_geometry(const Node* n, scroll_geometry* g) {
 
 void scroll_clamp(Node* n) {
   if (!n || (n->scroll_x == 0 && n->scroll_y == 0)) return;
-  scroll_geometry g;
+  ScrollGeometry g;
   scrollbar_geometry(n, &g);
   float lo = 0;
   float hi = 0;
@@ -144,7 +144,7 @@ float snap_scroll_y(const Node* n, float y, float range_y, int mode) {
 
 int scroll_to(Node* n, float x, float y) {
   if (!n || !n->layout_box || !is_scroll_container(n)) return 0;
-  scroll_geometry g;
+  ScrollGeometry g;
   scrollbar_geometry(n, &g);
   float lo = 0;
   float hi = 0;
@@ -158,7 +158,7 @@ int scroll_to(Node* n, float x, float y) {
   n->scroll_x = x;
   n->scroll_y = y;
   if (n->tag_id == TAG_TEXTAREA) {
-    layout_box* b = n->layout_box;
+    LayoutBox* b = n->layout_box;
     const std::uint8_t ws = n->computed_style->layout.white_space;
     const bool moves_x = ws == KW_PRE || ws == KW_NOWRAP;
     for (std::uint32_t i = 0; i < b->run_count; ++i) {
@@ -172,8 +172,8 @@ int scroll_to(Node* n, float x, float y) {
   return 1;
 }
 
-int scrollbar_hit(const Node* n, float x, float y, scroll_geometry* g, float* lx, float* ly) {
-  *g = scroll_geometry{};
+int scrollbar_hit(const Node* n, float x, float y, ScrollGeometry* g, float* lx, float* ly) {
+  *g = ScrollGeometry{};
   *lx = *ly = 0;
   if (!n || !is_scroll_container(n) || bars_hidden(n) || !scrollbar_geometry(n, g)) return 0;
   local_point(n, x, y, lx, ly);
@@ -186,7 +186,7 @@ int scrollbar_hit(const Node* n, float x, float y, scroll_geometry* g, float* lx
 }
 
 int scrollbar_press(Node* n, float x, float y) {
-  scroll_geometry g;
+  ScrollGeometry g;
   float lx = 0;
   float ly = 0;
   const int bar = scrollbar_hit(n, x, y, &g, &lx, &ly);
@@ -217,7 +217,7 @@ int scrollbar_press(Node* n, float x, float y) {
 void scrollbar_drag(Document* d, float x, float y) {
   Node* n = d->scrollbar_drag;
   if (!n) return;
-  scroll_geometry g;
+  ScrollGeometry g;
   if (!scrollbar_geometry(n, &g)) return;
   const tui_rect r = node_viewport_rect(n);
   const bool rtl = rtl_of(n);
@@ -242,7 +242,7 @@ void scrollbar_hover(Document* d, Node* under, float x, float y) {
     element = d->scrollbar_drag;
     bar = static_cast<std::uint8_t>(d->scrollbar_drag_axis + 1);
   } else if (under) {
-    scroll_geometry g;
+    ScrollGeometry g;
     float lx = 0;
     float ly = 0;
     bar = static_cast<std::uint8_t>(scrollbar_hit(under, x, y, &g, &lx, &ly));
@@ -258,7 +258,7 @@ void scrollbar_hover(Document* d, Node* under, float x, float y) {
 Node* wheel_target(Node* n, float dx, float dy) {
   for (; n && n->kind != NODE_ROOT; n = n->parent) {
     if (!is_scroll_container(n)) continue;
-    scroll_geometry g;
+    ScrollGeometry g;
     if (!scrollbar_geometry(n, &g)) continue;
     float lo = 0;
     float hi = 0;
@@ -276,7 +276,7 @@ void scroll_into_view(Node* node) {
   Document* d = node->document;
   document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
   for (Node* a = node->parent; a && a->kind != NODE_ROOT; a = a->parent) {
-    scroll_geometry g;
+    ScrollGeometry g;
     if (!is_scroll_container(a) || !scrollbar_geometry(a, &g)) continue;
     const tui_rect r = node_viewport_rect(node);
     const tui_rect ar = node_viewport_rect(a);

@@ -8,7 +8,7 @@
 namespace tui {
 namespace {
 
-constexpr animatable_property ROWS[ANIMATABLE_COUNT] = {
+constexpr AnimatableProperty ROWS[ANIMATABLE_COUNT] = {
     {P_WIDTH, ANIM_LENGTH, 1, 0},          {P_HEIGHT, ANIM_LENGTH, 1, 0},
     {P_MIN_WIDTH, ANIM_LENGTH, 1, 0},      {P_MIN_HEIGHT, ANIM_LENGTH, 1, 0},
     {P_MAX_WIDTH, ANIM_LENGTH, 1, 0},      {P_MAX_HEIGHT, ANIM_LENGTH, 1, 0},
@@ -32,11 +32,11 @@ constexpr animatable_property ROWS[ANIMATABLE_COUNT] = {
     {P_OPACITY, ANIM_FLOAT, 0, 0},         {P_TRANSFORM, ANIM_TRANSFORM, 0, 0},
 };
 
-void* field_of(computed_style& s, int index) {
-  style_layout& l = s.layout;
-  style_paint& p = s.paint;
+void* field_of(ComputedStyle& s, int index) {
+  StyleLayout& l = s.layout;
+  StylePaint& p = s.paint;
   if (index <= 5) {
-    css_length* sizes[6] = {&l.width, &l.height, &l.min_width, &l.min_height, &l.max_width, &l.max_height};
+    CssLength* sizes[6] = {&l.width, &l.height, &l.min_width, &l.min_height, &l.max_width, &l.max_height};
     return sizes[index];
   }
   if (index <= 9) return &l.margin[index - 6];
@@ -62,10 +62,10 @@ void* field_of(computed_style& s, int index) {
   return nullptr;
 }
 
-bool same_op(const transform_op& a, const transform_op& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_op(const TransformOp& a, const TransformOp& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-transform_op identity_of(std::uint32_t op) {
-  transform_op t{};
+TransformOp identity_of(std::uint32_t op) {
+  TransformOp t{};
   t.op = op;
   if (op == TF_SCALE) {
     t.first.value = 1;
@@ -112,16 +112,16 @@ int animatable_index(int property) {
   return -1;
 }
 
-const animatable_property& animatable_row(int index) { return ROWS[index]; }
+const AnimatableProperty& animatable_row(int index) { return ROWS[index]; }
 
-anim_value read_anim_value(const computed_style& style, int index) {
-  anim_value v;
+AnimValue read_anim_value(const ComputedStyle& style, int index) {
+  AnimValue v;
   std::memset(static_cast<void*>(&v), 0, sizeof v);
   v.kind = ROWS[index].kind;
-  auto& s = const_cast<computed_style&>(style);
+  auto& s = const_cast<ComputedStyle&>(style);
   if (v.kind == ANIM_TRANSFORM) {
     v.count = style.other.transform_count < MAX_ANIM_TRANSFORMS ? style.other.transform_count : MAX_ANIM_TRANSFORMS;
-    if (v.count) std::memcpy(static_cast<void*>(v.ops), style.other.transforms, sizeof(transform_op) * v.count);
+    if (v.count) std::memcpy(static_cast<void*>(v.ops), style.other.transforms, sizeof(TransformOp) * v.count);
     return v;
   }
   const void* f = field_of(s, index);
@@ -131,7 +131,7 @@ anim_value read_anim_value(const computed_style& style, int index) {
   return v;
 }
 
-void write_anim_value(computed_style& style, int index, const anim_value& v) {
+void write_anim_value(ComputedStyle& style, int index, const AnimValue& v) {
   if (v.kind == ANIM_TRANSFORM) return;  // transforms need storage: see write_transform_value
   void* f = field_of(style, index);
   if (v.kind == ANIM_LENGTH) std::memcpy(f, &v.length, sizeof v.length);
@@ -139,7 +139,7 @@ void write_anim_value(computed_style& style, int index, const anim_value& v) {
   else std::memcpy(f, &v.number, sizeof v.number);
 }
 
-bool anim_equal(const anim_value& a, const anim_value& b) {
+bool anim_equal(const AnimValue& a, const AnimValue& b) {
   switch (a.kind) {
     case ANIM_LENGTH: return a.length.value == b.length.value && a.length.unit == b.length.unit;
     case ANIM_COLOR: return a.color == b.color;
@@ -153,7 +153,7 @@ bool anim_equal(const anim_value& a, const anim_value& b) {
   }
 }
 
-bool anim_interpolable(const anim_value& a, const anim_value& b) {
+bool anim_interpolable(const AnimValue& a, const AnimValue& b) {
   switch (a.kind) {
     case ANIM_LENGTH: return a.length.unit == b.length.unit && a.length.unit < 3;
     case ANIM_TRANSFORM:
@@ -167,17 +167,17 @@ bool anim_interpolable(const anim_value& a, const anim_value& b) {
   }
 }
 
-anim_value anim_interpolate(const anim_value& from, const anim_value& to, double p) {
-  anim_value r = from;
+AnimValue anim_interpolate(const AnimValue& from, const AnimValue& to, double p) {
+  AnimValue r = from;
   switch (from.kind) {
     case ANIM_LENGTH: r.length.value = lerp(from.length.value, to.length.value, p); break;
     case ANIM_COLOR: r.color = mix_colors(from.color, to.color, p); break;
     case ANIM_TRANSFORM: {
       r.count = from.count ? from.count : to.count;
       for (std::uint16_t i = 0; i < r.count; ++i) {
-        const transform_op a = from.count ? from.ops[i] : identity_of(to.ops[i].op);
-        const transform_op b = to.count ? to.ops[i] : identity_of(from.ops[i].op);
-        transform_op& o = r.ops[i];
+        const TransformOp a = from.count ? from.ops[i] : identity_of(to.ops[i].op);
+        const TransformOp b = to.count ? to.ops[i] : identity_of(from.ops[i].op);
+        TransformOp& o = r.ops[i];
         o = a;
         o.first.value = lerp(a.first.value, b.first.value, p);
         o.second.value = lerp(a.second.value, b.second.value, p);
@@ -190,7 +190,7 @@ anim_value anim_interpolate(const anim_value& from, const anim_value& to, double
   return r;
 }
 
-double evaluate_timing(const timing_function& t, double x) {
+double evaluate_timing(const TimingFunction& t, double x) {
   if (x <= 0) return 0;
   if (x >= 1) return 1;
   double x1 = 0.25, y1 = 0.1, x2 = 0.25, y2 = 1;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "css/style_sheet.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
@@ -15,14 +15,14 @@ namespace {
 
 constexpr double NO_FRAME = 1e300;
 
-void free_instance(animation_instance* a) {
+void free_instance(AnimationInstance* a) {
   if (!a) return;
   mem_free(a->values);
   mem_free(a->declared);
   mem_free(a);
 }
 
-void free_state_memory(animation_state* s) {
+void free_state_memory(AnimationState* s) {
   if (!s) return;
   for (std::uint16_t i = 0; i < s->instance_count; ++i) free_instance(s->instances[i]);
   mem_free(s->transitions);
@@ -50,10 +50,10 @@ bool join_list(Document* d, Node* node) {
   return true;
 }
 
-animation_state* ensure_state(Document* d, Node* node) {
+AnimationState* ensure_state(Document* d, Node* node) {
   if (node->animation) return node->animation;
   owned_part_releasers().animation = free_state_memory;
-  auto* s = static_cast<animation_state*>(mem_calloc(1, sizeof(animation_state)));
+  auto* s = static_cast<AnimationState*>(mem_calloc(1, sizeof(AnimationState)));
   if (!s) return nullptr;
   if (!join_list(d, node)) {
     mem_free(s);
@@ -65,7 +65,7 @@ animation_state* ensure_state(Document* d, Node* node) {
 }
 
 // Values go straight into the style; a transform list needs arena storage of its own.
-void write_value(Document* d, computed_style& style, int index, const anim_value& v) {
+void write_value(Document* d, ComputedStyle& style, int index, const AnimValue& v) {
   if (v.kind != ANIM_TRANSFORM) {
     write_anim_value(style, index, v);
     return;
@@ -75,14 +75,14 @@ void write_value(Document* d, computed_style& style, int index, const anim_value
     style.other.transform_count = 0;
     return;
   }
-  auto* ops = static_cast<transform_op*>(arena_alloc(&d->style_arena, sizeof(transform_op) * v.count, alignof(transform_op)));
+  auto* ops = static_cast<TransformOp*>(arena_alloc(&d->style_arena, sizeof(TransformOp) * v.count, alignof(TransformOp)));
   if (!ops) return;
-  std::memcpy(static_cast<void*>(ops), v.ops, sizeof(transform_op) * v.count);
+  std::memcpy(static_cast<void*>(ops), v.ops, sizeof(TransformOp) * v.count);
   style.other.transforms = ops;
   style.other.transform_count = v.count;
 }
 
-bool may_animate(const Node* node, const computed_style* fresh) {
+bool may_animate(const Node* node, const ComputedStyle* fresh) {
   if (fresh->layout.display == DISPLAY_NONE) return false;
   for (const Node* a = node->parent; a && a->kind == NODE_ELEMENT; a = a->parent) {
     if (a->computed_style && a->computed_style->layout.display == DISPLAY_NONE) return false;
@@ -90,36 +90,36 @@ bool may_animate(const Node* node, const computed_style* fresh) {
   return true;
 }
 
-const transition_entry* entry_for(const computed_style& s, int property) {
+const TransitionEntry* entry_for(const ComputedStyle& s, int property) {
   for (std::uint16_t i = s.other.transition_count; i > 0; --i) {
-    const transition_entry& e = s.other.transitions[i - 1];
+    const TransitionEntry& e = s.other.transitions[i - 1];
     if (e.property == property || e.property == -1) return &e;
   }
   return nullptr;
 }
 
-bool add_transition(Document* d, Node* node, const transition_record& r) {
-  animation_state* s = ensure_state(d, node);
+bool add_transition(Document* d, Node* node, const TransitionRecord& r) {
+  AnimationState* s = ensure_state(d, node);
   if (!s) return false;
   if (s->transition_count == s->transition_capacity) {
     const std::uint32_t capacity = s->transition_capacity ? s->transition_capacity * 2u : 4u;
     if (capacity > 0xFFFF) return false;
-    void* grown = mem_realloc(s->transitions, sizeof(transition_record) * capacity);
+    void* grown = mem_realloc(s->transitions, sizeof(TransitionRecord) * capacity);
     if (!grown) return false;
-    s->transitions = static_cast<transition_record*>(grown);
+    s->transitions = static_cast<TransitionRecord*>(grown);
     s->transition_capacity = static_cast<std::uint16_t>(capacity);
   }
   std::memcpy(static_cast<void*>(&s->transitions[s->transition_count++]), &r, sizeof r);
   return true;
 }
 
-void remove_transition(animation_state* s, std::uint16_t i) {
+void remove_transition(AnimationState* s, std::uint16_t i) {
   s->transitions[i] = s->transitions[--s->transition_count];
 }
 
 // --- keyframe instances ---
 
-int instance_state(const animation_instance& a, double t, double& progress) {
+int instance_state(const AnimationInstance& a, double t, double& progress) {
   const double elapsed = (t - a.start) - a.delay;
   if (elapsed < 0) {
     progress = 0;
@@ -141,17 +141,17 @@ int instance_state(const animation_instance& a, double t, double& progress) {
   return 1;
 }
 
-void apply_instance(Document* d, animation_instance& a, computed_style& style, double x, bool restore) {
+void apply_instance(Document* d, AnimationInstance& a, ComputedStyle& style, double x, bool restore) {
   for (std::uint8_t k = 0; k < a.property_count; ++k) {
-    anim_value out = a.base[k];
+    AnimValue out = a.base[k];
     if (!restore) {
       double lo_offset = 0, hi_offset = 1;
-      const anim_value* lo = &a.base[k];
-      const anim_value* hi = &a.base[k];
+      const AnimValue* lo = &a.base[k];
+      const AnimValue* hi = &a.base[k];
       for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
         if (!a.declared[f * a.property_count + k]) continue;
         const double o = a.offsets[f];
-        const anim_value* v = &a.values[f * a.property_count + k];
+        const AnimValue* v = &a.values[f * a.property_count + k];
         if (o <= x && o >= lo_offset) {
           lo_offset = o;
           lo = v;
@@ -177,11 +177,11 @@ void apply_instance(Document* d, animation_instance& a, computed_style& style, d
   }
 }
 
-animation_instance* build_instance(Document* d, Node* node, const computed_style& style, const animation_entry& e) {
+AnimationInstance* build_instance(Document* d, Node* node, const ComputedStyle& style, const AnimationEntry& e) {
   if (!d->author_sheet) return nullptr;
-  const keyframes_set* set = find_keyframes(*d->author_sheet, e.name);
+  const KeyframesSet* set = find_keyframes(*d->author_sheet, e.name);
   if (!set || set->count == 0 || set->count > 32) return nullptr;
-  auto* a = static_cast<animation_instance*>(mem_calloc(1, sizeof(animation_instance)));
+  auto* a = static_cast<AnimationInstance*>(mem_calloc(1, sizeof(AnimationInstance)));
   if (!a) return nullptr;
   for (std::uint32_t f = 0; f < set->count; ++f) {
     for (std::uint16_t i = 0; i < set->frames[f].declaration_count; ++i) {
@@ -194,7 +194,7 @@ animation_instance* build_instance(Document* d, Node* node, const computed_style
   }
   const std::size_t cells = static_cast<std::size_t>(set->count) * a->property_count;
   if (a->property_count == 0 ||
-      !(a->values = static_cast<anim_value*>(mem_calloc(cells, sizeof(anim_value)))) ||
+      !(a->values = static_cast<AnimValue*>(mem_calloc(cells, sizeof(AnimValue)))) ||
       !(a->declared = static_cast<std::uint8_t*>(mem_calloc(cells, 1)))) {
     free_instance(a);
     return nullptr;
@@ -202,9 +202,9 @@ animation_instance* build_instance(Document* d, Node* node, const computed_style
   a->name = e.name;
   a->keyframe_count = static_cast<std::uint8_t>(set->count);
   for (std::uint8_t k = 0; k < a->property_count; ++k) a->base[k] = a->output[k] = read_anim_value(style, a->properties[k]);
-  computed_style copy;
+  ComputedStyle copy;
   for (std::uint32_t f = 0; f < set->count; ++f) {
-    const keyframe& frame = set->frames[f];
+    const Keyframe& frame = set->frames[f];
     a->offsets[f] = frame.offset;
     copy_style(&copy, &style);
     apply_keyframe_declarations(d, node, &copy, frame.declarations, frame.declaration_count);
@@ -228,8 +228,8 @@ animation_instance* build_instance(Document* d, Node* node, const computed_style
   return a;
 }
 
-void update_animations(Document* d, Node* node, computed_style& fresh) {
-  animation_state* s = node->animation;
+void update_animations(Document* d, Node* node, ComputedStyle& fresh) {
+  AnimationState* s = node->animation;
   if (fresh.other.animation_count == 0) {
     if (s) {
       for (std::uint16_t i = 0; i < s->instance_count; ++i) free_instance(s->instances[i]);
@@ -237,15 +237,15 @@ void update_animations(Document* d, Node* node, computed_style& fresh) {
     }
     return;
   }
-  animation_instance* made[MAX_INSTANCES] = {};
+  AnimationInstance* made[MAX_INSTANCES] = {};
   int count = 0;
   for (std::uint16_t i = 0; i < fresh.other.animation_count && count < MAX_INSTANCES; ++i) {
-    const animation_entry& e = fresh.other.animations[i];
+    const AnimationEntry& e = fresh.other.animations[i];
     if (e.name == atom_find(&d->atoms, "none", 4) && e.name) continue;
-    animation_instance* a = build_instance(d, node, fresh, e);
+    AnimationInstance* a = build_instance(d, node, fresh, e);
     if (!a) continue;
     for (std::uint16_t k = 0; s && k < s->instance_count; ++k) {
-      animation_instance* old = s->instances[k];
+      AnimationInstance* old = s->instances[k];
       if (old && old->name == a->name && old->duration == a->duration && old->delay == a->delay &&
           old->iterations == a->iterations && old->alternate == a->alternate) {
         a->start = old->start;
@@ -275,19 +275,19 @@ void update_animations(Document* d, Node* node, computed_style& fresh) {
 }
 
 void drop_state_if_empty(Node* node) {
-  animation_state* s = node->animation;
+  AnimationState* s = node->animation;
   if (s && s->transition_count == 0 && s->instance_count == 0) anim_state_free(node);
 }
 
 void invalidate_for(Node* node, int index) {
-  const animatable_property& row = animatable_row(index);
+  const AnimatableProperty& row = animatable_row(index);
   std::uint8_t bits = DIRTY_PAINT;
   if (row.layout) bits |= DIRTY_LAYOUT;
   if (row.inherited) bits |= DIRTY_STYLE;
   node_invalidate(node, bits);
 }
 
-double smallest_offset_step(const animation_instance& a) {
+double smallest_offset_step(const AnimationInstance& a) {
   double g = 1;
   for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
     if (a.offsets[f] > 0 && a.offsets[f] < 1 && a.offsets[f] < g) g = a.offsets[f];
@@ -300,7 +300,7 @@ double smallest_offset_step(const animation_instance& a) {
   return g;
 }
 
-double next_frame_time(double now, double start, double delay, double duration, const timing_function& t,
+double next_frame_time(double now, double start, double delay, double duration, const TimingFunction& t,
                        double step_fraction) {
   if (t.kind != 6 || t.p[0] <= 0) return now;
   if (now < start + delay) return start + delay;
@@ -320,16 +320,16 @@ void anim_state_free(Node* node) {
   node->animation = nullptr;
 }
 
-void start_transitions(Document* d, Node* node, const computed_style* old_style, computed_style* fresh) {
+void start_transitions(Document* d, Node* node, const ComputedStyle* old_style, ComputedStyle* fresh) {
   const double now = d->current_time;
   if (!may_animate(node, fresh)) {
     anim_state_free(node);
     return;
   }
-  if (animation_state* s = node->animation) {
+  if (AnimationState* s = node->animation) {
     for (std::uint16_t i = 0; i < s->transition_count;) {
-      transition_record& r = s->transitions[i];
-      const anim_value target = read_anim_value(*fresh, r.property);
+      TransitionRecord& r = s->transitions[i];
+      const AnimValue target = read_anim_value(*fresh, r.property);
       if (!anim_equal(target, r.to)) {
         r.from = r.current;
         r.to = target;
@@ -345,16 +345,16 @@ void start_transitions(Document* d, Node* node, const computed_style* old_style,
   }
   if (old_style && fresh->other.transition_count) {
     for (int index = 0; index < ANIMATABLE_COUNT; ++index) {
-      animation_state* s = node->animation;
+      AnimationState* s = node->animation;
       bool has_record = false;
       for (std::uint16_t i = 0; s && i < s->transition_count; ++i) has_record |= s->transitions[i].property == index;
       if (has_record) continue;
-      const anim_value from = read_anim_value(*old_style, index);
-      const anim_value to = read_anim_value(*fresh, index);
+      const AnimValue from = read_anim_value(*old_style, index);
+      const AnimValue to = read_anim_value(*fresh, index);
       if (anim_equal(from, to) || !anim_interpolable(from, to)) continue;
-      const transition_entry* e = entry_for(*fresh, animatable_row(index).property);
+      const TransitionEntry* e = entry_for(*fresh, animatable_row(index).property);
       if (!e || (e->duration <= 0 && e->delay <= 0)) continue;
-      transition_record r;
+      TransitionRecord r;
       std::memset(static_cast<void*>(&r), 0, sizeof r);
       r.property = static_cast<std::int16_t>(index);
       r.start = now;
@@ -378,8 +378,8 @@ int animations_tick(Document* d, double now) {
   double earliest = NO_FRAME;
   for (std::uint32_t i = 0; i < d->animated_count;) {
     Node* node = d->animated[i];
-    animation_state* s = node->animation;
-    computed_style* style = node->computed_style;
+    AnimationState* s = node->animation;
+    ComputedStyle* style = node->computed_style;
     if (!style || !s) {
       if (s) {
         free_state_memory(s);
@@ -389,7 +389,7 @@ int animations_tick(Document* d, double now) {
       continue;
     }
     for (std::uint16_t k = 0; k < s->transition_count;) {
-      transition_record& r = s->transitions[k];
+      TransitionRecord& r = s->transitions[k];
       const double duration = r.duration > 0 ? r.duration : 1;
       const double p = (now - r.start - r.delay) / duration;
       if (p >= 1 || r.duration <= 0) {
@@ -409,7 +409,7 @@ int animations_tick(Document* d, double now) {
       ++k;
     }
     for (std::uint16_t k = 0; k < s->instance_count; ++k) {
-      animation_instance& a = *s->instances[k];
+      AnimationInstance& a = *s->instances[k];
       double progress = 0;
       const int state = instance_state(a, now, progress);
       if (state == 1) {

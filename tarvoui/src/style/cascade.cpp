@@ -4,9 +4,9 @@
 #include <new>
 
 #include "bidi/bidi.hpp"
-#include "core/hash.hpp"
-#include "core/memory.hpp"
-#include "core/tags.hpp"
+#include "atoms/hash.hpp"
+#include "memory/memory.hpp"
+#include "atoms/tags.hpp"
 #include "css/vocabulary.hpp"
 #include "dom/dom.hpp"
 #include "style/cascade_context.hpp"
@@ -16,70 +16,70 @@
 namespace tui {
 namespace {
 
-enum pass_kind { PASS_VALUES = 0, PASS_FONT = 1, PASS_CUSTOM = 2 };
+enum PassKind { PASS_VALUES = 0, PASS_FONT = 1, PASS_CUSTOM = 2 };
 
-struct applied_sources {
-  const matched_rule* rules;
+struct AppliedSources {
+  const MatchedRule* rules;
   std::uint32_t rule_count;
-  const declaration* inline_declarations;
+  const Declaration* inline_declarations;
   std::uint16_t inline_count;
 };
 
-void apply_declaration(cascade_context& cx, const declaration& d);
+void apply_declaration(CascadeContext& cascade, const Declaration& d);
 
-void append_custom(cascade_context& cx, const declaration& d) {
+void append_custom(CascadeContext& cascade, const Declaration& d) {
   if (d.value.kind != VK_RAW || !d.value.pointer) return;
-  Arena* arena = style_arena(cx);
-  style_other& o = cx.style->other;
+  Arena* arena = style_arena(cascade);
+  StyleOther& o = cascade.style->other;
   if (o.custom_count == 0xFFFF) return;
   const auto n = static_cast<std::uint16_t>(d.value.aux > 0 ? d.value.aux : 0);
   const char* text = static_cast<const char*>(d.value.pointer);
-  if (cx.style_attribute) {
+  if (cascade.style_attribute) {
     text = arena_strdup(arena, text, n);
     if (!text) return;
   }
-  auto* list = static_cast<custom_property*>(
-      arena_alloc(arena, sizeof(custom_property) * (o.custom_count + 1u), alignof(custom_property)));
+  auto* list = static_cast<CustomProperty*>(
+      arena_alloc(arena, sizeof(CustomProperty) * (o.custom_count + 1u), alignof(CustomProperty)));
   if (!list) return;
-  if (o.custom_count) std::memcpy(static_cast<void*>(list), o.custom, sizeof(custom_property) * o.custom_count);
-  list[o.custom_count] = custom_property{d.name, n, text};
+  if (o.custom_count) std::memcpy(static_cast<void*>(list), o.custom, sizeof(CustomProperty) * o.custom_count);
+  list[o.custom_count] = CustomProperty{d.name, n, text};
   o.custom = list;
   ++o.custom_count;
 }
 
-void apply_substituted(cascade_context& cx, const declaration& d) {
-  cascade_state* state = cascade_of(cx.document);
+void apply_substituted(CascadeContext& cascade, const Declaration& d) {
+  CascadeState* state = cascade_of(cascade.document);
   std::size_t n = 0;
-  const char* text = substitute_var(cx.document, cx.style, static_cast<const char*>(d.value.pointer),
+  const char* text = substitute_var(cascade.document, cascade.style, static_cast<const char*>(d.value.pointer),
                                     d.value.aux > 0 ? static_cast<std::size_t>(d.value.aux) : 0, n);
   if (!text) return;
   if (d.property == P_PENDING_SHORTHAND) {
-    const AtomTable* atoms = &cx.document->atoms;
-    const declaration* expanded = nullptr;
+    const AtomTable* atoms = &cascade.document->atoms;
+    const Declaration* expanded = nullptr;
     std::uint16_t count = 0;
     if (!expand_pending_shorthand(state->scratch, atom_text(atoms, d.name), atom_length(atoms, d.name), text, n,
                                   expanded, count)) {
       return;
     }
     for (std::uint16_t i = 0; i < count; ++i) {
-      declaration copy = expanded[i];
+      Declaration copy = expanded[i];
       if (copy.value.kind == VK_RAW || copy.property == P_PENDING_SHORTHAND) continue;
-      if (!copy_value_arrays(style_arena(cx), copy.value)) continue;
-      apply_declaration(cx, copy);
+      if (!copy_value_arrays(style_arena(cascade), copy.value)) continue;
+      apply_declaration(cascade, copy);
     }
     return;
   }
-  css_value v;
+  CssValue v;
   if (!reparse_property_value(state->scratch, d.property, text, n, v) || v.kind == VK_RAW) return;
-  if (!copy_value_arrays(style_arena(cx), v)) return;
-  apply_property_value(cx, d.property, v);
+  if (!copy_value_arrays(style_arena(cascade), v)) return;
+  apply_property_value(cascade, d.property, v);
 }
 
-void apply_declaration(cascade_context& cx, const declaration& d) {
+void apply_declaration(CascadeContext& cascade, const Declaration& d) {
   const bool raw = d.value.kind == VK_RAW || d.property == P_PENDING_SHORTHAND;
-  switch (cx.pass) {
+  switch (cascade.pass) {
     case PASS_CUSTOM:
-      if (d.property == P_CUSTOM) append_custom(cx, d);
+      if (d.property == P_CUSTOM) append_custom(cascade, d);
       return;
     case PASS_FONT:
       if (d.property != P_FONT_SIZE && d.property != P_DIRECTION) return;
@@ -89,40 +89,40 @@ void apply_declaration(cascade_context& cx, const declaration& d) {
       break;
   }
   if (raw) {
-    if (d.value.kind == VK_RAW && d.value.pointer) apply_substituted(cx, d);
+    if (d.value.kind == VK_RAW && d.value.pointer) apply_substituted(cascade, d);
     return;
   }
-  cx.whole_layers = d.property == P_BACKGROUND_IMAGE && d.name != 0;
-  apply_property_value(cx, d.property, d.value);
-  cx.whole_layers = false;
+  cascade.whole_layers = d.property == P_BACKGROUND_IMAGE && d.name != 0;
+  apply_property_value(cascade, d.property, d.value);
+  cascade.whole_layers = false;
 }
 
-void run_passes_by_scanning(cascade_context& cx, const applied_sources& src) {
+void run_passes_by_scanning(CascadeContext& cascade, const AppliedSources& src) {
   for (int pass = PASS_CUSTOM; pass >= PASS_VALUES; --pass) {
-    cx.pass = pass;
+    cascade.pass = pass;
     for (std::uint8_t important = 0; important < 2; ++important) {
       for (std::uint32_t r = 0; r < src.rule_count; ++r) {
-        const css_rule& rule = *src.rules[r].rule;
+        const CssRule& rule = *src.rules[r].rule;
         for (std::uint16_t i = 0; i < rule.declaration_count; ++i) {
-          if (rule.declarations[i].important == important) apply_declaration(cx, rule.declarations[i]);
+          if (rule.declarations[i].important == important) apply_declaration(cascade, rule.declarations[i]);
         }
       }
-      cx.style_attribute = true;
+      cascade.style_attribute = true;
       for (std::uint16_t i = 0; i < src.inline_count; ++i) {
-        if (src.inline_declarations[i].important == important) apply_declaration(cx, src.inline_declarations[i]);
+        if (src.inline_declarations[i].important == important) apply_declaration(cascade, src.inline_declarations[i]);
       }
-      cx.style_attribute = false;
+      cascade.style_attribute = false;
     }
   }
 }
 
 // Application order: passes 2, 1, 0; in each, normal then important; in each, the rules in
 // their sorted order and then the style attribute. Six buckets filled in one counting sort.
-int bucket_of(int pass, const declaration& d) { return (PASS_CUSTOM - pass) * 2 + (d.important ? 1 : 0); }
+int bucket_of(int pass, const Declaration& d) { return (PASS_CUSTOM - pass) * 2 + (d.important ? 1 : 0); }
 
 template <class Fn>
-void each_placement(const applied_sources& src, Fn place) {
-  auto visit = [&](const declaration& d, std::uint8_t from_attribute) {
+void each_placement(const AppliedSources& src, Fn place) {
+  auto visit = [&](const Declaration& d, std::uint8_t from_attribute) {
     if (d.property == P_CUSTOM) {
       place(d, from_attribute, PASS_CUSTOM);
     } else if (d.property == P_FONT_SIZE) {
@@ -133,48 +133,48 @@ void each_placement(const applied_sources& src, Fn place) {
     }
   };
   for (std::uint32_t r = 0; r < src.rule_count; ++r) {
-    const css_rule& rule = *src.rules[r].rule;
+    const CssRule& rule = *src.rules[r].rule;
     for (std::uint16_t i = 0; i < rule.declaration_count; ++i) visit(rule.declarations[i], 0);
   }
   for (std::uint16_t i = 0; i < src.inline_count; ++i) visit(src.inline_declarations[i], 1);
 }
 
 // Most elements match only rules of plain declarations: they apply in one scan, in order.
-bool all_plain(const cascade_context& cx, const applied_sources& src) {
+bool all_plain(const CascadeContext& cascade, const AppliedSources& src) {
   if (src.inline_count) return false;
-  const cascade_state* state = cascade_of(cx.document);
+  const CascadeState* state = cascade_of(cascade.document);
   for (std::uint32_t r = 0; r < src.rule_count; ++r) {
-    const style_sheet* sheet = (src.rules[r].order >> 24) ? cx.document->author_sheet : &state->user_agent;
+    const StyleSheet* sheet = (src.rules[r].order >> 24) ? cascade.document->author_sheet : &state->user_agent;
     if (!sheet || !rule_is_plain(*sheet, src.rules[r].rule)) return false;
   }
   return true;
 }
 
-void run_passes(cascade_context& cx, const applied_sources& src) {
-  cascade_state* state = cascade_of(cx.document);
-  if (all_plain(cx, src)) {
-    cx.pass = PASS_VALUES;
+void run_passes(CascadeContext& cascade, const AppliedSources& src) {
+  CascadeState* state = cascade_of(cascade.document);
+  if (all_plain(cascade, src)) {
+    cascade.pass = PASS_VALUES;
     for (std::uint32_t r = 0; r < src.rule_count; ++r) {
-      const css_rule& rule = *src.rules[r].rule;
-      for (std::uint16_t i = 0; i < rule.declaration_count; ++i) apply_declaration(cx, rule.declarations[i]);
+      const CssRule& rule = *src.rules[r].rule;
+      for (std::uint16_t i = 0; i < rule.declaration_count; ++i) apply_declaration(cascade, rule.declarations[i]);
     }
     return;
   }
   std::uint32_t counts[6] = {};
   std::uint64_t total = 0;
-  each_placement(src, [&](const declaration& d, std::uint8_t, int pass) {
+  each_placement(src, [&](const Declaration& d, std::uint8_t, int pass) {
     ++counts[bucket_of(pass, d)];
     ++total;
   });
   if (total > state->ordered_capacity) {
     std::uint64_t capacity = state->ordered_capacity ? state->ordered_capacity : 256;
     while (capacity < total) capacity *= 2;
-    void* grown = capacity <= UINT32_MAX ? mem_realloc(state->ordered, sizeof(cascade_state::ordered_declaration) * capacity) : nullptr;
+    void* grown = capacity <= UINT32_MAX ? mem_realloc(state->ordered, sizeof(CascadeState::OrderedDeclaration) * capacity) : nullptr;
     if (!grown) {
-      run_passes_by_scanning(cx, src);
+      run_passes_by_scanning(cascade, src);
       return;
     }
-    state->ordered = static_cast<cascade_state::ordered_declaration*>(grown);
+    state->ordered = static_cast<CascadeState::OrderedDeclaration*>(grown);
     state->ordered_capacity = static_cast<std::uint32_t>(capacity);
   }
   std::uint32_t next[6];
@@ -183,17 +183,17 @@ void run_passes(cascade_context& cx, const applied_sources& src) {
     next[b] = start;
     start += counts[b];
   }
-  each_placement(src, [&](const declaration& d, std::uint8_t from_attribute, int pass) {
+  each_placement(src, [&](const Declaration& d, std::uint8_t from_attribute, int pass) {
     state->ordered[next[bucket_of(pass, d)]++] = {&d, from_attribute, static_cast<std::uint8_t>(pass)};
   });
   for (std::uint64_t i = 0; i < total; ++i) {
-    const cascade_state::ordered_declaration& o = state->ordered[i];
-    cx.pass = o.pass;
-    cx.style_attribute = o.from_style_attribute != 0;
-    apply_declaration(cx, *o.decl);
+    const CascadeState::OrderedDeclaration& o = state->ordered[i];
+    cascade.pass = o.pass;
+    cascade.style_attribute = o.from_style_attribute != 0;
+    apply_declaration(cascade, *o.decl);
   }
-  cx.style_attribute = false;
-  cx.pass = PASS_VALUES;
+  cascade.style_attribute = false;
+  cascade.pass = PASS_VALUES;
 }
 
 int content_direction(const Document* d, const Node* element) {
@@ -216,7 +216,7 @@ int content_direction(const Document* d, const Node* element) {
   return 0;
 }
 
-void apply_dir_attribute(Document* d, const Node* node, computed_style* s) {
+void apply_dir_attribute(Document* d, const Node* node, ComputedStyle* s) {
   if (node->generated_kind) return;
   const Attribute* a = find_attribute(node, d->names.dir);
   if (!a || !a->value) return;
@@ -240,7 +240,7 @@ void apply_dir_attribute(Document* d, const Node* node, computed_style* s) {
   s->layout.unicode_bidi = KW_ISOLATE;
 }
 
-void apply_lang_attribute(Document* d, const Node* node, computed_style* s) {
+void apply_lang_attribute(Document* d, const Node* node, ComputedStyle* s) {
   if (node->generated_kind) return;
   const Atom lang = atom_find(&d->atoms, "lang", 4);
   if (!lang) return;
@@ -250,23 +250,23 @@ void apply_lang_attribute(Document* d, const Node* node, computed_style* s) {
 }
 
 // A colour from a pseudo-element declaration, or false when it gives none.
-bool declared_color(cascade_context& cx, const declaration& d, std::uint32_t& out) {
-  css_value v = d.value;
+bool declared_color(CascadeContext& cascade, const Declaration& d, std::uint32_t& out) {
+  CssValue v = d.value;
   if (v.kind == VK_RAW && v.pointer) {
     std::size_t n = 0;
-    const char* text = substitute_var(cx.document, cx.style, static_cast<const char*>(v.pointer),
+    const char* text = substitute_var(cascade.document, cascade.style, static_cast<const char*>(v.pointer),
                                       v.aux > 0 ? static_cast<std::size_t>(v.aux) : 0, n);
-    if (!text || !reparse_property_value(cascade_of(cx.document)->scratch, d.property, text, n, v)) return false;
+    if (!text || !reparse_property_value(cascade_of(cascade.document)->scratch, d.property, text, n, v)) return false;
   }
   if (v.kind != VK_COLOR) return false;
-  out = v.color == COLOR_CURRENT ? cx.style->paint.color : v.color;
+  out = v.color == COLOR_CURRENT ? cascade.style->paint.color : v.color;
   return true;
 }
 
-void pseudo_colors(cascade_context& cx, Document* d, Node* element) {
-  style_sheet* author = d->author_sheet;
+void pseudo_colors(CascadeContext& cascade, Document* d, Node* element) {
+  StyleSheet* author = d->author_sheet;
   if (!author || !(author->flags & SHEET_PSEUDO_ELEMENTS)) return;
-  cascade_state* state = cascade_of(d);
+  CascadeState* state = cascade_of(d);
   auto run = [&](std::uint8_t kind, auto&& take) {
     Node pseudo;
     std::memset(static_cast<void*>(&pseudo), 0, sizeof pseudo);
@@ -277,21 +277,21 @@ void pseudo_colors(cascade_context& cx, Document* d, Node* element) {
     pseudo.generated_kind = kind;
     // Matches land after the element's own, which are no longer needed.
     std::uint32_t count = 0;
-    matched_rule* m = state->matches;
+    MatchedRule* m = state->matches;
     collect_matches(d, *author, 1, &pseudo, element, m, count);
     sort_matches(m, count);
     for (std::uint32_t r = 0; r < count; ++r) {
-      const css_rule& rule = *m[r].rule;
+      const CssRule& rule = *m[r].rule;
       for (std::uint16_t i = 0; i < rule.declaration_count; ++i) {
         std::uint32_t c = 0;
-        const declaration& decl = rule.declarations[i];
-        if ((decl.property == P_COLOR || decl.property == P_BACKGROUND_COLOR) && declared_color(cx, decl, c)) {
+        const Declaration& decl = rule.declarations[i];
+        if ((decl.property == P_COLOR || decl.property == P_BACKGROUND_COLOR) && declared_color(cascade, decl, c)) {
           take(decl.property, c);
         }
       }
     }
   };
-  style_paint& p = cx.style->paint;
+  StylePaint& p = cascade.style->paint;
   if (element->tag_id == TAG_INPUT || element->tag_id == TAG_TEXTAREA) {
     run(PE_PLACEHOLDER, [&](int prop, std::uint32_t c) {
       if (prop == P_COLOR) p.placeholder_color = c;
@@ -308,16 +308,16 @@ void pseudo_colors(cascade_context& cx, Document* d, Node* element) {
   }
 }
 
-bool copy_drop_shadow_colors(cascade_context& cx) {
-  style_paint& p = cx.style->paint;
+bool copy_drop_shadow_colors(CascadeContext& cascade) {
+  StylePaint& p = cascade.style->paint;
   bool needs = false;
   for (std::uint8_t i = 0; i < p.filter_count; ++i) {
     needs |= p.filters[i].kind == 10 && p.filters[i].color == COLOR_CURRENT;
   }
   if (!needs) return true;
-  auto* copy = static_cast<filter_op*>(arena_alloc(style_arena(cx), sizeof(filter_op) * p.filter_count, alignof(filter_op)));
+  auto* copy = static_cast<FilterOp*>(arena_alloc(style_arena(cascade), sizeof(FilterOp) * p.filter_count, alignof(FilterOp)));
   if (!copy) return false;
-  std::memcpy(static_cast<void*>(copy), p.filters, sizeof(filter_op) * p.filter_count);
+  std::memcpy(static_cast<void*>(copy), p.filters, sizeof(FilterOp) * p.filter_count);
   for (std::uint8_t i = 0; i < p.filter_count; ++i) {
     if (copy[i].kind == 10 && copy[i].color == COLOR_CURRENT) copy[i].color = p.color;
   }
@@ -335,11 +335,11 @@ void own_array(Arena* arena, const T*& pointer, C count) {
 }
 
 // Style-attribute values live in the scratch sheet, which the next computation reuses.
-void own_attribute_arrays(cascade_context& cx) {
-  Arena* a = style_arena(cx);
-  style_layout& l = cx.style->layout;
-  style_paint& p = cx.style->paint;
-  style_other& o = cx.style->other;
+void own_attribute_arrays(CascadeContext& cascade) {
+  Arena* a = style_arena(cascade);
+  StyleLayout& l = cascade.style->layout;
+  StylePaint& p = cascade.style->paint;
+  StyleOther& o = cascade.style->other;
   own_array(a, o.transforms, o.transform_count);
   own_array(a, l.template_columns, l.template_columns_count);
   own_array(a, l.template_rows, l.template_rows_count);
@@ -351,17 +351,17 @@ void own_attribute_arrays(cascade_context& cx) {
   own_array(a, o.transitions, o.transition_count);
   own_array(a, o.animations, o.animation_count);
   if (p.background_layers && p.background_layer_count) {
-    auto* layers = static_cast<bg_layer*>(arena_alloc(a, sizeof(bg_layer) * p.background_layer_count, alignof(bg_layer)));
+    auto* layers = static_cast<BgLayer*>(arena_alloc(a, sizeof(BgLayer) * p.background_layer_count, alignof(BgLayer)));
     if (!layers) return;
-    std::memcpy(static_cast<void*>(layers), p.background_layers, sizeof(bg_layer) * p.background_layer_count);
+    std::memcpy(static_cast<void*>(layers), p.background_layers, sizeof(BgLayer) * p.background_layer_count);
     for (std::uint8_t i = 0; i < p.background_layer_count; ++i) own_array(a, layers[i].grad, 1);
     p.background_layers = layers;
   }
 }
 
-void fix_up(cascade_context& cx, bool had_style_attribute) {
-  style_layout& l = cx.style->layout;
-  style_paint& p = cx.style->paint;
+void fix_up(CascadeContext& cascade, bool had_style_attribute) {
+  StyleLayout& l = cascade.style->layout;
+  StylePaint& p = cascade.style->paint;
   const bool floats = l.float_ == KW_LEFT || l.float_ == KW_RIGHT;
   const bool out_of_flow = l.position == KW_ABSOLUTE || l.position == KW_FIXED;
   if (floats || out_of_flow) {
@@ -372,30 +372,30 @@ void fix_up(cascade_context& cx, bool had_style_attribute) {
     if (l.display >= DISPLAY_TABLE_ROW_GROUP && l.display <= DISPLAY_TABLE_COLUMN) l.display = DISPLAY_BLOCK;
   }
   for (int i = 0; i < 4; ++i) {
-    if (!cx.border_color_set[i]) p.border_color[i] = p.color;
+    if (!cascade.border_color_set[i]) p.border_color[i] = p.color;
   }
-  copy_drop_shadow_colors(cx);
+  copy_drop_shadow_colors(cascade);
   if (p.border_style == KW_NONE) {
     for (float& w : l.border_width) w = 0;
   }
-  if (had_style_attribute) own_attribute_arrays(cx);
+  if (had_style_attribute) own_attribute_arrays(cascade);
 }
 
-cascade_context make_context(Document* d, Node* node, computed_style* style, const computed_style* parent) {
-  cascade_context cx;
-  cx.document = d;
-  cx.node = node;
-  cx.style = style;
-  cx.parent = parent;
-  cx.initial = &cascade_of(d)->initial;
-  cx.parent_font_size = parent ? parent->layout.font_size : 16;
-  cx.is_root_element = node == root_element(d);
-  return cx;
+CascadeContext make_context(Document* d, Node* node, ComputedStyle* style, const ComputedStyle* parent) {
+  CascadeContext cascade;
+  cascade.document = d;
+  cascade.node = node;
+  cascade.style = style;
+  cascade.parent = parent;
+  cascade.initial = &cascade_of(d)->initial;
+  cascade.parent_font_size = parent ? parent->layout.font_size : 16;
+  cascade.is_root_element = node == root_element(d);
+  return cascade;
 }
 
 }  // namespace
 
-cascade_state* cascade_of(const Document* d) { return static_cast<cascade_state*>(d->cascade); }
+CascadeState* cascade_of(const Document* d) { return static_cast<CascadeState*>(d->cascade); }
 
 Node* root_element(const Document* d) {
   for (Node* n = d->root ? d->root->first_child : nullptr; n; n = n->next_sibling) {
@@ -406,9 +406,9 @@ Node* root_element(const Document* d) {
 
 int document_styles_init(Document* d) {
   if (d->cascade) return 0;
-  auto* state = static_cast<cascade_state*>(mem_calloc(1, sizeof(cascade_state)));
+  auto* state = static_cast<CascadeState*>(mem_calloc(1, sizeof(CascadeState)));
   if (!state) return 5;
-  new (state) cascade_state();
+  new (state) CascadeState();
   style_sheet_init(state->user_agent, &d->atoms);
   style_sheet_init(state->scratch, &d->atoms);
   arena_init(&state->spare, 0);
@@ -422,33 +422,33 @@ int document_styles_init(Document* d) {
 }
 
 void document_styles_free(Document* d) {
-  cascade_state* state = cascade_of(d);
+  CascadeState* state = cascade_of(d);
   if (!state) return;
   style_sheet_free(state->user_agent);
   style_sheet_free(state->scratch);
   arena_free(&state->spare);
   mem_free(state->var_buffer);
   mem_free(state->ordered);
-  state->~cascade_state();
+  state->~CascadeState();
   mem_free(state);
   d->cascade = nullptr;
 }
 
-computed_style* compute_style(Document* d, Node* node, const computed_style* parent) {
-  cascade_state* state = cascade_of(d);
+ComputedStyle* compute_style(Document* d, Node* node, const ComputedStyle* parent) {
+  CascadeState* state = cascade_of(d);
   if (!state) return nullptr;
-  auto* style = static_cast<computed_style*>(arena_alloc(&d->style_arena, sizeof(computed_style), alignof(computed_style)));
+  auto* style = static_cast<ComputedStyle*>(arena_alloc(&d->style_arena, sizeof(ComputedStyle), alignof(ComputedStyle)));
   if (!style) return nullptr;
   copy_style(style, &state->initial);
   inherit_properties(style, parent);
   if (d->dir_seen) apply_dir_attribute(d, node, style);
   if (d->lang_seen) apply_lang_attribute(d, node, style);
 
-  cascade_context cx = make_context(d, node, style, parent);
+  CascadeContext cascade = make_context(d, node, style, parent);
   const Node* keys_of = node->generated_kind ? node->parent : node;
   std::uint32_t count = 0;
   // Only a sheet with pseudo-element selectors can match a generated node.
-  auto can_match = [&](const style_sheet& s) { return !node->generated_kind || (s.flags & SHEET_PSEUDO_ELEMENTS); };
+  auto can_match = [&](const StyleSheet& s) { return !node->generated_kind || (s.flags & SHEET_PSEUDO_ELEMENTS); };
   if (can_match(state->user_agent)) collect_matches(d, state->user_agent, 0, node, keys_of, state->matches, count);
   if (d->author_sheet && can_match(*d->author_sheet)) {
     collect_matches(d, *d->author_sheet, 1, node, keys_of, state->matches, count);
@@ -456,7 +456,7 @@ computed_style* compute_style(Document* d, Node* node, const computed_style* par
   sort_matches(state->matches, count);
 
   style_sheet_reset(state->scratch);
-  applied_sources src{state->matches, count, nullptr, 0};
+  AppliedSources src{state->matches, count, nullptr, 0};
   const Attribute* style_attr = node->generated_kind ? nullptr : find_attribute(node, d->names.style);
   if (style_attr && style_attr->value && style_attr->value_length) {
     if (parse_inline_style(state->scratch, style_attr->value, style_attr->value_length, src.inline_declarations,
@@ -465,31 +465,31 @@ computed_style* compute_style(Document* d, Node* node, const computed_style* par
       src.inline_count = 0;
     }
   }
-  run_passes(cx, src);
-  if (!node->generated_kind && d->author_sheet) pseudo_colors(cx, d, node);
-  fix_up(cx, src.inline_count > 0);
+  run_passes(cascade, src);
+  if (!node->generated_kind && d->author_sheet) pseudo_colors(cascade, d, node);
+  fix_up(cascade, src.inline_count > 0);
   return style;
 }
 
-void apply_keyframe_declarations(Document* d, Node* node, computed_style* style, const declaration* declarations,
+void apply_keyframe_declarations(Document* d, Node* node, ComputedStyle* style, const Declaration* declarations,
                                  std::uint16_t count) {
-  cascade_state* state = cascade_of(d);
+  CascadeState* state = cascade_of(d);
   if (!state) return;
   Node* parent = node->parent && node->parent->kind == NODE_ELEMENT ? node->parent : nullptr;
-  const computed_style* parent_style = parent ? parent->computed_style : nullptr;
-  computed_style initial;
+  const ComputedStyle* parent_style = parent ? parent->computed_style : nullptr;
+  ComputedStyle initial;
   initial_style(&d->atoms, &initial);
-  cascade_context cx = make_context(d, node, style, parent_style);
-  cx.initial = &initial;
-  cx.pass = PASS_VALUES;
-  for (std::uint16_t i = 0; i < count; ++i) apply_declaration(cx, declarations[i]);
+  CascadeContext cascade = make_context(d, node, style, parent_style);
+  cascade.initial = &initial;
+  cascade.pass = PASS_VALUES;
+  for (std::uint16_t i = 0; i < count; ++i) apply_declaration(cascade, declarations[i]);
 }
 
 bool attribute_affects_style(const Document* d, Atom name) {
   const char* text = atom_text(&d->atoms, name);
   const std::uint32_t n = atom_length(&d->atoms, name);
   if (n < 6 || std::memcmp(text, "data-", 5) != 0) return true;
-  auto listed = [&](const style_sheet* s) {
+  auto listed = [&](const StyleSheet* s) {
     if (!s) return false;
     if (s->data_attribute_count == DATA_ATTRIBUTES_OVERFLOW) return true;
     for (std::uint8_t i = 0; i < s->data_attribute_count && i < MAX_DATA_ATTRIBUTES; ++i) {
@@ -497,7 +497,7 @@ bool attribute_affects_style(const Document* d, Atom name) {
     }
     return false;
   };
-  const cascade_state* state = cascade_of(d);
+  const CascadeState* state = cascade_of(d);
   return listed(state ? &state->user_agent : nullptr) || listed(d->author_sheet);
 }
 

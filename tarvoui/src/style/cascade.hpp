@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/arena.hpp"
+#include "memory/arena.hpp"
 #include "css/style_sheet.hpp"
 #include "dom/document.hpp"
 #include "style/computed_style.hpp"
@@ -17,16 +17,16 @@ inline constexpr std::uint64_t COMPACTION_MIN_GROWTH = 1048576;
 // Substituted var() text beyond this fails the property instead of growing without end.
 inline constexpr std::size_t VAR_BUFFER_LIMIT = 65536;
 
-struct matched_rule {
+struct MatchedRule {
   std::uint32_t specificity;
   std::uint32_t order;  // origin << 24 | sequence number
-  const css_rule* rule;
+  const CssRule* rule;
 };
 
 // Lives behind document->cascade; the current style arena is document->style_arena.
-struct cascade_state {
-  style_sheet user_agent;
-  style_sheet scratch;
+struct CascadeState {
+  StyleSheet user_agent;
+  StyleSheet scratch;
   Arena spare;
   // Arena size after the last full or compacting restyle: the baseline growth is measured from,
   // so that many small incremental restyles add up to a compaction.
@@ -34,15 +34,15 @@ struct cascade_state {
   char* var_buffer = nullptr;
   std::size_t var_capacity = 0;
   std::uint8_t viewport_unit_seen = 0;
-  computed_style initial;
-  matched_rule matches[MAX_MATCHED_RULES];
+  ComputedStyle initial;
+  MatchedRule matches[MAX_MATCHED_RULES];
   // The declarations of one computation sorted into application order (heap, reused).
-  struct ordered_declaration {
-    const declaration* decl;
+  struct OrderedDeclaration {
+    const Declaration* decl;
     std::uint8_t from_style_attribute;
     std::uint8_t pass;
   };
-  ordered_declaration* ordered = nullptr;
+  OrderedDeclaration* ordered = nullptr;
   std::uint32_t ordered_capacity = 0;
 };
 
@@ -50,14 +50,14 @@ struct cascade_state {
 int document_styles_init(Document* document);
 void document_styles_free(Document* document);
 // Null until document_styles_init succeeded.
-cascade_state* cascade_of(const Document* document);
+CascadeState* cascade_of(const Document* document);
 
 // A new style in the current style arena, or null when the arena is exhausted.
-computed_style* compute_style(Document* document, Node* node, const computed_style* parent);
+ComputedStyle* compute_style(Document* document, Node* node, const ComputedStyle* parent);
 void restyle(Document* document);
 // Applies a keyframe's declarations onto a copy of the element's style.
-void apply_keyframe_declarations(Document* document, Node* node, computed_style* style,
-                                 const declaration* declarations, std::uint16_t count);
+void apply_keyframe_declarations(Document* document, Node* node, ComputedStyle* style,
+                                 const Declaration* declarations, std::uint16_t count);
 bool attribute_affects_style(const Document* document, Atom name);
 void rule_index_free(void* index);
 // Whether a vw or vh length was ever resolved (every viewport change then restyles).

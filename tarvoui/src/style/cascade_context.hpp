@@ -9,12 +9,12 @@
 
 namespace tui {
 
-struct cascade_context {
+struct CascadeContext {
   Document* document = nullptr;
   Node* node = nullptr;
-  computed_style* style = nullptr;
-  const computed_style* parent = nullptr;  // null for the root element
-  const computed_style* initial = nullptr;
+  ComputedStyle* style = nullptr;
+  const ComputedStyle* parent = nullptr;  // null for the root element
+  const ComputedStyle* initial = nullptr;
   float parent_font_size = 16;
   std::uint8_t border_color_set[4] = {};
   int pass = 0;
@@ -24,12 +24,12 @@ struct cascade_context {
 };
 
 // Stores one declared value into the style being built.
-void apply_property_value(cascade_context& cx, int property, const css_value& value);
+void apply_property_value(CascadeContext& cascade, int property, const CssValue& value);
 // em, rem, vw and vh become px; other units come back unchanged.
-css_length resolve_relative_length(cascade_context& cx, css_length length);
+CssLength resolve_relative_length(CascadeContext& cascade, CssLength length);
 // False when the expression cannot be stored as one length.
-bool resolve_length_expr(cascade_context& cx, const length_expr& expr, css_length& out);
+bool resolve_length_expr(CascadeContext& cascade, const LengthExpr& expr, CssLength& out);
 // The style arena of the document, where every computed array lives.
-Arena* style_arena(cascade_context& cx);
+Arena* style_arena(CascadeContext& cascade);
 
 }  // namespace tui

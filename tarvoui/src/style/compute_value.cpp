@@ -10,43 +10,43 @@ namespace {
 
 constexpr float LINE_HEIGHT_NORMAL = 1.2f;
 
-float root_font_size(const cascade_context& cx) {
-  if (cx.is_root_element) return cx.style->layout.font_size;
-  const Node* root = root_element(cx.document);
+float root_font_size(const CascadeContext& cascade) {
+  if (cascade.is_root_element) return cascade.style->layout.font_size;
+  const Node* root = root_element(cascade.document);
   if (root && root->computed_style) return root->computed_style->layout.font_size;
   return 16;
 }
 
-void note_viewport_unit(cascade_context& cx) {
-  if (cascade_state* c = cascade_of(cx.document)) c->viewport_unit_seen = 1;
+void note_viewport_unit(CascadeContext& cascade) {
+  if (CascadeState* c = cascade_of(cascade.document)) c->viewport_unit_seen = 1;
 }
 
-struct sum_result {
+struct SumResult {
   float px;
   float percent;
 };
 
-sum_result linear_sum_of(cascade_context& cx, const float (&t)[LIN_TERMS]) {
-  double px = t[LIN_PX] + static_cast<double>(t[LIN_EM]) * cx.style->layout.font_size +
-              static_cast<double>(t[LIN_REM]) * root_font_size(cx);
+SumResult linear_sum_of(CascadeContext& cascade, const float (&t)[LIN_TERMS]) {
+  double px = t[LIN_PX] + static_cast<double>(t[LIN_EM]) * cascade.style->layout.font_size +
+              static_cast<double>(t[LIN_REM]) * root_font_size(cascade);
   if (t[LIN_VW] != 0 || t[LIN_VH] != 0) {
-    px += static_cast<double>(t[LIN_VW]) * cx.document->viewport_width / 100.0 +
-          static_cast<double>(t[LIN_VH]) * cx.document->viewport_height / 100.0;
-    note_viewport_unit(cx);
+    px += static_cast<double>(t[LIN_VW]) * cascade.document->viewport_width / 100.0 +
+          static_cast<double>(t[LIN_VH]) * cascade.document->viewport_height / 100.0;
+    note_viewport_unit(cascade);
   }
   return {static_cast<float>(px), t[LIN_PERCENT]};
 }
 
-css_length mixed(float px, float percent, std::uint32_t operation) {
+CssLength mixed(float px, float percent, std::uint32_t operation) {
   double scaled = std::round(static_cast<double>(percent) * 64.0);
   if (scaled > 32767) scaled = 32767;
   if (scaled < -32768) scaled = -32768;
   const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(scaled));
-  return css_length{px, UNIT_PX_PERCENT | (operation << 8) | (static_cast<std::uint32_t>(bits) << 16)};
+  return CssLength{px, UNIT_PX_PERCENT | (operation << 8) | (static_cast<std::uint32_t>(bits) << 16)};
 }
 
-bool pure_px(const sum_result& s) { return s.percent == 0; }
-bool pure_percent(const sum_result& s) { return s.px == 0; }
+bool pure_px(const SumResult& s) { return s.percent == 0; }
+bool pure_percent(const SumResult& s) { return s.px == 0; }
 
 template <class T>
 T* arena_copy(Arena* arena, const T* items, std::size_t count) {
@@ -57,29 +57,29 @@ T* arena_copy(Arena* arena, const T* items, std::size_t count) {
   return out;
 }
 
-std::uint32_t resolve_color(cascade_context& cx, int property, std::uint32_t c) {
+std::uint32_t resolve_color(CascadeContext& cascade, int property, std::uint32_t c) {
   if (c != COLOR_CURRENT) return c;
-  if (property == P_COLOR) return cx.parent ? cx.parent->paint.color : cx.initial->paint.color;
-  return cx.style->paint.color;
+  if (property == P_COLOR) return cascade.parent ? cascade.parent->paint.color : cascade.initial->paint.color;
+  return cascade.style->paint.color;
 }
 
 // Length-valued field: the resolved length, or the zero form for anything else.
-css_length length_or_zero(cascade_context& cx, const css_value& v) {
-  if (v.kind != VK_LENGTH) return css_length{};
-  return resolve_relative_length(cx, v.length);
+CssLength length_or_zero(CascadeContext& cascade, const CssValue& v) {
+  if (v.kind != VK_LENGTH) return CssLength{};
+  return resolve_relative_length(cascade, v.length);
 }
 
-float px_or_zero(cascade_context& cx, const css_value& v) {
+float px_or_zero(CascadeContext& cascade, const CssValue& v) {
   if (v.kind != VK_LENGTH) return 0;
-  const css_length l = resolve_relative_length(cx, v.length);
+  const CssLength l = resolve_relative_length(cascade, v.length);
   return length_unit(l) == UNIT_PX ? l.value : 0;
 }
 
-css_length position_coordinate(cascade_context& cx, css_length l) {
-  return length_unit(l) == UNIT_PERCENT ? l : resolve_relative_length(cx, l);
+CssLength position_coordinate(CascadeContext& cascade, CssLength l) {
+  return length_unit(l) == UNIT_PERCENT ? l : resolve_relative_length(cascade, l);
 }
 
-void store_list(const css_value& v, std::uint8_t kind, const void*& pointer, std::uint16_t& count) {
+void store_list(const CssValue& v, std::uint8_t kind, const void*& pointer, std::uint16_t& count) {
   if (v.kind == kind && v.aux > 0) {
     pointer = v.pointer;
     count = static_cast<std::uint16_t>(v.aux);
@@ -90,7 +90,7 @@ void store_list(const css_value& v, std::uint8_t kind, const void*& pointer, std
 }
 
 template <class T, class C>
-void store_typed_list(const css_value& v, std::uint8_t kind, const T*& pointer, C& count) {
+void store_typed_list(const CssValue& v, std::uint8_t kind, const T*& pointer, C& count) {
   const void* p = nullptr;
   std::uint16_t n = 0;
   store_list(v, kind, p, n);
@@ -98,12 +98,12 @@ void store_typed_list(const css_value& v, std::uint8_t kind, const T*& pointer, 
   count = static_cast<C>(n);
 }
 
-bg_layer default_layer() { return bg_layer{}; }
+BgLayer default_layer() { return BgLayer{}; }
 
-void merge_background(cascade_context& cx, int property, const css_value& v) {
+void merge_background(CascadeContext& cascade, int property, const CssValue& v) {
   if (v.kind != VK_BACKGROUND) return;
-  style_paint& p = cx.style->paint;
-  const auto* layers = static_cast<const bg_layer*>(v.pointer);
+  StylePaint& p = cascade.style->paint;
+  const auto* layers = static_cast<const BgLayer*>(v.pointer);
   const int value_count = v.aux > 0 && layers ? v.aux : 0;
   const int existing = p.background_layer_count;
   int count = property == P_BACKGROUND_IMAGE ? value_count : (existing ? existing : value_count);
@@ -113,13 +113,13 @@ void merge_background(cascade_context& cx, int property, const css_value& v) {
     p.background_layer_count = 0;
     return;
   }
-  auto* merged = static_cast<bg_layer*>(arena_alloc(style_arena(cx), sizeof(bg_layer) * count, alignof(bg_layer)));
+  auto* merged = static_cast<BgLayer*>(arena_alloc(style_arena(cascade), sizeof(BgLayer) * count, alignof(BgLayer)));
   if (!merged) return;  // arena exhausted: the field stays as it was
   for (int i = 0; i < count; ++i) {
-    bg_layer layer = existing ? p.background_layers[i % existing] : default_layer();
+    BgLayer layer = existing ? p.background_layers[i % existing] : default_layer();
     if (value_count) {
-      const bg_layer& from = layers[i % value_count];
-      if (cx.whole_layers) {
+      const BgLayer& from = layers[i % value_count];
+      if (cascade.whole_layers) {
         layer = from;
       } else if (property == P_BACKGROUND_IMAGE) {
         layer.image = from.image;
@@ -136,33 +136,33 @@ void merge_background(cascade_context& cx, int property, const css_value& v) {
         layer.repeat_y = from.repeat_y;
       }
     }
-    auto size = [&](css_length l) {
+    auto size = [&](CssLength l) {
       const std::uint32_t u = length_unit(l);
-      return (u == UNIT_AUTO || u == UNIT_PERCENT) ? l : resolve_relative_length(cx, l);
+      return (u == UNIT_AUTO || u == UNIT_PERCENT) ? l : resolve_relative_length(cascade, l);
     };
     layer.width = size(layer.width);
     layer.height = size(layer.height);
-    layer.position_x = position_coordinate(cx, layer.position_x);
-    layer.position_y = position_coordinate(cx, layer.position_y);
+    layer.position_x = position_coordinate(cascade, layer.position_x);
+    layer.position_y = position_coordinate(cascade, layer.position_y);
     std::memcpy(static_cast<void*>(&merged[i]), &layer, sizeof layer);
   }
   p.background_layers = merged;
   p.background_layer_count = static_cast<std::uint8_t>(count);
 }
 
-void store_text_shadows(cascade_context& cx, const css_value& v) {
-  style_paint& p = cx.style->paint;
+void store_text_shadows(CascadeContext& cascade, const CssValue& v) {
+  StylePaint& p = cascade.style->paint;
   if (v.kind != VK_SHADOWS || v.aux <= 0) {
     p.text_shadows = nullptr;
     p.text_shadow_count = 0;
     return;
   }
-  const auto* list = static_cast<const shadow*>(v.pointer);
+  const auto* list = static_cast<const Shadow*>(v.pointer);
   const int n = v.aux;
   bool has_marker = false;
   for (int i = 0; i < n; ++i) has_marker |= list[i].color == COLOR_CURRENT;
   if (has_marker) {
-    shadow* copy = arena_copy(style_arena(cx), list, static_cast<std::size_t>(n));
+    Shadow* copy = arena_copy(style_arena(cascade), list, static_cast<std::size_t>(n));
     if (!copy) return;
     for (int i = 0; i < n; ++i) {
       if (copy[i].color == COLOR_CURRENT) copy[i].color = p.color;
@@ -173,32 +173,32 @@ void store_text_shadows(cascade_context& cx, const css_value& v) {
   p.text_shadow_count = static_cast<std::uint8_t>(n);
 }
 
-void store_font_size(cascade_context& cx, const css_value& v) {
+void store_font_size(CascadeContext& cascade, const CssValue& v) {
   if (v.kind != VK_LENGTH) return;
-  const css_length l = v.length;
-  float& size = cx.style->layout.font_size;
+  const CssLength l = v.length;
+  float& size = cascade.style->layout.font_size;
   switch (length_unit(l)) {
-    case UNIT_EM: size = l.value * cx.parent_font_size; break;
-    case UNIT_PERCENT: size = l.value / 100.0f * cx.parent_font_size; break;
+    case UNIT_EM: size = l.value * cascade.parent_font_size; break;
+    case UNIT_PERCENT: size = l.value / 100.0f * cascade.parent_font_size; break;
     case UNIT_PX: size = l.value; break;
     case UNIT_REM:
     case UNIT_VW:
-    case UNIT_VH: size = resolve_relative_length(cx, l).value; break;
+    case UNIT_VH: size = resolve_relative_length(cascade, l).value; break;
     default: break;
   }
 }
 
-std::uint8_t keyword_or_zero(const css_value& v) {
+std::uint8_t keyword_or_zero(const CssValue& v) {
   return v.kind == VK_KEYWORD ? static_cast<std::uint8_t>(v.keyword) : 0;
 }
 
-bool is_keyword(const css_value& v, std::uint16_t k) { return v.kind == VK_KEYWORD && v.keyword == k; }
+bool is_keyword(const CssValue& v, std::uint16_t k) { return v.kind == VK_KEYWORD && v.keyword == k; }
 
-void store_single_transform(cascade_context& cx, int property, const css_value& v) {
-  style_other& o = cx.style->other;
+void store_single_transform(CascadeContext& cascade, int property, const CssValue& v) {
+  StyleOther& o = cascade.style->other;
   const std::uint8_t bit = property == P_TRANSLATE ? TRANSLATE_SET : property == P_ROTATE ? ROTATE_SET : SCALE_SET;
   if (v.kind == VK_TRANSFORMS && v.aux > 0 && v.pointer) {
-    transform_op& target = property == P_TRANSLATE ? o.translate : property == P_ROTATE ? o.rotate : o.scale;
+    TransformOp& target = property == P_TRANSLATE ? o.translate : property == P_ROTATE ? o.rotate : o.scale;
     std::memcpy(static_cast<void*>(&target), v.pointer, sizeof target);
     o.individual_transforms |= bit;
   } else {
@@ -206,16 +206,16 @@ void store_single_transform(cascade_context& cx, int property, const css_value& 
   }
 }
 
-void store_position(cascade_context& cx, const css_value& v, css_length& x, css_length& y) {
+void store_position(CascadeContext& cascade, const CssValue& v, CssLength& x, CssLength& y) {
   if (v.kind != VK_BACKGROUND || v.aux <= 0 || !v.pointer) return;
-  const auto* layer = static_cast<const bg_layer*>(v.pointer);
-  x = position_coordinate(cx, layer->position_x);
-  y = position_coordinate(cx, layer->position_y);
+  const auto* layer = static_cast<const BgLayer*>(v.pointer);
+  x = position_coordinate(cascade, layer->position_x);
+  y = position_coordinate(cascade, layer->position_y);
 }
 
-void store_keyword_property(computed_style* s, int q, std::uint8_t k) {
-  style_layout& l = s->layout;
-  style_paint& p = s->paint;
+void store_keyword_property(ComputedStyle* s, int q, std::uint8_t k) {
+  StyleLayout& l = s->layout;
+  StylePaint& p = s->paint;
   switch (q) {
     case P_POSITION: l.position = k; break;
     case P_BOX_SIZING: l.box_sizing = k; break;
@@ -268,8 +268,8 @@ bool is_keyword_property(int q) {
   }
 }
 
-css_length* box_length(computed_style* s, int q) {
-  style_layout& l = s->layout;
+CssLength* box_length(ComputedStyle* s, int q) {
+  StyleLayout& l = s->layout;
   switch (q) {
     case P_WIDTH: return &l.width;
     case P_HEIGHT: return &l.height;
@@ -288,16 +288,16 @@ css_length* box_length(computed_style* s, int q) {
   return nullptr;
 }
 
-std::int16_t grid_line_of(const css_value& v) {
+std::int16_t grid_line_of(const CssValue& v) {
   if (v.kind != VK_GRID_LINE) return 0;
   std::int32_t n = v.line;
   if (n > 32767) n = 32767;
   return static_cast<std::int16_t>(v.aux ? -n : n);
 }
 
-void store_auto_track(const css_value& v, grid_track& field) {
+void store_auto_track(const CssValue& v, GridTrack& field) {
   if (v.kind != VK_TRACKS || v.aux != 1 || !v.pointer) return;
-  const auto* t = static_cast<const grid_track*>(v.pointer);
+  const auto* t = static_cast<const GridTrack*>(v.pointer);
   field.min = t->min;
   field.max = t->max;
   field.repeat_mode = t->repeat_mode;
@@ -305,88 +305,88 @@ void store_auto_track(const css_value& v, grid_track& field) {
 
 }  // namespace
 
-Arena* style_arena(cascade_context& cx) { return &cx.document->style_arena; }
+Arena* style_arena(CascadeContext& cascade) { return &cascade.document->style_arena; }
 
-css_length resolve_relative_length(cascade_context& cx, css_length l) {
+CssLength resolve_relative_length(CascadeContext& cascade, CssLength l) {
   switch (length_unit(l)) {
-    case UNIT_EM: return css_length{l.value * cx.style->layout.font_size, UNIT_PX};
-    case UNIT_REM: return css_length{l.value * root_font_size(cx), UNIT_PX};
+    case UNIT_EM: return CssLength{l.value * cascade.style->layout.font_size, UNIT_PX};
+    case UNIT_REM: return CssLength{l.value * root_font_size(cascade), UNIT_PX};
     case UNIT_VW:
-      note_viewport_unit(cx);
-      return css_length{l.value * cx.document->viewport_width / 100.0f, UNIT_PX};
+      note_viewport_unit(cascade);
+      return CssLength{l.value * cascade.document->viewport_width / 100.0f, UNIT_PX};
     case UNIT_VH:
-      note_viewport_unit(cx);
-      return css_length{l.value * cx.document->viewport_height / 100.0f, UNIT_PX};
+      note_viewport_unit(cascade);
+      return CssLength{l.value * cascade.document->viewport_height / 100.0f, UNIT_PX};
     default: return l;
   }
 }
 
-bool resolve_length_expr(cascade_context& cx, const length_expr& e, css_length& out) {
-  const sum_result a = linear_sum_of(cx, e.a);
+bool resolve_length_expr(CascadeContext& cascade, const LengthExpr& e, CssLength& out) {
+  const SumResult a = linear_sum_of(cascade, e.a);
   if (e.mode == 0) {
-    out = pure_px(a) ? css_length{a.px, UNIT_PX} : mixed(a.px, a.percent, 0);
+    out = pure_px(a) ? CssLength{a.px, UNIT_PX} : mixed(a.px, a.percent, 0);
     return true;
   }
-  const sum_result b = linear_sum_of(cx, e.b);
+  const SumResult b = linear_sum_of(cascade, e.b);
   if (e.mode == 1 || e.mode == 2) {
     const bool is_min = e.mode == 1;
     if (pure_px(a) && pure_px(b)) {
-      out = css_length{is_min ? std::fmin(a.px, b.px) : std::fmax(a.px, b.px), UNIT_PX};
+      out = CssLength{is_min ? std::fmin(a.px, b.px) : std::fmax(a.px, b.px), UNIT_PX};
       return true;
     }
     if (pure_percent(a) && pure_percent(b)) {
-      out = css_length{is_min ? std::fmin(a.percent, b.percent) : std::fmax(a.percent, b.percent), UNIT_PERCENT};
+      out = CssLength{is_min ? std::fmin(a.percent, b.percent) : std::fmax(a.percent, b.percent), UNIT_PERCENT};
       return true;
     }
-    const sum_result* px_side = pure_px(a) ? &a : pure_px(b) ? &b : nullptr;
-    const sum_result* pct_side = pure_percent(a) && px_side != &a ? &a : pure_percent(b) && px_side != &b ? &b : nullptr;
+    const SumResult* px_side = pure_px(a) ? &a : pure_px(b) ? &b : nullptr;
+    const SumResult* pct_side = pure_percent(a) && px_side != &a ? &a : pure_percent(b) && px_side != &b ? &b : nullptr;
     if (!px_side || !pct_side) return false;
     out = mixed(px_side->px, pct_side->percent, e.mode);
     return true;
   }
   if (e.mode == 3) {
-    const sum_result c = linear_sum_of(cx, e.c);
+    const SumResult c = linear_sum_of(cascade, e.c);
     auto pick = [](float lo, float hi, float preferred) { return lo > preferred ? lo : std::fmin(hi, preferred); };
     if (pure_px(a) && pure_px(b) && pure_px(c)) {
-      out = css_length{pick(a.px, b.px, c.px), UNIT_PX};
+      out = CssLength{pick(a.px, b.px, c.px), UNIT_PX};
       return true;
     }
     if (pure_percent(a) && pure_percent(b) && pure_percent(c)) {
-      out = css_length{pick(a.percent, b.percent, c.percent), UNIT_PERCENT};
+      out = CssLength{pick(a.percent, b.percent, c.percent), UNIT_PERCENT};
       return true;
     }
   }
   return false;
 }
 
-void apply_property_value(cascade_context& cx, int property, const css_value& declared) {
-  computed_style* s = cx.style;
+void apply_property_value(CascadeContext& cascade, int property, const CssValue& declared) {
+  ComputedStyle* s = cascade.style;
   const int q = property >= P_MARGIN_INLINE_START && property <= P_BORDER_INLINE_END_COLOR
                     ? logical_to_physical(property, s->layout.direction == KW_RTL)
                     : property;
-  css_value v = declared;
+  CssValue v = declared;
 
   if (v.kind == VK_KEYWORD && (v.keyword == KW_INHERIT || v.keyword == KW_INITIAL || v.keyword == KW_UNSET)) {
     const bool inherit = v.keyword == KW_INHERIT || (v.keyword == KW_UNSET && property_inherited(q));
-    const computed_style* from = inherit && cx.parent ? cx.parent : cx.initial;
+    const ComputedStyle* from = inherit && cascade.parent ? cascade.parent : cascade.initial;
     copy_property(s, from, q);
-    if (q >= P_BORDER_TOP_COLOR && q <= P_BORDER_LEFT_COLOR) cx.border_color_set[q - P_BORDER_TOP_COLOR] = 1;
+    if (q >= P_BORDER_TOP_COLOR && q <= P_BORDER_LEFT_COLOR) cascade.border_color_set[q - P_BORDER_TOP_COLOR] = 1;
     return;
   }
   if (q == P_TEXT_SHADOW) {
-    store_text_shadows(cx, v);
+    store_text_shadows(cascade, v);
     return;
   }
-  if (v.kind == VK_COLOR) v.color = resolve_color(cx, q, v.color);
+  if (v.kind == VK_COLOR) v.color = resolve_color(cascade, q, v.color);
   if (v.kind == VK_LENGTH_EXPR) {
-    css_length l;
-    if (!v.pointer || !resolve_length_expr(cx, *static_cast<const length_expr*>(v.pointer), l)) return;
+    CssLength l;
+    if (!v.pointer || !resolve_length_expr(cascade, *static_cast<const LengthExpr*>(v.pointer), l)) return;
     v = make_length(l);
   }
 
-  style_layout& l = s->layout;
-  style_paint& p = s->paint;
-  style_other& o = s->other;
+  StyleLayout& l = s->layout;
+  StylePaint& p = s->paint;
+  StyleOther& o = s->other;
   if (q == P_DISPLAY) {
     const std::uint16_t k = v.kind == VK_KEYWORD ? v.keyword : static_cast<std::uint16_t>(KW_INLINE);
     l.display = display_kind_of(k);
@@ -397,30 +397,30 @@ void apply_property_value(cascade_context& cx, int property, const css_value& de
     store_keyword_property(s, q, keyword_or_zero(v));
     return;
   }
-  if (css_length* field = box_length(s, q)) {
+  if (CssLength* field = box_length(s, q)) {
     if ((q == P_MAX_WIDTH || q == P_MAX_HEIGHT) && is_keyword(v, KW_NONE)) {
-      *field = css_length{};
+      *field = CssLength{};
     } else {
-      *field = length_or_zero(cx, v);
+      *field = length_or_zero(cascade, v);
     }
     return;
   }
   if (q >= P_BORDER_TOP_WIDTH && q <= P_BORDER_LEFT_WIDTH) {
-    l.border_width[q - P_BORDER_TOP_WIDTH] = px_or_zero(cx, v);
+    l.border_width[q - P_BORDER_TOP_WIDTH] = px_or_zero(cascade, v);
     return;
   }
   if (q >= P_BORDER_TOP_COLOR && q <= P_BORDER_LEFT_COLOR) {
     p.border_color[q - P_BORDER_TOP_COLOR] = v.kind == VK_COLOR ? v.color : 0;
-    cx.border_color_set[q - P_BORDER_TOP_COLOR] = 1;
+    cascade.border_color_set[q - P_BORDER_TOP_COLOR] = 1;
     return;
   }
   if (q >= P_BORDER_TOP_LEFT_RADIUS && q <= P_BORDER_BOTTOM_LEFT_RADIUS) {
-    css_length r{0, UNIT_PX};
+    CssLength r{0, UNIT_PX};
     if (v.kind == VK_LENGTH) {
       if (length_unit(v.length) == UNIT_PERCENT) {
         r = v.length;
       } else {
-        const css_length resolved = resolve_relative_length(cx, v.length);
+        const CssLength resolved = resolve_relative_length(cascade, v.length);
         if (length_unit(resolved) == UNIT_PX) r = resolved;
       }
       if (r.value < 0) r.value = 0;
@@ -445,12 +445,12 @@ void apply_property_value(cascade_context& cx, int property, const css_value& de
         p.z_index_auto = 1;
       }
       return;
-    case P_TEXT_INDENT: l.text_indent = v.kind == VK_LENGTH ? resolve_relative_length(cx, v.length) : css_length{0, UNIT_PX}; return;
-    case P_LETTER_SPACING: l.letter_spacing = px_or_zero(cx, v); return;
-    case P_OUTLINE_WIDTH: p.outline_width = px_or_zero(cx, v); return;
-    case P_OUTLINE_OFFSET: p.outline_offset = px_or_zero(cx, v); return;
-    case P_BORDER_SPACING_HORIZONTAL: l.border_spacing_h = v.kind == VK_LENGTH ? resolve_relative_length(cx, v.length).value : 0; return;
-    case P_BORDER_SPACING_VERTICAL: l.border_spacing_v = v.kind == VK_LENGTH ? resolve_relative_length(cx, v.length).value : 0; return;
+    case P_TEXT_INDENT: l.text_indent = v.kind == VK_LENGTH ? resolve_relative_length(cascade, v.length) : CssLength{0, UNIT_PX}; return;
+    case P_LETTER_SPACING: l.letter_spacing = px_or_zero(cascade, v); return;
+    case P_OUTLINE_WIDTH: p.outline_width = px_or_zero(cascade, v); return;
+    case P_OUTLINE_OFFSET: p.outline_offset = px_or_zero(cascade, v); return;
+    case P_BORDER_SPACING_HORIZONTAL: l.border_spacing_h = v.kind == VK_LENGTH ? resolve_relative_length(cascade, v.length).value : 0; return;
+    case P_BORDER_SPACING_VERTICAL: l.border_spacing_v = v.kind == VK_LENGTH ? resolve_relative_length(cascade, v.length).value : 0; return;
     case P_FLEX_GROW: l.flex_grow = number; return;
     case P_FLEX_SHRINK: l.flex_shrink = number; return;
     case P_OPACITY: p.opacity = number; return;
@@ -469,7 +469,7 @@ void apply_property_value(cascade_context& cx, int property, const css_value& de
     case P_GRID_TEMPLATE_ROWS: store_typed_list(v, VK_TRACKS, l.template_rows, l.template_rows_count); return;
     case P_GRID_TEMPLATE_AREAS:
       if (v.kind == VK_GRID_AREAS && v.aux > 0 && v.pointer) {
-        const auto* areas = static_cast<const grid_areas*>(v.pointer);
+        const auto* areas = static_cast<const GridAreas*>(v.pointer);
         l.template_areas = areas->cells;
         l.template_area_rows = static_cast<std::uint8_t>(v.aux);
         l.template_area_columns = static_cast<std::uint8_t>(areas->columns);
@@ -484,9 +484,9 @@ void apply_property_value(cascade_context& cx, int property, const css_value& de
     case P_TRANSFORM: store_typed_list(v, VK_TRANSFORMS, o.transforms, o.transform_count); return;
     case P_TRANSITION: store_typed_list(v, VK_TRANSITIONS, o.transitions, o.transition_count); return;
     case P_ANIMATION: store_typed_list(v, VK_ANIMATIONS, o.animations, o.animation_count); return;
-    case P_TRANSLATE: case P_ROTATE: case P_SCALE: store_single_transform(cx, q, v); return;
-    case P_TRANSFORM_ORIGIN: store_position(cx, v, o.transform_origin_x, o.transform_origin_y); return;
-    case P_OBJECT_POSITION: store_position(cx, v, p.object_position_x, p.object_position_y); return;
+    case P_TRANSLATE: case P_ROTATE: case P_SCALE: store_single_transform(cascade, q, v); return;
+    case P_TRANSFORM_ORIGIN: store_position(cascade, v, o.transform_origin_x, o.transform_origin_y); return;
+    case P_OBJECT_POSITION: store_position(cascade, v, p.object_position_x, p.object_position_y); return;
     case P_COLOR: p.color = v.kind == VK_COLOR ? v.color : 0; return;
     case P_BACKGROUND_COLOR: p.background_color = v.kind == VK_COLOR ? v.color : 0; return;
     case P_OUTLINE_COLOR: p.outline_color = v.kind == VK_COLOR ? v.color : 0; return;
@@ -501,14 +501,14 @@ void apply_property_value(cascade_context& cx, int property, const css_value& de
       o.content = v.kind == VK_NAME ? v.name : 0;
       o.content_is_string = v.kind == VK_NAME ? 1 : 0;
       return;
-    case P_FONT_SIZE: store_font_size(cx, v); return;
+    case P_FONT_SIZE: store_font_size(cascade, v); return;
     case P_LINE_HEIGHT:
-      if (v.kind == VK_NUMBER) l.line_height = css_length{number, UNIT_NONE};
-      else if (v.kind == VK_KEYWORD) l.line_height = css_length{LINE_HEIGHT_NORMAL, UNIT_NONE};
-      else if (v.kind == VK_LENGTH) l.line_height = resolve_relative_length(cx, v.length);
+      if (v.kind == VK_NUMBER) l.line_height = CssLength{number, UNIT_NONE};
+      else if (v.kind == VK_KEYWORD) l.line_height = CssLength{LINE_HEIGHT_NORMAL, UNIT_NONE};
+      else if (v.kind == VK_LENGTH) l.line_height = resolve_relative_length(cascade, v.length);
       return;
     case P_BACKGROUND_IMAGE: case P_BACKGROUND_SIZE: case P_BACKGROUND_POSITION: case P_BACKGROUND_REPEAT:
-      merge_background(cx, q, v);
+      merge_background(cascade, q, v);
       return;
     default:
       return;

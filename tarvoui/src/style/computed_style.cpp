@@ -5,28 +5,28 @@
 namespace tui {
 namespace {
 
-constexpr css_length px(float v) { return css_length{v, UNIT_PX}; }
-constexpr css_length auto_length() { return css_length{0, UNIT_AUTO}; }
-constexpr css_length percent(float v) { return css_length{v, UNIT_PERCENT}; }
+constexpr CssLength px(float v) { return CssLength{v, UNIT_PX}; }
+constexpr CssLength auto_length() { return CssLength{0, UNIT_AUTO}; }
+constexpr CssLength percent(float v) { return CssLength{v, UNIT_PERCENT}; }
 
-struct field_range {
+struct FieldRange {
   std::uint16_t offset = 0, size = 0;
 };
-struct property_fields {
-  field_range f[2];
+struct PropertyFields {
+  FieldRange f[2];
 };
 
-#define TUI_FIELD(member) field_range{static_cast<std::uint16_t>(offsetof(computed_style, member)), \
-                                      static_cast<std::uint16_t>(sizeof(computed_style::member))}
+#define TUI_FIELD(member) FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, member)), \
+                                      static_cast<std::uint16_t>(sizeof(ComputedStyle::member))}
 #define TUI_FIELDS(first, count_of)                                                                 \
-  field_range{static_cast<std::uint16_t>(offsetof(computed_style, first)),                          \
-              static_cast<std::uint16_t>(sizeof(css_length) * (count_of))}
+  FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, first)),                          \
+              static_cast<std::uint16_t>(sizeof(CssLength) * (count_of))}
 
 // Where each property lives in the record; properties with two separate fields use both.
-property_fields fields_of(int p) {
-  property_fields r{};
-  auto one = [&](field_range a) { r.f[0] = a; };
-  auto two = [&](field_range a, field_range b) { r.f[0] = a; r.f[1] = b; };
+PropertyFields fields_of(int p) {
+  PropertyFields r{};
+  auto one = [&](FieldRange a) { r.f[0] = a; };
+  auto two = [&](FieldRange a, FieldRange b) { r.f[0] = a; r.f[1] = b; };
   switch (p) {
     case P_DISPLAY: two(TUI_FIELD(layout.display), TUI_FIELD(layout.flow_root)); break;
     case P_POSITION: one(TUI_FIELD(layout.position)); break;
@@ -89,7 +89,7 @@ property_fields fields_of(int p) {
     case P_SCROLL_SNAP_TYPE: one(TUI_FIELD(paint.scroll_snap)); break;
     case P_GRID_TEMPLATE_AREAS:
       two(TUI_FIELD(layout.template_areas),
-          field_range{static_cast<std::uint16_t>(offsetof(computed_style, layout.template_area_rows)), 2});
+          FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.template_area_rows)), 2});
       break;
     case P_GRID_AREA_NAME: one(TUI_FIELD(layout.area_name)); break;
     case P_TRANSLATE: one(TUI_FIELD(other.translate)); break;
@@ -136,29 +136,29 @@ property_fields fields_of(int p) {
     case P_CUSTOM: two(TUI_FIELD(other.custom), TUI_FIELD(other.custom_count)); break;
     default:
       if (p >= P_MARGIN_TOP && p <= P_MARGIN_LEFT) {
-        one(field_range{static_cast<std::uint16_t>(offsetof(computed_style, layout.margin) +
-                                                   sizeof(css_length) * (p - P_MARGIN_TOP)),
-                        sizeof(css_length)});
+        one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.margin) +
+                                                   sizeof(CssLength) * (p - P_MARGIN_TOP)),
+                        sizeof(CssLength)});
       } else if (p >= P_PADDING_TOP && p <= P_PADDING_LEFT) {
-        one(field_range{static_cast<std::uint16_t>(offsetof(computed_style, layout.padding) +
-                                                   sizeof(css_length) * (p - P_PADDING_TOP)),
-                        sizeof(css_length)});
+        one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.padding) +
+                                                   sizeof(CssLength) * (p - P_PADDING_TOP)),
+                        sizeof(CssLength)});
       } else if (p >= P_TOP && p <= P_LEFT) {
-        one(field_range{static_cast<std::uint16_t>(offsetof(computed_style, layout.inset) +
-                                                   sizeof(css_length) * (p - P_TOP)),
-                        sizeof(css_length)});
+        one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.inset) +
+                                                   sizeof(CssLength) * (p - P_TOP)),
+                        sizeof(CssLength)});
       } else if (p >= P_BORDER_TOP_WIDTH && p <= P_BORDER_LEFT_WIDTH) {
-        one(field_range{static_cast<std::uint16_t>(offsetof(computed_style, layout.border_width) +
+        one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.border_width) +
                                                    sizeof(float) * (p - P_BORDER_TOP_WIDTH)),
                         sizeof(float)});
       } else if (p >= P_BORDER_TOP_COLOR && p <= P_BORDER_LEFT_COLOR) {
-        one(field_range{static_cast<std::uint16_t>(offsetof(computed_style, paint.border_color) +
+        one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, paint.border_color) +
                                                    sizeof(std::uint32_t) * (p - P_BORDER_TOP_COLOR)),
                         sizeof(std::uint32_t)});
       } else if (p >= P_BORDER_TOP_LEFT_RADIUS && p <= P_BORDER_BOTTOM_LEFT_RADIUS) {
-        one(field_range{static_cast<std::uint16_t>(offsetof(computed_style, paint.radius) +
-                                                   sizeof(css_length) * (p - P_BORDER_TOP_LEFT_RADIUS)),
-                        sizeof(css_length)});
+        one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, paint.radius) +
+                                                   sizeof(CssLength) * (p - P_BORDER_TOP_LEFT_RADIUS)),
+                        sizeof(CssLength)});
       }
       break;
   }
@@ -168,7 +168,7 @@ property_fields fields_of(int p) {
 #undef TUI_FIELD
 #undef TUI_FIELDS
 
-void copy_range(computed_style* to, const computed_style* from, field_range r) {
+void copy_range(ComputedStyle* to, const ComputedStyle* from, FieldRange r) {
   if (r.size == 0) return;
   std::memcpy(reinterpret_cast<unsigned char*>(to) + r.offset,
               reinterpret_cast<const unsigned char*>(from) + r.offset, r.size);
@@ -196,9 +196,9 @@ std::uint8_t display_kind_of(std::uint16_t k) {
   }
 }
 
-void initial_style(AtomTable* atoms, computed_style* s) {
+void initial_style(AtomTable* atoms, ComputedStyle* s) {
   std::memset(static_cast<void*>(s), 0, sizeof *s);
-  style_layout& l = s->layout;
+  StyleLayout& l = s->layout;
   l.display = DISPLAY_INLINE;
   l.position = KW_STATIC;
   l.box_sizing = KW_CONTENT_BOX;
@@ -231,7 +231,7 @@ void initial_style(AtomTable* atoms, computed_style* s) {
   l.font_family = atoms ? atom(atoms, "sans-serif", 10) : 0;
   l.font_size = 16;
   l.font_weight = 400;
-  l.line_height = css_length{1.2f, UNIT_NONE};
+  l.line_height = CssLength{1.2f, UNIT_NONE};
   l.text_align = KW_START;
   l.direction = KW_LTR;
   l.unicode_bidi = KW_NORMAL;
@@ -243,11 +243,11 @@ void initial_style(AtomTable* atoms, computed_style* s) {
   l.float_ = KW_NONE;
   l.clear = KW_NONE;
 
-  style_paint& p = s->paint;
+  StylePaint& p = s->paint;
   p.color = 0xFF000000u;
   for (std::uint32_t& c : p.border_color) c = 0xFF000000u;
   p.border_style = KW_NONE;
-  for (css_length& r : p.radius) r = px(0);
+  for (CssLength& r : p.radius) r = px(0);
   p.outline_style = KW_SOLID;
   p.opacity = 1;
   p.z_index_auto = 1;
@@ -261,10 +261,10 @@ void initial_style(AtomTable* atoms, computed_style* s) {
   s->other.transform_origin_x = s->other.transform_origin_y = percent(50);
 }
 
-void inherit_properties(computed_style* s, const computed_style* parent) {
+void inherit_properties(ComputedStyle* s, const ComputedStyle* parent) {
   if (!parent) return;
-  style_layout& l = s->layout;
-  const style_layout& pl = parent->layout;
+  StyleLayout& l = s->layout;
+  const StyleLayout& pl = parent->layout;
   l.overflow_wrap = pl.overflow_wrap;
   l.list_style_type = pl.list_style_type;
   l.list_inside = pl.list_inside;
@@ -286,8 +286,8 @@ void inherit_properties(computed_style* s, const computed_style* parent) {
   l.text_transform = pl.text_transform;
   l.letter_spacing = pl.letter_spacing;
 
-  style_paint& p = s->paint;
-  const style_paint& pp = parent->paint;
+  StylePaint& p = s->paint;
+  const StylePaint& pp = parent->paint;
   p.color = pp.color;
   p.accent_color = pp.accent_color;
   p.caret_color = pp.caret_color;
@@ -306,13 +306,13 @@ void inherit_properties(computed_style* s, const computed_style* parent) {
   s->other.custom_count = parent->other.custom_count;
 }
 
-void copy_property(computed_style* to, const computed_style* from, int property) {
+void copy_property(ComputedStyle* to, const ComputedStyle* from, int property) {
   if (property == P_TRANSLATE || property == P_ROTATE || property == P_SCALE) {
     const std::uint8_t bit = property == P_TRANSLATE ? TRANSLATE_SET : property == P_ROTATE ? ROTATE_SET : SCALE_SET;
     to->other.individual_transforms =
         static_cast<std::uint8_t>((to->other.individual_transforms & ~bit) | (from->other.individual_transforms & bit));
   }
-  const property_fields f = fields_of(property);
+  const PropertyFields f = fields_of(property);
   copy_range(to, from, f.f[0]);
   copy_range(to, from, f.f[1]);
 }

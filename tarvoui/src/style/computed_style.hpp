@@ -7,48 +7,48 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 #include "css/values.hpp"
 #include "css/vocabulary.hpp"  // keyword ids the fields hold
 
 namespace tui {
 
-struct custom_property {
+struct CustomProperty {
   Atom name;
   std::uint16_t length;
   const char* text;  // NUL-terminated
 };
 
-enum display_kind : std::uint8_t {
+enum DisplayKind : std::uint8_t {
   DISPLAY_NONE = 0, DISPLAY_BLOCK = 1, DISPLAY_FLEX = 2, DISPLAY_GRID = 3, DISPLAY_INLINE = 4,
   DISPLAY_INLINE_BLOCK = 5, DISPLAY_INLINE_FLEX = 6, DISPLAY_INLINE_GRID = 7, DISPLAY_TABLE = 8,
   DISPLAY_INLINE_TABLE = 9, DISPLAY_TABLE_ROW_GROUP = 10, DISPLAY_TABLE_ROW = 11, DISPLAY_TABLE_CELL = 12,
   DISPLAY_TABLE_CAPTION = 13, DISPLAY_TABLE_COLUMN = 14,
 };
 
-enum individual_transform_bit : std::uint8_t { TRANSLATE_SET = 1, ROTATE_SET = 2, SCALE_SET = 4 };
+enum IndividualTransformBit : std::uint8_t { TRANSLATE_SET = 1, ROTATE_SET = 2, SCALE_SET = 4 };
 
 // Everything that changes the layout: a difference here means relayout and repaint.
-struct style_layout {
-  const grid_track* template_columns;
-  const grid_track* template_rows;
+struct StyleLayout {
+  const GridTrack* template_columns;
+  const GridTrack* template_rows;
   const Atom* template_areas;  // rows x columns, row by row
-  css_length width, height, min_width, min_height, max_width, max_height;  // max: unit 0 = none
-  css_length margin[4], padding[4], inset[4];  // top, right, bottom, left
+  CssLength width, height, min_width, min_height, max_width, max_height;  // max: unit 0 = none
+  CssLength margin[4], padding[4], inset[4];  // top, right, bottom, left
   float border_width[4];
   float flex_grow, flex_shrink;
-  css_length flex_basis;
-  css_length row_gap, column_gap;
-  grid_track auto_columns, auto_rows;
+  CssLength flex_basis;
+  CssLength row_gap, column_gap;
+  GridTrack auto_columns, auto_rows;
   Atom area_name;
   float aspect_ratio;  // 0 auto
   float border_spacing_h, border_spacing_v;
-  css_length text_indent;
+  CssLength text_indent;
   Atom font_family;
   Atom language;
   float font_size;
   float font_weight;
-  css_length line_height;  // unit 0: a multiple of the font size
+  CssLength line_height;  // unit 0: a multiple of the font size
   float letter_spacing;
   std::uint16_t template_columns_count, template_rows_count;
   std::int16_t column_start, row_start, column_end, row_end;  // 0 auto, -n span n
@@ -65,18 +65,18 @@ struct style_layout {
 };
 
 // What only repaints.
-struct style_paint {
-  const shadow* text_shadows;
-  const bg_layer* background_layers;
-  const shadow* box_shadows;
-  const filter_op* filters;
-  const filter_op* backdrop_filters;
+struct StylePaint {
+  const Shadow* text_shadows;
+  const BgLayer* background_layers;
+  const Shadow* box_shadows;
+  const FilterOp* filters;
+  const FilterOp* backdrop_filters;
   std::uint32_t color, accent_color, caret_color, placeholder_color, background_color;
   std::uint32_t border_color[4];
   std::uint32_t outline_color;
   std::uint32_t selection_background, selection_color, inactive_selection_background;
-  css_length radius[4];  // top-left, top-right, bottom-right, bottom-left
-  css_length object_position_x, object_position_y;
+  CssLength radius[4];  // top-left, top-right, bottom-right, bottom-left
+  CssLength object_position_x, object_position_y;
   float opacity;
   std::int32_t z_index;
   float outline_width, outline_offset;
@@ -87,45 +87,45 @@ struct style_paint {
 };
 
 // Compared by the restyle only through the transform list.
-struct style_other {
-  const transform_op* transforms;
-  const transition_entry* transitions;
-  const animation_entry* animations;
-  const custom_property* custom;
-  transform_op translate, rotate, scale;
-  css_length transform_origin_x, transform_origin_y;
+struct StyleOther {
+  const TransformOp* transforms;
+  const TransitionEntry* transitions;
+  const AnimationEntry* animations;
+  const CustomProperty* custom;
+  TransformOp translate, rotate, scale;
+  CssLength transform_origin_x, transform_origin_y;
   Atom content;
   std::uint16_t transform_count, transition_count, animation_count, custom_count;
   std::uint8_t individual_transforms, content_is_string;
 };
 
-struct computed_style {
-  style_layout layout;
-  style_paint paint;
-  style_other other;
+struct ComputedStyle {
+  StyleLayout layout;
+  StylePaint paint;
+  StyleOther other;
 };
 
-inline bool same_layout(const computed_style& a, const computed_style& b) {
+inline bool same_layout(const ComputedStyle& a, const ComputedStyle& b) {
   return std::memcmp(&a.layout, &b.layout, sizeof a.layout) == 0;
 }
-inline bool same_paint(const computed_style& a, const computed_style& b) {
+inline bool same_paint(const ComputedStyle& a, const ComputedStyle& b) {
   return std::memcmp(&a.paint, &b.paint, sizeof a.paint) == 0;
 }
-inline bool same_transforms(const computed_style& a, const computed_style& b) {
+inline bool same_transforms(const ComputedStyle& a, const ComputedStyle& b) {
   if (a.other.transform_count != b.other.transform_count) return false;
   if (a.other.transform_count == 0 || a.other.transforms == b.other.transforms) return true;
-  return std::memcmp(a.other.transforms, b.other.transforms, sizeof(transform_op) * a.other.transform_count) == 0;
+  return std::memcmp(a.other.transforms, b.other.transforms, sizeof(TransformOp) * a.other.transform_count) == 0;
 }
-inline void copy_style(computed_style* to, const computed_style* from) { std::memcpy(to, from, sizeof *to); }
+inline void copy_style(ComputedStyle* to, const ComputedStyle* from) { std::memcpy(to, from, sizeof *to); }
 
 // The display kind a "display" keyword stands for.
 std::uint8_t display_kind_of(std::uint16_t keyword);
 
 // Fills the record with the initial values; font_family is the atom of "sans-serif".
-void initial_style(AtomTable* atoms, computed_style* style);
+void initial_style(AtomTable* atoms, ComputedStyle* style);
 // Copies every inherited field from the parent (lists by pointer).
-void inherit_properties(computed_style* style, const computed_style* parent);
+void inherit_properties(ComputedStyle* style, const ComputedStyle* parent);
 // Copies the fields of one (physical) property.
-void copy_property(computed_style* to, const computed_style* from, int property);
+void copy_property(ComputedStyle* to, const ComputedStyle* from, int property);
 
 }  // namespace tui

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "core/tags.hpp"
+#include "atoms/tags.hpp"
 #include "css/selector.hpp"
 #include "css/vocabulary.hpp"
 #include "dom/dom.hpp"
@@ -100,24 +100,24 @@ void set_single_text(Node* node, const char* text, std::size_t n) {
   }
 }
 
-void override_marker_style(computed_style* s, bool rtl) {
-  style_layout& l = s->layout;
+void override_marker_style(ComputedStyle* s, bool rtl) {
+  StyleLayout& l = s->layout;
   const float f = l.font_size;
   if (l.list_inside) {
     l.display = DISPLAY_INLINE;
-    l.margin[rtl ? 3 : 1] = css_length{0.4f * f, UNIT_PX};
+    l.margin[rtl ? 3 : 1] = CssLength{0.4f * f, UNIT_PX};
   } else {
     l.display = DISPLAY_BLOCK;
     l.float_ = rtl ? KW_RIGHT : KW_LEFT;
-    l.width = css_length{2 * f, UNIT_PX};
-    l.margin[rtl ? 1 : 3] = css_length{-2.4f * f, UNIT_PX};
+    l.width = CssLength{2 * f, UNIT_PX};
+    l.margin[rtl ? 1 : 3] = CssLength{-2.4f * f, UNIT_PX};
     l.text_align = KW_END;
     l.white_space = KW_NOWRAP;
   }
 }
 
 bool update_marker(Document* d, Node* li, bool no_transitions, bool sheets_blind) {
-  const computed_style* ls = li->computed_style;
+  const ComputedStyle* ls = li->computed_style;
   Node* marker = find_generated(li, PE_MARKER);
   if (li->tag_id != TAG_LI || !ls || ls->layout.list_style_type == KW_NONE || ls->layout.display == DISPLAY_NONE) {
     if (marker) remove_node(marker);
@@ -131,7 +131,7 @@ bool update_marker(Document* d, Node* li, bool no_transitions, bool sheets_blind
     marker->generated_kind = PE_MARKER;
     insert_quietly(li, marker, li->first_child);
   }
-  const computed_style* old_style = no_transitions ? nullptr : marker->computed_style;
+  const ComputedStyle* old_style = no_transitions ? nullptr : marker->computed_style;
   // A twin list item's marker has the style this one would compute.
   const Node* twin = nullptr;
   int looked = 0;
@@ -145,7 +145,7 @@ bool update_marker(Document* d, Node* li, bool no_transitions, bool sheets_blind
       twin = m;
     }
   }
-  computed_style* s = twin ? twin->computed_style : compute_style(d, marker, ls);
+  ComputedStyle* s = twin ? twin->computed_style : compute_style(d, marker, ls);
   if (!s) return false;
   if (!twin) {
     override_marker_style(s, ls->layout.direction == KW_RTL);
@@ -164,8 +164,8 @@ bool update_pseudo(Document* d, Node* element, std::uint8_t kind, bool no_transi
   std::size_t content_n = 0;
   if (node) {
     // After a full restyle emptied the arena the old style is gone.
-    const computed_style* old_style = no_transitions ? nullptr : node->computed_style;
-    computed_style* s = element->computed_style ? compute_style(d, node, element->computed_style) : nullptr;
+    const ComputedStyle* old_style = no_transitions ? nullptr : node->computed_style;
+    ComputedStyle* s = element->computed_style ? compute_style(d, node, element->computed_style) : nullptr;
     if (!s || !s->other.content_is_string) {
       remove_node(node);
       return s != nullptr || !element->computed_style;
@@ -187,7 +187,7 @@ bool update_pseudo(Document* d, Node* element, std::uint8_t kind, bool no_transi
   if (!node) return true;
   node->generated_kind = kind;
   node->parent = element;  // matched as belonging to the element before it is inserted
-  computed_style* s = compute_style(d, node, element->computed_style);
+  ComputedStyle* s = compute_style(d, node, element->computed_style);
   node->parent = nullptr;
   if (!s || !s->other.content_is_string) {
     node_free(node);

@@ -1,5 +1,5 @@
 // The restyle walk: dirty subtrees, style sharing, change classification and the arenas.
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "css/vocabulary.hpp"
 #include "dom/dom.hpp"
 #include "host/frame_steps.hpp"
@@ -11,7 +11,7 @@
 namespace tui {
 namespace {
 
-struct walk_mode {
+struct WalkMode {
   bool no_transitions;
   bool sheets_blind;  // no selector depends on an element's siblings or children
   bool fresh_arena;  // the whole tree into an emptied arena: a node that fails is left unstyled
@@ -65,7 +65,7 @@ const Node* cousin_element(const Node* e) {
   return nullptr;
 }
 
-bool shares_with(const Node* candidate, const computed_style* style) {
+bool shares_with(const Node* candidate, const ComputedStyle* style) {
   return candidate && candidate->computed_style && !candidate->animation &&
          std::memcmp(candidate->computed_style, style, sizeof *style) == 0;
 }
@@ -74,7 +74,7 @@ void mark_layout_ancestors(Node* n) {
   for (Node* a = n->parent; a && !(a->dirty & DIRTY_DESCENDANT); a = a->parent) a->dirty |= DIRTY_DESCENDANT;
 }
 
-void classify_change(Document* d, Node* n, const computed_style* old_style, const computed_style* fresh) {
+void classify_change(Document* d, Node* n, const ComputedStyle* old_style, const ComputedStyle* fresh) {
   if (!old_style || !same_layout(*old_style, *fresh)) {
     n->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
     d->needs_restyle_or_relayout = 1;
@@ -150,13 +150,13 @@ const Node* cousin_twin(const Document* d, const Node* n) {
 
 // Transitions only start from an old style, so a twin with a transition list still
 // predicts a style computed without one.
-const Node* predictable_twin(Document* d, const Node* n, bool sheets_blind, const computed_style* old_style) {
+const Node* predictable_twin(Document* d, const Node* n, bool sheets_blind, const ComputedStyle* old_style) {
   if (!sheets_blind || n->animation || n->id_atom) return nullptr;
   const Node* first = previous_element(n);
   const Node* candidates[3] = {first, first ? previous_element(first) : nullptr, cousin_twin(d, n)};
   for (const Node* c : candidates) {
     if (!c || !c->computed_style || c->animation || !same_inputs(d, n, c)) continue;
-    const computed_style* s = c->computed_style;
+    const ComputedStyle* s = c->computed_style;
     if ((old_style && s->other.transition_count) || s->other.animation_count) continue;
     return c;
   }
@@ -166,7 +166,7 @@ const Node* predictable_twin(Document* d, const Node* n, bool sheets_blind, cons
 }  // namespace
 
 bool sheets_blind_to_siblings(Document* d) {
-  cascade_state* c = cascade_of(d);
+  CascadeState* c = cascade_of(d);
   return c && !sheet_tells_siblings_apart(c->user_agent) &&
          !(d->author_sheet && sheet_tells_siblings_apart(*d->author_sheet));
 }
@@ -174,13 +174,13 @@ bool sheets_blind_to_siblings(Document* d) {
 namespace {
 
 // Restyles one element; false when its style could not be computed.
-bool restyle_element(Document* d, Node* n, const walk_mode& mode) {
-  const computed_style* parent = n->parent && n->parent->kind == NODE_ELEMENT ? n->parent->computed_style : nullptr;
-  const computed_style* old_style = mode.no_transitions ? nullptr : n->computed_style;
+bool restyle_element(Document* d, Node* n, const WalkMode& mode) {
+  const ComputedStyle* parent = n->parent && n->parent->kind == NODE_ELEMENT ? n->parent->computed_style : nullptr;
+  const ComputedStyle* old_style = mode.no_transitions ? nullptr : n->computed_style;
   const bool had_animation = n->animation != nullptr;
   ArenaMark mark;
   arena_mark(&mark, &d->style_arena);
-  computed_style* fresh = nullptr;
+  ComputedStyle* fresh = nullptr;
   const Node* twin = predictable_twin(d, n, mode.sheets_blind, old_style);
   if (twin) {
     fresh = twin->computed_style;
@@ -201,7 +201,7 @@ bool restyle_element(Document* d, Node* n, const walk_mode& mode) {
       }
     }
   }
-  const computed_style* previous = n->computed_style;
+  const ComputedStyle* previous = n->computed_style;
   n->computed_style = fresh;
   n->dirty = static_cast<std::uint8_t>(n->dirty & ~DIRTY_STYLE);
   // A full restyle has no old style to compare with; a compaction's old styles are still readable.
@@ -209,7 +209,7 @@ bool restyle_element(Document* d, Node* n, const walk_mode& mode) {
   return update_generated_nodes(d, n, mode.no_transitions, mode.sheets_blind);
 }
 
-void restyle_tree(Document* d, bool force_all, const walk_mode& mode) {
+void restyle_tree(Document* d, bool force_all, const WalkMode& mode) {
   Node* top = d->root;
   Node* force_top = force_all ? top : nullptr;
   Node* n = top->first_child;
@@ -248,12 +248,12 @@ void restyle_tree(Document* d, bool force_all, const walk_mode& mode) {
 }
 
 // Compaction: the whole tree into the emptied spare arena while the old styles stay readable.
-void restyle_into_spare_arena(Document* d, cascade_state* c) {
+void restyle_into_spare_arena(Document* d, CascadeState* c) {
   const Arena old = d->style_arena;
   d->style_arena = c->spare;
   c->spare = old;
   arena_reset(&d->style_arena);
-  restyle_tree(d, true, walk_mode{false, sheets_blind_to_siblings(d), true});
+  restyle_tree(d, true, WalkMode{false, sheets_blind_to_siblings(d), true});
   arena_reset(&c->spare);
 }
 
@@ -262,7 +262,7 @@ void restyle_into_spare_arena(Document* d, cascade_state* c) {
 void restyle(Document* d) {
   if (!root_element(d)) return;
   if (document_styles_init(d) != 0) return;
-  cascade_state* c = cascade_of(d);
+  CascadeState* c = cascade_of(d);
   if (!d->repaint_all && c->spare.first) {
     arena_free(&c->spare);
     arena_init(&c->spare, 0);
@@ -272,10 +272,10 @@ void restyle(Document* d) {
     // no old style is read on the way.
     d->root->dirty = static_cast<std::uint8_t>(d->root->dirty & ~DIRTY_STYLE);
     arena_reset(&d->style_arena);
-    restyle_tree(d, true, walk_mode{true, sheets_blind_to_siblings(d), true});
+    restyle_tree(d, true, WalkMode{true, sheets_blind_to_siblings(d), true});
     c->size_after_restyle = d->style_arena.total;
   } else if (d->root->dirty & DIRTY_DESCENDANT) {
-    restyle_tree(d, false, walk_mode{false, sheets_blind_to_siblings(d), false});
+    restyle_tree(d, false, WalkMode{false, sheets_blind_to_siblings(d), false});
     const std::uint64_t size = d->style_arena.total;
     if (size > 2 * c->size_after_restyle && size - c->size_after_restyle > COMPACTION_MIN_GROWTH) {
       restyle_into_spare_arena(d, c);
@@ -286,7 +286,7 @@ void restyle(Document* d) {
 }
 
 bool viewport_units_resolved(const Document* d) {
-  const cascade_state* c = cascade_of(d);
+  const CascadeState* c = cascade_of(d);
   return c && c->viewport_unit_seen;
 }
 

@@ -1,20 +1,20 @@
 #include "style/rule_index.hpp"
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "css/selector_match.hpp"
 #include "css/vocabulary.hpp"
 
 namespace tui {
 namespace {
 
-struct index_entry {
+struct IndexEntry {
   std::uint32_t rule;
   std::uint16_t selector;
   std::int32_t next;
 };
 
-struct rule_index {
-  index_entry* entries = nullptr;
+struct RuleIndex {
+  IndexEntry* entries = nullptr;
   std::uint32_t entry_count = 0;
   std::uint64_t* keys = nullptr;
   std::int32_t* heads = nullptr;
@@ -31,27 +31,27 @@ constexpr std::uint64_t KEY_ID = 1, KEY_CLASS = 2, KEY_TAG = 3;
 
 std::uint64_t make_key(std::uint64_t kind, Atom a) { return (kind << 32) | a; }
 
-std::uint64_t selector_key(const complex_selector& cx) {
+std::uint64_t selector_key(const ComplexSelector& cx) {
   if (cx.compound_count == 0) return 0;
-  const selector& s = cx.compounds[0];
+  const Selector& s = cx.compounds[0];
   if (s.id) return make_key(KEY_ID, s.id);
   if (s.class_count && s.classes) return make_key(KEY_CLASS, s.classes[0]);
   if (s.tag) return make_key(KEY_TAG, s.tag);
   return 0;
 }
 
-std::uint32_t slot_of(const rule_index& ix, std::uint64_t key) {
+std::uint32_t slot_of(const RuleIndex& ix, std::uint64_t key) {
   return static_cast<std::uint32_t>(((key * 0x9E3779B97F4A7C15ull) >> 40) & (ix.slots - 1));
 }
 
 // The slot holding the key, or the empty slot where it would go.
-std::uint32_t find_slot(const rule_index& ix, std::uint64_t key) {
+std::uint32_t find_slot(const RuleIndex& ix, std::uint64_t key) {
   std::uint32_t i = slot_of(ix, key);
   while (ix.keys[i] != 0 && ix.keys[i] != key) i = (i + 1) & (ix.slots - 1);
   return i;
 }
 
-void free_index(rule_index* ix) {
+void free_index(RuleIndex* ix) {
   if (!ix) return;
   mem_free(ix->entries);
   mem_free(ix->keys);
@@ -63,11 +63,11 @@ void free_index(rule_index* ix) {
 }
 
 // Whether matching can tell two siblings with equal tag, classes, attributes and state apart.
-bool sensitive(const selector* list, std::uint8_t count) {
+bool sensitive(const Selector* list, std::uint8_t count) {
   constexpr std::uint16_t POSITIONAL = PC_FIRST_CHILD | PC_LAST_CHILD | PC_EMPTY | PC_FIRST_OF_TYPE |
                                        PC_LAST_OF_TYPE | PC_FOCUS_WITHIN;
   for (std::uint8_t i = 0; i < count; ++i) {
-    const selector& s = list[i];
+    const Selector& s = list[i];
     if ((s.pseudo_classes & POSITIONAL) || s.nth || s.has_count || s.combinator == COMB_NEXT_SIBLING ||
         s.combinator == COMB_SUBSEQUENT || sensitive(s.not_list, s.not_count) || sensitive(s.is_list, s.is_count)) {
       return true;
@@ -76,16 +76,16 @@ bool sensitive(const selector* list, std::uint8_t count) {
   return false;
 }
 
-rule_index* build_index(const style_sheet& sheet) {
+RuleIndex* build_index(const StyleSheet& sheet) {
   std::uint64_t selectors = 0;
   for (std::uint32_t r = 0; r < sheet.rule_count; ++r) selectors += sheet.rules[r].selector_count;
   if (selectors > 0x3FFFFFFF) return nullptr;
-  auto* ix = static_cast<rule_index*>(mem_calloc(1, sizeof(rule_index)));
+  auto* ix = static_cast<RuleIndex*>(mem_calloc(1, sizeof(RuleIndex)));
   if (!ix) return nullptr;
   ix->universal = -1;
   ix->slots = 16;
   while (ix->slots < 2 * selectors) ix->slots *= 2;
-  ix->entries = static_cast<index_entry*>(mem_alloc(sizeof(index_entry) * (selectors ? selectors : 1)));
+  ix->entries = static_cast<IndexEntry*>(mem_alloc(sizeof(IndexEntry) * (selectors ? selectors : 1)));
   ix->keys = static_cast<std::uint64_t*>(mem_calloc(ix->slots, sizeof(std::uint64_t)));
   ix->heads = static_cast<std::int32_t*>(mem_alloc(sizeof(std::int32_t) * ix->slots));
   ix->stamps = static_cast<std::int32_t*>(mem_calloc(sheet.rule_count ? sheet.rule_count : 1, sizeof(std::int32_t)));
@@ -96,17 +96,17 @@ rule_index* build_index(const style_sheet& sheet) {
     return nullptr;
   }
   for (std::uint32_t r = 0; r < sheet.rule_count; ++r) {
-    const css_rule& rule = sheet.rules[r];
+    const CssRule& rule = sheet.rules[r];
     bool plain = true;
     for (std::uint16_t i = 0; i < rule.declaration_count; ++i) {
-      const declaration& d = rule.declarations[i];
+      const Declaration& d = rule.declarations[i];
       plain &= !d.important && d.property != P_CUSTOM && d.property != P_FONT_SIZE && d.property != P_DIRECTION;
     }
     ix->plain[r] = plain ? 1 : 0;
     for (std::uint16_t s = 0; s < rule.selector_count; ++s) {
       if (sensitive(rule.selectors[s].compounds, rule.selectors[s].compound_count)) ix->sibling_sensitive = true;
       const std::int32_t e = static_cast<std::int32_t>(ix->entry_count++);
-      ix->entries[e] = index_entry{r, s, -1};
+      ix->entries[e] = IndexEntry{r, s, -1};
       const std::uint64_t key = selector_key(rule.selectors[s]);
       if (key == 0) {
         ix->entries[e].next = ix->universal;
@@ -125,8 +125,8 @@ rule_index* build_index(const style_sheet& sheet) {
   return ix;
 }
 
-media_env media_state(const Document* d) {
-  media_env env;
+MediaEnv media_state(const Document* d) {
+  MediaEnv env;
   env.width = d->viewport_width;
   env.height = d->viewport_height;
   env.dark = d->prefers_dark != 0;
@@ -134,26 +134,26 @@ media_env media_state(const Document* d) {
   return env;
 }
 
-bool media_passes(const css_rule& rule, const media_env& env) { return !rule.media || media_matches(rule.media, env); }
+bool media_passes(const CssRule& rule, const MediaEnv& env) { return !rule.media || media_matches(rule.media, env); }
 
-struct walker {
-  const style_sheet& sheet;
-  rule_index& ix;
+struct Walker {
+  const StyleSheet& sheet;
+  RuleIndex& ix;
   const Node* node;
-  const media_env& env;
-  matched_rule* out;
+  const MediaEnv& env;
+  MatchedRule* out;
   std::uint32_t& count;
   bool full = false;
 
   void walk(std::int32_t head) {
     for (std::int32_t e = head; e >= 0; e = ix.entries[e].next) {
-      const index_entry& entry = ix.entries[e];
-      const css_rule& rule = sheet.rules[entry.rule];
+      const IndexEntry& entry = ix.entries[e];
+      const CssRule& rule = sheet.rules[entry.rule];
       if (!media_passes(rule, env)) continue;
-      const complex_selector& sel = rule.selectors[entry.selector];
+      const ComplexSelector& sel = rule.selectors[entry.selector];
       if (!match_complex(sel, node)) continue;
       if (ix.stamps[entry.rule] == ix.stamp) {
-        matched_rule& m = out[ix.positions[entry.rule]];
+        MatchedRule& m = out[ix.positions[entry.rule]];
         if (sel.specificity > m.specificity) m.specificity = sel.specificity;
         continue;
       }
@@ -163,7 +163,7 @@ struct walker {
       }
       ix.stamps[entry.rule] = ix.stamp;
       ix.positions[entry.rule] = count;
-      out[count++] = matched_rule{sel.specificity, entry.rule, &rule};
+      out[count++] = MatchedRule{sel.specificity, entry.rule, &rule};
     }
   }
 
@@ -174,10 +174,10 @@ struct walker {
   }
 };
 
-void linear_scan(const style_sheet& sheet, const Node* node, const media_env& env, matched_rule* out,
+void linear_scan(const StyleSheet& sheet, const Node* node, const MediaEnv& env, MatchedRule* out,
                  std::uint32_t& count) {
   for (std::uint32_t r = 0; r < sheet.rule_count && count < MAX_MATCHED_RULES; ++r) {
-    const css_rule& rule = sheet.rules[r];
+    const CssRule& rule = sheet.rules[r];
     if (!media_passes(rule, env)) continue;
     bool any = false;
     std::uint32_t best = 0;
@@ -186,40 +186,40 @@ void linear_scan(const style_sheet& sheet, const Node* node, const media_env& en
       if (!any || rule.selectors[s].specificity > best) best = rule.selectors[s].specificity;
       any = true;
     }
-    if (any) out[count++] = matched_rule{best, r, &rule};
+    if (any) out[count++] = MatchedRule{best, r, &rule};
   }
 }
 
 }  // namespace
 
-void rule_index_free(void* index) { free_index(static_cast<rule_index*>(index)); }
+void rule_index_free(void* index) { free_index(static_cast<RuleIndex*>(index)); }
 
-bool rule_is_plain(const style_sheet& sheet, const css_rule* rule) {
-  const auto* ix = static_cast<const rule_index*>(sheet.rule_index);
+bool rule_is_plain(const StyleSheet& sheet, const CssRule* rule) {
+  const auto* ix = static_cast<const RuleIndex*>(sheet.rule_index);
   if (!ix || rule < sheet.rules || rule >= sheet.rules + sheet.rule_count) return false;
   return ix->plain[rule - sheet.rules] != 0;
 }
 
-bool sheet_tells_siblings_apart(style_sheet& sheet) {
+bool sheet_tells_siblings_apart(StyleSheet& sheet) {
   if (sheet.rule_count == 0) return false;
   if (!sheet.rule_index) {
     sheet.rule_index = build_index(sheet);
     if (sheet.rule_index) sheet.free_rule_index = rule_index_free;
   }
-  const auto* ix = static_cast<const rule_index*>(sheet.rule_index);
+  const auto* ix = static_cast<const RuleIndex*>(sheet.rule_index);
   return !ix || ix->sibling_sensitive;
 }
 
-void collect_matches(Document* d, style_sheet& sheet, std::uint32_t origin, const Node* node, const Node* keys_of,
-                     matched_rule* out, std::uint32_t& count) {
+void collect_matches(Document* d, StyleSheet& sheet, std::uint32_t origin, const Node* node, const Node* keys_of,
+                     MatchedRule* out, std::uint32_t& count) {
   if (sheet.rule_count == 0) return;
   if (!sheet.rule_index) {
     sheet.rule_index = build_index(sheet);
     if (sheet.rule_index) sheet.free_rule_index = rule_index_free;
   }
   const std::uint32_t first = count;
-  const media_env env = media_state(d);
-  auto* ix = static_cast<rule_index*>(sheet.rule_index);
+  const MediaEnv env = media_state(d);
+  auto* ix = static_cast<RuleIndex*>(sheet.rule_index);
   if (!ix) {
     linear_scan(sheet, node, env, out, count);
   } else {
@@ -229,7 +229,7 @@ void collect_matches(Document* d, style_sheet& sheet, std::uint32_t origin, cons
     } else {
       ++ix->stamp;
     }
-    walker w{sheet, *ix, node, env, out, count};
+    Walker w{sheet, *ix, node, env, out, count};
     w.walk(ix->universal);
     if (keys_of) {
       if (keys_of->tag_atom) w.walk_key(make_key(KEY_TAG, keys_of->tag_atom));
@@ -241,14 +241,14 @@ void collect_matches(Document* d, style_sheet& sheet, std::uint32_t origin, cons
   for (std::uint32_t i = first; i < count; ++i) out[i].order = (origin << 24) | (out[i].rule->order & 0xFFFFFF);
 }
 
-void sort_matches(matched_rule* m, std::uint32_t count) {
-  auto less = [](const matched_rule& a, const matched_rule& b) {
+void sort_matches(MatchedRule* m, std::uint32_t count) {
+  auto less = [](const MatchedRule& a, const MatchedRule& b) {
     if ((a.order >> 24) != (b.order >> 24)) return (a.order >> 24) < (b.order >> 24);
     if (a.specificity != b.specificity) return a.specificity < b.specificity;
     return a.order < b.order;
   };
   for (std::uint32_t i = 1; i < count; ++i) {
-    const matched_rule x = m[i];
+    const MatchedRule x = m[i];
     std::uint32_t j = i;
     while (j > 0 && less(x, m[j - 1])) {
       m[j] = m[j - 1];

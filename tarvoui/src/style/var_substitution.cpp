@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 
 namespace tui {
 namespace {
 
-struct var_writer {
-  cascade_state& state;
+struct VarWriter {
+  CascadeState& state;
   const AtomTable* atoms;
-  const computed_style* style;
+  const ComputedStyle* style;
   std::size_t used = 0;
 
   bool reserve(std::size_t more) {
@@ -34,7 +34,7 @@ struct var_writer {
     return true;
   }
 
-  const custom_property* lookup(const char* name, std::size_t n) const {
+  const CustomProperty* lookup(const char* name, std::size_t n) const {
     // Declarations store custom names lower-cased, so references fold the same way.
     const Atom a = atom_find_lower(atoms, name, n);
     if (!a) return nullptr;
@@ -82,7 +82,7 @@ struct var_writer {
       }
       if (p >= n || t[p] != ')') return false;
       ++p;
-      if (const custom_property* found = lookup(t + name_start, name_end - name_start)) {
+      if (const CustomProperty* found = lookup(t + name_start, name_end - name_start)) {
         if (!run(found->text, found->length, depth + 1)) return false;
       } else if (fallback) {
         if (!run(fallback, fallback_n, depth + 1)) return false;
@@ -107,45 +107,45 @@ bool copy_array(Arena* arena, const void*& pointer, std::size_t count) {
 
 }  // namespace
 
-const char* substitute_var(Document* d, const computed_style* style, const char* text, std::size_t length,
+const char* substitute_var(Document* d, const ComputedStyle* style, const char* text, std::size_t length,
                            std::size_t& out_length) {
-  cascade_state* state = cascade_of(d);
+  CascadeState* state = cascade_of(d);
   if (!state || !text) return nullptr;
-  var_writer w{*state, &d->atoms, style};
+  VarWriter w{*state, &d->atoms, style};
   if (!w.run(text, length, 0) || !w.reserve(0)) return nullptr;
   state->var_buffer[w.used] = '\0';
   out_length = w.used;
   return state->var_buffer;
 }
 
-bool copy_value_arrays(Arena* arena, css_value& v) {
+bool copy_value_arrays(Arena* arena, CssValue& v) {
   const std::size_t n = v.aux > 0 ? static_cast<std::size_t>(v.aux) : 0;
   switch (v.kind) {
-    case VK_TRANSFORMS: return copy_array<transform_op>(arena, v.pointer, n);
-    case VK_TRANSITIONS: return copy_array<transition_entry>(arena, v.pointer, n);
-    case VK_ANIMATIONS: return copy_array<animation_entry>(arena, v.pointer, n);
-    case VK_TRACKS: return copy_array<grid_track>(arena, v.pointer, n);
-    case VK_SHADOWS: return copy_array<shadow>(arena, v.pointer, n);
-    case VK_FILTERS: return copy_array<filter_op>(arena, v.pointer, n);
-    case VK_LENGTH_EXPR: return copy_array<length_expr>(arena, v.pointer, 1);
+    case VK_TRANSFORMS: return copy_array<TransformOp>(arena, v.pointer, n);
+    case VK_TRANSITIONS: return copy_array<TransitionEntry>(arena, v.pointer, n);
+    case VK_ANIMATIONS: return copy_array<AnimationEntry>(arena, v.pointer, n);
+    case VK_TRACKS: return copy_array<GridTrack>(arena, v.pointer, n);
+    case VK_SHADOWS: return copy_array<Shadow>(arena, v.pointer, n);
+    case VK_FILTERS: return copy_array<FilterOp>(arena, v.pointer, n);
+    case VK_LENGTH_EXPR: return copy_array<LengthExpr>(arena, v.pointer, 1);
     case VK_GRID_AREAS: {
       if (!v.pointer) return true;
-      const auto* areas = static_cast<const grid_areas*>(v.pointer);
+      const auto* areas = static_cast<const GridAreas*>(v.pointer);
       const std::size_t cells = n * areas->columns;
-      const std::size_t bytes = sizeof(grid_areas) + sizeof(std::uint32_t) * (cells ? cells - 1 : 0);
-      void* copy = arena_alloc(arena, bytes, alignof(grid_areas));
+      const std::size_t bytes = sizeof(GridAreas) + sizeof(std::uint32_t) * (cells ? cells - 1 : 0);
+      void* copy = arena_alloc(arena, bytes, alignof(GridAreas));
       if (!copy) return false;
       std::memcpy(copy, areas, bytes);
       v.pointer = copy;
       return true;
     }
     case VK_BACKGROUND: {
-      if (!copy_array<bg_layer>(arena, v.pointer, n)) return false;
-      auto* layers = const_cast<bg_layer*>(static_cast<const bg_layer*>(v.pointer));
+      if (!copy_array<BgLayer>(arena, v.pointer, n)) return false;
+      auto* layers = const_cast<BgLayer*>(static_cast<const BgLayer*>(v.pointer));
       for (std::size_t i = 0; layers && i < n; ++i) {
         const void* g = layers[i].grad;
-        if (!copy_array<gradient>(arena, g, 1)) return false;
-        layers[i].grad = static_cast<const gradient*>(g);
+        if (!copy_array<Gradient>(arena, g, 1)) return false;
+        layers[i].grad = static_cast<const Gradient*>(g);
       }
       return true;
     }

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "svg/svg_image.hpp"
 #include "svg/svg_values.hpp"
 

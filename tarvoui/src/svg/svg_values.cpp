@@ -135,7 +135,7 @@ bool svg_colour(std::string_view value, std::uint32_t& out) {
     out = SVG_CURRENT_COLOUR;
     return true;
   }
-  token_list list;
+  TokenList list;
   if (!tokenize_value(value.data(), value.size(), list) || list.count == 0) return false;
   int index = 0;
   std::uint32_t colour = 0;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/hash.hpp"
-#include "core/memory.hpp"
+#include "atoms/hash.hpp"
+#include "memory/memory.hpp"
 
 namespace tui {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 
 namespace tui {
 

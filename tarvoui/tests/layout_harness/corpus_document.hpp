@@ -16,7 +16,7 @@
 
 namespace tui_layout_test {
 
-struct corpus_document {
+struct CorpusDocument {
   float width = 800;
   float height = 600;
   std::string css;
@@ -24,8 +24,8 @@ struct corpus_document {
 };
 
 // "<!-- viewport W H -->" on the first line, then an optional <style> element, then body markup.
-inline corpus_document split_corpus_document(std::string_view text, std::string_view prelude) {
-  corpus_document doc;
+inline CorpusDocument split_corpus_document(std::string_view text, std::string_view prelude) {
+  CorpusDocument doc;
   constexpr std::string_view viewport = "<!-- viewport ";
   if (text.substr(0, viewport.size()) == viewport) {
     const std::size_t end = text.find("-->");
@@ -55,9 +55,9 @@ inline corpus_document split_corpus_document(std::string_view text, std::string_
   return doc;
 }
 
-using rect_map = std::map<std::string, tui_rect>;
+using RectMap = std::map<std::string, tui_rect>;
 
-inline void collect_rects(tui_node* n, rect_map& out) {
+inline void collect_rects(tui_node* n, RectMap& out) {
   for (tui_node* c = n->first_child; c; c = c->next_sibling) {
     if (c->kind != tui::NODE_ELEMENT) continue;
     if (c->id_atom) out[tui::atom_text(&c->document->atoms, c->id_atom)] = tui::node_viewport_rect(c);
@@ -66,14 +66,14 @@ inline void collect_rects(tui_node* n, rect_map& out) {
 }
 
 // Lays the document out with the box measurer; host stays owned by the caller.
-inline rect_map lay_out(tui_host* host, const corpus_document& doc) {
+inline RectMap lay_out(tui_host* host, const CorpusDocument& doc) {
   tui_load_css(host, doc.css.data(), doc.css.size());
   tui_load_html(host, doc.html.data(), doc.html.size());
   tui_document* d = tui_host_document(host);
   const tui::TextMeasurer m = box_measurer();
   d->measurer = m;
   tui::document_layout(d, doc.width, doc.height, &m);
-  rect_map rects;
+  RectMap rects;
   collect_rects(d->root, rects);
   return rects;
 }
@@ -84,7 +84,7 @@ inline void append_number(std::string& out, float v) {
   out.append(buffer, r.ptr);
 }
 
-inline std::string rects_json(const rect_map& rects) {
+inline std::string rects_json(const RectMap& rects) {
   std::string out = "{\n";
   bool first = true;
   for (const auto& [id, r] : rects) {

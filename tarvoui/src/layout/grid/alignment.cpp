@@ -7,7 +7,7 @@
 
 namespace tui {
 
-void position_tracks(grid_track_state* tracks, std::uint32_t count, float s, float total, float gap,
+void position_tracks(GridTrackState* tracks, std::uint32_t count, float s, float total, float gap,
                      std::uint8_t alignment) {
   std::uint32_t open = 0;
   for (std::uint32_t i = 0; i < count; ++i) open += tracks[i].collapsed ? 0 : 1;
@@ -35,7 +35,7 @@ void position_tracks(grid_track_state* tracks, std::uint32_t count, float s, flo
   }
   bool first = true;
   for (std::uint32_t i = 0; i < count; ++i) {
-    grid_track_state& t = tracks[i];
+    GridTrackState& t = tracks[i];
     if (!t.collapsed) {
       if (!first) pos += gap + extra;
       first = false;

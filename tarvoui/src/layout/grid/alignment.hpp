@@ -9,7 +9,7 @@
 namespace tui {
 
 // Start and end of every track; free space is axis_size - total when the axis size is definite.
-void position_tracks(grid_track_state* tracks, std::uint32_t count, float axis_size, float total, float gap,
+void position_tracks(GridTrackState* tracks, std::uint32_t count, float axis_size, float total, float gap,
                      std::uint8_t alignment);
 
 // baseline, self-start and start act as flex-start; end and self-end as flex-end.

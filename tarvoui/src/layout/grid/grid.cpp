@@ -16,7 +16,7 @@ bool grid_child(const Node* c) {
 }
 
 // The item's lines from its style, or from the named area's bounding cells.
-void item_lines(const style_layout& container, const style_layout& l, grid_item* it) {
+void item_lines(const StyleLayout& container, const StyleLayout& l, GridItem* it) {
   resolve_grid_lines(l.column_start, l.column_end, &it->column_start, &it->column_end);
   resolve_grid_lines(l.row_start, l.row_end, &it->row_start, &it->row_end);
   if (l.area_name && container.template_areas) {
@@ -53,13 +53,13 @@ void item_lines(const style_layout& container, const style_layout& l, grid_item*
   clamp_axis(it->row_start, it->row_end);
 }
 
-std::uint8_t inline_alignment(const style_layout& container, const Node* n) {
+std::uint8_t inline_alignment(const StyleLayout& container, const Node* n) {
   if (n->kind != NODE_ELEMENT) return grid_self_alignment(container.justify_items);
   const std::uint8_t k = n->computed_style->layout.justify_self;
   return grid_self_alignment(k == KW_AUTO || k == 0 ? container.justify_items : k);
 }
 
-std::uint8_t block_alignment(const style_layout& container, const Node* n) {
+std::uint8_t block_alignment(const StyleLayout& container, const Node* n) {
   if (n->kind != NODE_ELEMENT) return grid_self_alignment(container.align_items);
   const std::uint8_t k = n->computed_style->layout.align_self;
   return grid_self_alignment(k == KW_AUTO || k == 0 ? container.align_items : k);
@@ -73,7 +73,7 @@ bool height_auto(const Node* n) {
   return n->kind != NODE_ELEMENT || length_unit(n->computed_style->layout.height) == UNIT_AUTO;
 }
 
-float area_size(const grid_track_state* tracks, std::int32_t start, std::int32_t end) {
+float area_size(const GridTrackState* tracks, std::int32_t start, std::int32_t end) {
   return tracks[end - 1].end - tracks[start].start;
 }
 
@@ -83,73 +83,73 @@ T* arena_array(Arena* arena, std::uint64_t count) {
 }
 
 // Contributions of every item to one axis, from their placed lines.
-void column_contributions(layout_context* cx, const grid_item* items, std::uint32_t n, grid_contribution* out) {
+void column_contributions(LayoutContext* layout, const GridItem* items, std::uint32_t n, GridContribution* out) {
   for (std::uint32_t i = 0; i < n; ++i) {
     float mn = 0;
     float mx = 0;
-    intrinsic_widths(cx, items[i].node, &mn, &mx);
+    intrinsic_widths(layout, items[i].node, &mn, &mx);
     const float margins = items[i].margin[1] + items[i].margin[3];
-    out[i] = grid_contribution{items[i].column_start, items[i].column_end, mn + margins, mx + margins};
+    out[i] = GridContribution{items[i].column_start, items[i].column_end, mn + margins, mx + margins};
   }
 }
 
 // The width an item is laid out at in its column area.
-float item_width(layout_context* cx, const style_layout& container, const grid_item& it,
-                 const grid_track_state* columns) {
+float item_width(LayoutContext* layout, const StyleLayout& container, const GridItem& it,
+                 const GridTrackState* columns) {
   const float area = std::fmax(0.0f, area_size(columns, it.column_start, it.column_end) - it.margin[1] - it.margin[3]);
   float mn = 0;
   float mx = 0;
-  if (width_auto(it.node)) intrinsic_widths(cx, it.node, &mn, &mx);
+  if (width_auto(it.node)) intrinsic_widths(layout, it.node, &mn, &mx);
   return item_stretch_width(width_auto(it.node), inline_alignment(container, it.node), area, mx);
 }
 
 }  // namespace
 
 float grid_min_content_height(const Node* container, float ch) {
-  const computed_style* s = container->computed_style;
-  const layout_box* b = container->layout_box;
+  const ComputedStyle* s = container->computed_style;
+  const LayoutBox* b = container->layout_box;
   if (ch >= 0 || !s || !b || length_unit(s->layout.min_height) == UNIT_AUTO) return 0;
   return std::fmax(0.0f, clamp_height(s, b, 0, -1) - box_v(b));
 }
 
-void layout_grid_item(layout_context* cx, grid_item* item, float aw, float ah, float width, float height,
+void layout_grid_item(LayoutContext* layout, GridItem* item, float aw, float ah, float width, float height,
                       bool cached) {
   Node* n = item->node;
   if (item->anonymous_text) {
     const float w = std::fmax(0.0f, width >= 0 ? width : aw);
-    const float h = layout_anonymous_text(cx, n, w);
-    if (layout_box* tb = n->layout_box) {
+    const float h = layout_anonymous_text(layout, n, w);
+    if (LayoutBox* tb = n->layout_box) {
       tb->x = tb->y = 0;
       tb->width = w;
       tb->height = height >= 0 ? height : h;
     }
     return;
   }
-  if (cached) layout_node_cached(cx, n, aw, ah, width, height);
-  else layout_node(cx, n, aw, ah, width, height);
+  if (cached) layout_node_cached(layout, n, aw, ah, width, height);
+  else layout_node(layout, n, aw, ah, width, height);
 }
 
-float layout_grid(layout_context* cx, Node* container, float cw, float ch, float min_content_height) {
-  layout_box* cb = container->layout_box;
-  const style_layout& l = container->computed_style->layout;
+float layout_grid(LayoutContext* layout, Node* container, float cw, float ch, float min_content_height) {
+  LayoutBox* cb = container->layout_box;
+  const StyleLayout& l = container->computed_style->layout;
   const float column_gap = std::fmax(0.0f, resolve_length(l.column_gap, cw, 0));
   const float row_gap = std::fmax(0.0f, resolve_length(l.row_gap, cw, 0));
 
   std::uint32_t count = 0;
   for (Node* c = container->first_child; c; c = c->next_sibling) count += grid_child(c) ? 1 : 0;
-  auto* items = arena_array<grid_item>(cx->arena, count);
-  auto* column_list = arena_array<grid_track>(cx->arena, GRID_MAX_TRACKS);
-  auto* row_list = arena_array<grid_track>(cx->arena, GRID_MAX_TRACKS);
-  auto* columns = arena_array<grid_track_state>(cx->arena, GRID_MAX_TRACKS);
-  auto* rows = arena_array<grid_track_state>(cx->arena, GRID_MAX_TRACKS);
-  auto* contributions = arena_array<grid_contribution>(cx->arena, count);
+  auto* items = arena_array<GridItem>(layout->arena, count);
+  auto* column_list = arena_array<GridTrack>(layout->arena, GRID_MAX_TRACKS);
+  auto* row_list = arena_array<GridTrack>(layout->arena, GRID_MAX_TRACKS);
+  auto* columns = arena_array<GridTrackState>(layout->arena, GRID_MAX_TRACKS);
+  auto* rows = arena_array<GridTrackState>(layout->arena, GRID_MAX_TRACKS);
+  auto* contributions = arena_array<GridContribution>(layout->arena, count);
   if (!items || !column_list || !row_list || !columns || !rows || !contributions) return 0;
 
   std::uint32_t n = 0;
   for (Node* c = container->first_child; c && n < count; c = c->next_sibling) {
     if (!grid_child(c)) continue;
-    grid_item& it = items[n];
-    it = grid_item{};
+    GridItem& it = items[n];
+    it = GridItem{};
     it.node = c;
     if (c->kind == NODE_TEXT) {
       if (!ensure_box(c)) continue;
@@ -157,9 +157,9 @@ float layout_grid(layout_context* cx, Node* container, float cw, float ch, float
       it.column_start = it.row_start = -1;
       it.column_end = it.row_end = 1;
     } else {
-      layout_box* b = ensure_box(c);
+      LayoutBox* b = ensure_box(c);
       if (!b) continue;
-      resolve_box_edges(cx, c, cw);
+      resolve_box_edges(layout, c, cw);
       for (int e = 0; e < 4; ++e) it.margin[e] = b->margin[e];
       it.order = c->computed_style->layout.order;
       item_lines(l, c->computed_style->layout, &it);
@@ -176,7 +176,7 @@ float layout_grid(layout_context* cx, Node* container, float cw, float ch, float
   if (l.template_areas) explicit_columns = std::max<std::uint32_t>(explicit_columns, l.template_area_columns);
   std::uint32_t column_count = 0;
   std::uint32_t row_count = 0;
-  if (!place_grid_items(cx->arena, items, n, std::min(explicit_columns, GRID_MAX_TRACKS), &column_count, &row_count)) {
+  if (!place_grid_items(layout->arena, items, n, std::min(explicit_columns, GRID_MAX_TRACKS), &column_count, &row_count)) {
     return 0;
   }
   row_count = std::max({row_count, row_list_count, static_cast<std::uint32_t>(l.template_areas ? l.template_area_rows : 0)});
@@ -184,7 +184,7 @@ float layout_grid(layout_context* cx, Node* container, float cw, float ch, float
 
   // Columns.
   init_tracks(columns, column_count, column_list, column_list_count, l.auto_columns, cw, l.font_size);
-  column_contributions(cx, items, n, contributions);
+  column_contributions(layout, items, n, contributions);
   apply_contributions(columns, column_count, contributions, n, cw, column_gap);
   const float column_total = size_tracks(columns, column_count, cw, column_gap, l.justify_content);
   position_tracks(columns, column_count, cw, column_total, column_gap, l.justify_content);
@@ -192,11 +192,11 @@ float layout_grid(layout_context* cx, Node* container, float cw, float ch, float
   // Rows, from the items' heights at their column widths.
   init_tracks(rows, row_count, row_list, row_list_count, l.auto_rows, ch, l.font_size);
   for (std::uint32_t i = 0; i < n; ++i) {
-    grid_item& it = items[i];
-    layout_grid_item(cx, &it, cw, ch, item_width(cx, l, it, columns), -1, true);
-    const layout_box* b = it.node->layout_box;
+    GridItem& it = items[i];
+    layout_grid_item(layout, &it, cw, ch, item_width(layout, l, it, columns), -1, true);
+    const LayoutBox* b = it.node->layout_box;
     const float h = (b ? b->height : 0.0f) + it.margin[0] + it.margin[2];
-    contributions[i] = grid_contribution{it.row_start, it.row_end, h, h};
+    contributions[i] = GridContribution{it.row_start, it.row_end, h, h};
   }
   apply_contributions(rows, row_count, contributions, n, ch, row_gap);
   float row_axis = ch;
@@ -212,7 +212,7 @@ float layout_grid(layout_context* cx, Node* container, float cw, float ch, float
   const float top = cb->border[0] + cb->padding[0];
   const bool rtl = l.direction == KW_RTL;
   for (std::uint32_t i = 0; i < n; ++i) {
-    grid_item& it = items[i];
+    GridItem& it = items[i];
     const std::uint8_t inline_align = inline_alignment(l, it.node);
     const std::uint8_t block_align = block_alignment(l, it.node);
     const float area_w = area_size(columns, it.column_start, it.column_end);
@@ -220,8 +220,8 @@ float layout_grid(layout_context* cx, Node* container, float cw, float ch, float
     const float height = block_align == KW_STRETCH && height_auto(it.node)
                              ? std::fmax(0.0f, area_h - it.margin[0] - it.margin[2])
                              : -1.0f;
-    layout_grid_item(cx, &it, cw, ch, item_width(cx, l, it, columns), height, false);
-    layout_box* b = it.node->layout_box;
+    layout_grid_item(layout, &it, cw, ch, item_width(layout, l, it, columns), height, false);
+    LayoutBox* b = it.node->layout_box;
     if (!b) continue;
     const float dx = grid_self_offset(inline_align, area_w, b->width);
     const float dy = grid_self_offset(block_align, area_h, b->height);
@@ -231,26 +231,26 @@ float layout_grid(layout_context* cx, Node* container, float cw, float ch, float
     if (!it.anonymous_text) apply_relative_offset(it.node->computed_style->layout, b, cw, ch);
   }
   if (n > 0) {
-    const layout_box* first = items[0].node->layout_box;
+    const LayoutBox* first = items[0].node->layout_box;
     if (first && first->baseline >= 0) cb->baseline = first->baseline + first->y;
   }
   cb->content_width = std::fmax(cb->content_width, column_total);
   return row_total;
 }
 
-void grid_intrinsic_widths(layout_context* cx, Node* container, float* out_min, float* out_max) {
+void grid_intrinsic_widths(LayoutContext* layout, Node* container, float* out_min, float* out_max) {
   *out_min = *out_max = 0;
-  const style_layout& l = container->computed_style->layout;
+  const StyleLayout& l = container->computed_style->layout;
   ArenaMark mark;
-  arena_mark(&mark, cx->arena);
+  arena_mark(&mark, layout->arena);
   const float gap = std::fmax(0.0f, resolve_length(l.column_gap, 0, 0));
   std::uint32_t count = 0;
   for (Node* c = container->first_child; c; c = c->next_sibling) count += grid_child(c) ? 1 : 0;
-  auto* list = arena_array<grid_track>(cx->arena, GRID_MAX_TRACKS);
-  auto* tracks = arena_array<grid_track_state>(cx->arena, GRID_MAX_TRACKS);
-  auto* contributions = arena_array<grid_contribution>(cx->arena, count);
+  auto* list = arena_array<GridTrack>(layout->arena, GRID_MAX_TRACKS);
+  auto* tracks = arena_array<GridTrackState>(layout->arena, GRID_MAX_TRACKS);
+  auto* contributions = arena_array<GridContribution>(layout->arena, count);
   if (!list || !tracks || !contributions) {
-    arena_rewind(cx->arena, &mark);
+    arena_rewind(layout->arena, &mark);
     return;
   }
   const std::uint32_t list_count =
@@ -261,24 +261,24 @@ void grid_intrinsic_widths(layout_context* cx, Node* container, float* out_min, 
   std::uint32_t n = 0;
   for (Node* c = container->first_child; c && n < count; c = c->next_sibling) {
     if (!grid_child(c)) continue;
-    grid_item it{};
+    GridItem it{};
     it.node = c;
     it.column_start = -1;
     it.column_end = 1;
     if (c->kind == NODE_ELEMENT) item_lines(l, c->computed_style->layout, &it);
     if (it.column_start >= 0) columns = std::max(columns, it.column_end);
-    contributions[n++] = grid_contribution{it.column_start, it.column_end, 0, 0};
+    contributions[n++] = GridContribution{it.column_start, it.column_end, 0, 0};
   }
   std::int32_t cursor = 0;
   std::uint32_t k = 0;
   for (Node* c = container->first_child; c && k < n; c = c->next_sibling) {
     if (!grid_child(c)) continue;
-    grid_contribution& g = contributions[k++];
+    GridContribution& g = contributions[k++];
     float mn = 0;
     float mx = 0;
-    intrinsic_widths(cx, c, &mn, &mx);
+    intrinsic_widths(layout, c, &mn, &mx);
     if (c->kind == NODE_ELEMENT) {
-      const style_layout& cl = c->computed_style->layout;
+      const StyleLayout& cl = c->computed_style->layout;
       const float margins = resolve_length(cl.margin[1], -1, 0) + resolve_length(cl.margin[3], -1, 0);
       mn += margins;
       mx += margins;
@@ -311,7 +311,7 @@ void grid_intrinsic_widths(layout_context* cx, Node* container, float* out_min, 
   }
   *out_min = bases + (open > 1 ? gap * static_cast<float>(open - 1) : 0.0f);
   *out_max = std::fmax(total, *out_min);
-  arena_rewind(cx->arena, &mark);
+  arena_rewind(layout->arena, &mark);
 }
 
 }  // namespace tui

@@ -10,11 +10,11 @@ namespace tui {
 
 // Lays out the items of a grid container with content width cw, definite content height ch
 // (or -1) and a minimum content height; returns the content height (the total row size).
-float layout_grid(layout_context* cx, Node* container, float cw, float ch, float min_content_height);
+float layout_grid(LayoutContext* layout, Node* container, float cw, float ch, float min_content_height);
 // Content-box min-content and max-content widths of a grid container.
-void grid_intrinsic_widths(layout_context* cx, Node* container, float* min, float* max);
+void grid_intrinsic_widths(LayoutContext* layout, Node* container, float* min, float* max);
 // Lays out one item at a border-box width and height (-1 for none); text items as one run.
-void layout_grid_item(layout_context* cx, grid_item* item, float aw, float ah, float width, float height,
+void layout_grid_item(LayoutContext* layout, GridItem* item, float aw, float ah, float width, float height,
                       bool cached);
 // The minimum content height an auto-height grid container passes on (from its min-height).
 float grid_min_content_height(const Node* container, float ch);

@@ -8,7 +8,7 @@
 namespace tui {
 namespace {
 
-struct occupancy {
+struct Occupancy {
   std::uint8_t* cells;
   std::uint64_t columns, rows;
   bool free(std::uint64_t r, std::uint64_t rs, std::uint64_t c, std::uint64_t cs) const {
@@ -29,7 +29,7 @@ struct occupancy {
 
 std::int32_t span_of(std::int32_t start, std::int32_t end) { return start < 0 ? end : end - start; }
 
-void mark_item(occupancy& m, const grid_item& it) {
+void mark_item(Occupancy& m, const GridItem& it) {
   m.mark(static_cast<std::uint64_t>(it.row_start), static_cast<std::uint64_t>(it.row_end - it.row_start),
          static_cast<std::uint64_t>(it.column_start), static_cast<std::uint64_t>(it.column_end - it.column_start));
 }
@@ -51,9 +51,9 @@ void resolve_grid_lines(std::int32_t a, std::int32_t b, std::int32_t* start_inde
   *end_or_span = start < 0 ? span : start + span;
 }
 
-void sort_grid_items(grid_item* items, std::uint32_t count) {
+void sort_grid_items(GridItem* items, std::uint32_t count) {
   for (std::uint32_t i = 1; i < count; ++i) {
-    const grid_item moving = items[i];
+    const GridItem moving = items[i];
     std::uint32_t j = i;
     while (j > 0 && items[j - 1].order > moving.order) {
       items[j] = items[j - 1];
@@ -63,13 +63,13 @@ void sort_grid_items(grid_item* items, std::uint32_t count) {
   }
 }
 
-bool place_grid_items(Arena* arena, grid_item* items, std::uint32_t count, std::uint32_t explicit_columns,
+bool place_grid_items(Arena* arena, GridItem* items, std::uint32_t count, std::uint32_t explicit_columns,
                       std::uint32_t* out_columns, std::uint32_t* out_rows) {
   std::uint64_t columns = std::max<std::uint64_t>(explicit_columns, 1);
   std::uint64_t capacity = 1;
   std::uint64_t auto_spans = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const grid_item& it = items[i];
+    const GridItem& it = items[i];
     if (it.column_start >= 0) columns = std::max<std::uint64_t>(columns, static_cast<std::uint64_t>(it.column_end));
     if (it.row_start >= 0) capacity = std::max<std::uint64_t>(capacity, static_cast<std::uint64_t>(it.row_end));
     else auto_spans += static_cast<std::uint64_t>(it.row_end);
@@ -77,22 +77,22 @@ bool place_grid_items(Arena* arena, grid_item* items, std::uint32_t count, std::
   columns = std::min<std::uint64_t>(columns, GRID_MAX_TRACKS);
   capacity += auto_spans;
   for (std::uint32_t i = 0; i < count; ++i) {
-    grid_item& it = items[i];
+    GridItem& it = items[i];
     if (it.column_start < 0) it.column_end = std::min<std::int32_t>(it.column_end, static_cast<std::int32_t>(columns));
   }
   if (capacity > ARENA_MAX_REQUEST / columns) return false;
-  occupancy m{static_cast<std::uint8_t*>(arena_calloc(arena, capacity * columns, 1)), columns, capacity};
+  Occupancy m{static_cast<std::uint8_t*>(arena_calloc(arena, capacity * columns, 1)), columns, capacity};
   if (!m.cells) return false;
 
   for (std::uint32_t i = 0; i < count; ++i) {
-    grid_item& it = items[i];
+    GridItem& it = items[i];
     it.column_placed = it.column_start >= 0;
     it.row_placed = it.row_start >= 0;
     if (it.column_placed && it.row_placed) mark_item(m, it);
   }
   // Row given, column automatic: the first column where the span is free in those rows.
   for (std::uint32_t i = 0; i < count; ++i) {
-    grid_item& it = items[i];
+    GridItem& it = items[i];
     if (!it.row_placed || it.column_placed) continue;
     const std::int32_t span = it.column_end;
     const auto rs = static_cast<std::uint64_t>(it.row_end - it.row_start);
@@ -113,7 +113,7 @@ bool place_grid_items(Arena* arena, grid_item* items, std::uint32_t count, std::
   std::uint64_t cursor_row = 0;
   std::uint64_t cursor_column = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    grid_item& it = items[i];
+    GridItem& it = items[i];
     if (it.row_placed) continue;
     const auto rs = static_cast<std::uint64_t>(it.row_end);
     std::uint64_t r = cursor_row;
@@ -148,7 +148,7 @@ bool place_grid_items(Arena* arena, grid_item* items, std::uint32_t count, std::
 
   std::int32_t rows = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    grid_item& it = items[i];
+    GridItem& it = items[i];
     // Track arrays end at the maximum; what lies beyond shares the last track.
     const auto last = static_cast<std::int32_t>(GRID_MAX_TRACKS);
     it.row_start = std::min(it.row_start, last - 1);

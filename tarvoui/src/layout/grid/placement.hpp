@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/arena.hpp"
+#include "memory/arena.hpp"
 
 struct tui_node;
 
@@ -13,7 +13,7 @@ using Node = ::tui_node;
 
 inline constexpr std::uint32_t GRID_MAX_TRACKS = 128;
 
-struct grid_item {
+struct GridItem {
   std::int16_t order;
   Node* node;
   std::uint8_t anonymous_text;
@@ -28,11 +28,11 @@ struct grid_item {
 void resolve_grid_lines(std::int32_t start, std::int32_t end, std::int32_t* start_index, std::int32_t* end_or_span);
 
 // Stable sort by order.
-void sort_grid_items(grid_item* items, std::uint32_t count);
+void sort_grid_items(GridItem* items, std::uint32_t count);
 
 // Places every auto item and returns the column count and the largest row end; false when the
 // occupancy matrix cannot be had (nothing is placed then).
-bool place_grid_items(Arena* arena, grid_item* items, std::uint32_t count, std::uint32_t explicit_columns,
+bool place_grid_items(Arena* arena, GridItem* items, std::uint32_t count, std::uint32_t explicit_columns,
                       std::uint32_t* columns, std::uint32_t* rows);
 
 }  // namespace tui

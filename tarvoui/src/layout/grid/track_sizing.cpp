@@ -11,7 +11,7 @@ namespace tui {
 namespace {
 
 // A sizing value in px, or -1 when it is not a fixed length against this axis size.
-float fixed_value(const css_length& v, float axis_size, float font_size) {
+float fixed_value(const CssLength& v, float axis_size, float font_size) {
   if (!std::isfinite(v.value)) return -1;
   switch (length_unit(v)) {
     case UNIT_PX: return v.value;
@@ -23,7 +23,7 @@ float fixed_value(const css_length& v, float axis_size, float font_size) {
 }
 
 // The size a track counts with when the repeat count is worked out.
-float repeat_size(const grid_track& t, float axis_size, float font_size) {
+float repeat_size(const GridTrack& t, float axis_size, float font_size) {
   const std::uint32_t u = length_unit(t.min);
   const bool min_sized = u == UNIT_PX || u == UNIT_PERCENT || u == UNIT_EM;
   const float v = fixed_value(min_sized ? t.min : t.max, axis_size, font_size);
@@ -32,19 +32,19 @@ float repeat_size(const grid_track& t, float axis_size, float font_size) {
 
 bool finite_limit(float limit) { return limit < GRID_INFINITE; }
 
-void grow_tracks(grid_track_state* tracks, std::uint32_t count, float* free) {
+void grow_tracks(GridTrackState* tracks, std::uint32_t count, float* free) {
   for (std::uint32_t i = 0; i < count; ++i) tracks[i].frozen = 0;
   for (std::uint32_t round = 0; round <= count && *free > 0.001f; ++round) {
     std::uint32_t eligible = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-      const grid_track_state& t = tracks[i];
+      const GridTrackState& t = tracks[i];
       if (!t.flexible && !t.collapsed && !t.frozen && t.limit - t.size > 0.001f) ++eligible;
     }
     if (eligible == 0) return;
     const float share = *free / static_cast<float>(eligible);
     float given = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-      grid_track_state& t = tracks[i];
+      GridTrackState& t = tracks[i];
       if (t.flexible || t.collapsed || t.frozen || !(t.limit - t.size > 0.001f)) continue;
       const float give = std::fmin(share, t.limit - t.size);
       t.size += give;
@@ -58,8 +58,8 @@ void grow_tracks(grid_track_state* tracks, std::uint32_t count, float* free) {
 
 }  // namespace
 
-std::uint32_t expand_track_list(const grid_track* list, std::uint32_t count, float s, float gap, float font_size,
-                                grid_track* out, std::uint32_t max_out) {
+std::uint32_t expand_track_list(const GridTrack* list, std::uint32_t count, float s, float gap, float font_size,
+                                GridTrack* out, std::uint32_t max_out) {
   std::uint32_t first = count;
   std::uint32_t length = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -107,12 +107,12 @@ std::uint32_t expand_track_list(const grid_track* list, std::uint32_t count, flo
   return n;
 }
 
-void init_tracks(grid_track_state* tracks, std::uint32_t count, const grid_track* list, std::uint32_t list_count,
-                 const grid_track& auto_track, float s, float font_size) {
+void init_tracks(GridTrackState* tracks, std::uint32_t count, const GridTrack* list, std::uint32_t list_count,
+                 const GridTrack& auto_track, float s, float font_size) {
   for (std::uint32_t i = 0; i < count; ++i) {
-    const grid_track& src = i < list_count ? list[i] : auto_track;
-    grid_track_state& t = tracks[i];
-    t = grid_track_state{};
+    const GridTrack& src = i < list_count ? list[i] : auto_track;
+    GridTrackState& t = tracks[i];
+    t = GridTrackState{};
     t.min = src.min;
     t.max = src.max;
     t.auto_fit = src.repeat_mode == 2;
@@ -136,7 +136,7 @@ void init_tracks(grid_track_state* tracks, std::uint32_t count, const grid_track
   }
 }
 
-void distribute_span(grid_track_state* tracks, std::int32_t start, std::int32_t end, float mn, float mx, float gap) {
+void distribute_span(GridTrackState* tracks, std::int32_t start, std::int32_t end, float mn, float mx, float gap) {
   const float gaps = gap * static_cast<float>(end - start - 1);
   float bases = gaps;
   float limits = gaps;
@@ -146,7 +146,7 @@ void distribute_span(grid_track_state* tracks, std::int32_t start, std::int32_t 
   std::int32_t flexible = 0;
   std::int32_t last = -1;
   for (std::int32_t i = start; i < end; ++i) {
-    grid_track_state& t = tracks[i];
+    GridTrackState& t = tracks[i];
     t.empty = 0;
     bases += t.base;
     limits += t.limit;
@@ -161,7 +161,7 @@ void distribute_span(grid_track_state* tracks, std::int32_t start, std::int32_t 
   }
   if (flexible == 0) {
     if (last < 0) return;
-    grid_track_state& t = tracks[last];
+    GridTrackState& t = tracks[last];
     if (mn > bases) t.base += mn - bases;
     if (finite_limit(t.limit) && mx > limits) t.limit += mx - limits;
     t.limit = std::fmax(t.limit, t.base);
@@ -170,7 +170,7 @@ void distribute_span(grid_track_state* tracks, std::int32_t start, std::int32_t 
   const float extra = mn - gaps - nonflex - flex_bases;
   if (extra > 0) {
     for (std::int32_t i = start; i < end; ++i) {
-      grid_track_state& t = tracks[i];
+      GridTrackState& t = tracks[i];
       if (!t.flexible) continue;
       t.base += flex_sum > 0 ? extra * t.flex / flex_sum : extra / static_cast<float>(flexible);
     }
@@ -181,18 +181,18 @@ void distribute_span(grid_track_state* tracks, std::int32_t start, std::int32_t 
   }
 }
 
-void apply_contributions(grid_track_state* tracks, std::uint32_t count, const grid_contribution* items,
+void apply_contributions(GridTrackState* tracks, std::uint32_t count, const GridContribution* items,
                          std::uint32_t item_count, float s, float gap) {
   for (std::uint32_t i = 0; i < item_count; ++i) {
-    const grid_contribution& c = items[i];
+    const GridContribution& c = items[i];
     if (c.end - c.start != 1 || c.start < 0 || static_cast<std::uint32_t>(c.start) >= count) continue;
-    grid_track_state& t = tracks[c.start];
+    GridTrackState& t = tracks[c.start];
     t.min_contribution = std::fmax(t.min_contribution, c.min);
     t.max_contribution = std::fmax(t.max_contribution, c.max);
     t.empty = 0;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
-    grid_track_state& t = tracks[i];
+    GridTrackState& t = tracks[i];
     if (!t.fixed_min) t.base = length_unit(t.min) == UNIT_MAX_CONTENT ? t.max_contribution : t.min_contribution;
     if (!t.fixed_max && !t.flexible) {
       const std::uint32_t u = length_unit(t.max);
@@ -210,16 +210,16 @@ void apply_contributions(grid_track_state* tracks, std::uint32_t count, const gr
     t.limit = std::fmax(t.limit, t.base);
   }
   for (std::uint32_t i = 0; i < item_count; ++i) {
-    const grid_contribution& c = items[i];
+    const GridContribution& c = items[i];
     if (c.end - c.start < 2 || c.start < 0 || static_cast<std::uint32_t>(c.end) > count) continue;
     distribute_span(tracks, c.start, c.end, c.min, c.max, gap);
   }
 }
 
-float size_tracks(grid_track_state* tracks, std::uint32_t count, float s, float gap, std::uint8_t alignment) {
+float size_tracks(GridTrackState* tracks, std::uint32_t count, float s, float gap, std::uint8_t alignment) {
   std::uint32_t open = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    grid_track_state& t = tracks[i];
+    GridTrackState& t = tracks[i];
     t.collapsed = t.auto_fit && t.empty;
     if (!t.collapsed) ++open;
   }
@@ -227,13 +227,13 @@ float size_tracks(grid_track_state* tracks, std::uint32_t count, float s, float 
   if (s < 0) {
     float fr = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-      const grid_track_state& t = tracks[i];
+      const GridTrackState& t = tracks[i];
       if (!t.flexible || t.collapsed) continue;
       fr = std::fmax(fr, t.max_contribution / std::fmax(1.0f, t.flex));
       fr = std::fmax(fr, t.flex_candidate);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-      grid_track_state& t = tracks[i];
+      GridTrackState& t = tracks[i];
       if (t.collapsed) t.size = 0;
       else if (t.flexible) t.size = std::fmax(t.base, fr * t.flex);
       else t.size = finite_limit(t.limit) ? t.limit : t.base;
@@ -241,7 +241,7 @@ float size_tracks(grid_track_state* tracks, std::uint32_t count, float s, float 
   } else {
     float free = s - gaps;
     for (std::uint32_t i = 0; i < count; ++i) {
-      grid_track_state& t = tracks[i];
+      GridTrackState& t = tracks[i];
       t.size = t.collapsed ? 0.0f : t.base;
       free -= t.size;
     }
@@ -249,7 +249,7 @@ float size_tracks(grid_track_state* tracks, std::uint32_t count, float s, float 
     float space = s - gaps;
     bool any_flexible = false;
     for (std::uint32_t i = 0; i < count; ++i) {
-      grid_track_state& t = tracks[i];
+      GridTrackState& t = tracks[i];
       t.frozen = 0;
       if (t.collapsed) continue;
       if (t.flexible) any_flexible = true;
@@ -265,7 +265,7 @@ float size_tracks(grid_track_state* tracks, std::uint32_t count, float s, float 
         fr = space / std::fmax(1.0f, factors);
         bool left = false;
         for (std::uint32_t i = 0; i < count; ++i) {
-          grid_track_state& t = tracks[i];
+          GridTrackState& t = tracks[i];
           if (!t.flexible || t.collapsed || t.frozen || !(t.base > fr * t.flex)) continue;
           t.frozen = 1;
           space -= t.base;
@@ -274,7 +274,7 @@ float size_tracks(grid_track_state* tracks, std::uint32_t count, float s, float 
         if (!left) break;
       }
       for (std::uint32_t i = 0; i < count; ++i) {
-        grid_track_state& t = tracks[i];
+        GridTrackState& t = tracks[i];
         if (!t.flexible || t.collapsed) continue;
         t.size = t.frozen ? t.base : std::fmax(t.base, fr * t.flex);
       }

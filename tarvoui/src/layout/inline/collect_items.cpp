@@ -7,31 +7,31 @@
 
 namespace tui {
 
-const computed_style* text_style(const Node* n) {
+const ComputedStyle* text_style(const Node* n) {
   for (const Node* p = n->parent; p; p = p->parent) {
     if (p->computed_style) return p->computed_style;
   }
   return nullptr;
 }
 
-float measure_text(layout_context* cx, const computed_style* s, const char* text, std::uint32_t length) {
+float measure_text(LayoutContext* layout, const ComputedStyle* s, const char* text, std::uint32_t length) {
   if (length == 0) return 0;
-  font_desc f{};
+  FontDesc f{};
   style_font(s, &f);
-  const float w = cx->measurer.measure(cx->measurer.user_data, &cx->document->atoms, &f, text, length);
+  const float w = layout->measurer.measure(layout->measurer.user_data, &layout->document->atoms, &f, text, length);
   return std::isfinite(w) ? w : 0.0f;
 }
 
-void font_metrics(layout_context* cx, const computed_style* s, float* ascent, float* descent) {
-  font_desc f{};
+void font_metrics(LayoutContext* layout, const ComputedStyle* s, float* ascent, float* descent) {
+  FontDesc f{};
   style_font(s, &f);
   *ascent = 0.8f * f.size;
   *descent = 0.2f * f.size;
-  if (cx->measurer.metrics) cx->measurer.metrics(cx->measurer.user_data, &cx->document->atoms, &f, ascent, descent);
+  if (layout->measurer.metrics) layout->measurer.metrics(layout->measurer.user_data, &layout->document->atoms, &f, ascent, descent);
 }
 
-void font_line_metrics(layout_context* cx, const computed_style* s, float* ascent, float* descent) {
-  font_metrics(cx, s, ascent, descent);
+void font_line_metrics(LayoutContext* layout, const ComputedStyle* s, float* ascent, float* descent) {
+  font_metrics(layout, s, ascent, descent);
   const float half = (used_line_height(s) - *ascent - *descent) / 2;
   *ascent += half;
   *descent += half;
@@ -53,7 +53,7 @@ bool breaks_after(std::uint32_t c, std::uint8_t word_break) {
 
 namespace {
 
-const computed_style* node_style(const Node* n) { return n->kind == NODE_TEXT ? text_style(n) : n->computed_style; }
+const ComputedStyle* node_style(const Node* n) { return n->kind == NODE_TEXT ? text_style(n) : n->computed_style; }
 
 // White space of the nearest common ancestor of two nodes decides whether a line may wrap
 // between them.
@@ -61,7 +61,7 @@ bool wraps_between(const Node* a, const Node* b) {
   for (const Node* x = a; x; x = x->parent) {
     for (const Node* y = b; y; y = y->parent) {
       if (x == y) {
-        const computed_style* s = node_style(x);
+        const ComputedStyle* s = node_style(x);
         return s && white_space_wraps(s->layout.white_space);
       }
     }
@@ -69,7 +69,7 @@ bool wraps_between(const Node* a, const Node* b) {
   return true;
 }
 
-float vertical_shift(const computed_style* s) {
+float vertical_shift(const ComputedStyle* s) {
   if (s->layout.vertical_align == KW_SUPER) return 0.34f * s->layout.font_size;
   if (s->layout.vertical_align == KW_SUB) return -0.2f * s->layout.font_size;
   return 0;
@@ -79,7 +79,7 @@ float vertical_shift(const computed_style* s) {
 // it holds no text.
 float last_line_baseline(const Node* n) {
   for (const Node* c = n->last_child; c; c = c->prev_sibling) {
-    const layout_box* b = c->layout_box;
+    const LayoutBox* b = c->layout_box;
     if (!b || !takes_part(c)) continue;
     if (c->kind == NODE_TEXT) {
       if (b->run_count) return b->y + b->runs[b->run_count - 1].y + b->runs[b->run_count - 1].baseline;
@@ -94,9 +94,9 @@ float last_line_baseline(const Node* n) {
   return -1;
 }
 
-struct collector {
-  layout_context* cx;
-  item_array* items;
+struct Collector {
+  LayoutContext* layout;
+  ItemArray* items;
   float width;
   float ch;
 
@@ -104,11 +104,11 @@ struct collector {
   bool non_ascii = false;  // some text byte outside ASCII was seen
   bool rtl_isolate = false;  // an isolating right-to-left element starts here
   // font_line_metrics of the style asked last: neighbouring text nodes and edges share one.
-  const computed_style* metrics_style = nullptr;
+  const ComputedStyle* metrics_style = nullptr;
   float metrics_ascent = 0, metrics_descent = 0;
-  void line_metrics_of(const computed_style* s, float* ascent, float* descent) {
+  void line_metrics_of(const ComputedStyle* s, float* ascent, float* descent) {
     if (s != metrics_style) {
-      font_line_metrics(cx, s, &metrics_ascent, &metrics_descent);
+      font_line_metrics(layout, s, &metrics_ascent, &metrics_descent);
       metrics_style = s;
     }
     *ascent = metrics_ascent;
@@ -117,15 +117,15 @@ struct collector {
 
   static bool is_real(std::uint8_t k) { return k != ITEM_START && k != ITEM_END && k != ITEM_FLOAT; }
   // The previous item that is not an inline start or end or a float, or null.
-  const inline_item* previous_real() const { return last_real == UINT32_MAX ? nullptr : &items->data[last_real]; }
-  bool previous_allows_break(const inline_item* p) const {
+  const InlineItem* previous_real() const { return last_real == UINT32_MAX ? nullptr : &items->data[last_real]; }
+  bool previous_allows_break(const InlineItem* p) const {
     return p->kind == ITEM_SPACE || p->kind == ITEM_BREAK || p->preserved || p->breaks_after;
   }
-  void push(inline_item it) {
+  void push(InlineItem it) {
     if (items->push(it) && is_real(it.kind)) last_real = items->count - 1;
   }
-  inline_item make(Node* n, std::uint8_t kind) {
-    inline_item it{};
+  InlineItem make(Node* n, std::uint8_t kind) {
+    InlineItem it{};
     it.node = n;
     it.kind = kind;
     return it;
@@ -134,9 +134,9 @@ struct collector {
   // Words, spaces and feeds of one text node. The array's state lives in locals here: stores
   // of the items' byte fields could alias every member and would force reloads per word.
   void text(Node* n) {
-    text_source src;
-    if (!open_text(cx, n, &src)) return;
-    const computed_style* s = src.style;
+    TextSource src;
+    if (!open_text(layout, n, &src)) return;
+    const ComputedStyle* s = src.style;
     const char* t = src.text;
     const unsigned char* p = src.bytes;
     const std::uint32_t length = src.length;
@@ -151,17 +151,17 @@ struct collector {
     const float shift = vertical_shift(s);
     ascent += shift;
     descent -= shift;
-    node_measurer m(cx);
+    NodeMeasurer m(layout);
     style_font(s, &m.font);
 
-    item_array& arr = *items;
-    inline_item* data = arr.data;
+    ItemArray& arr = *items;
+    InlineItem* data = arr.data;
     std::uint32_t count = arr.count;
     std::uint32_t capacity = arr.capacity;
     std::uint32_t last = last_real;
     bool failed = arr.out_of_memory;
     // Every kind made here is a real item.
-    auto append = [&](std::uint8_t kind, std::uint32_t start, std::uint32_t size, float w) -> inline_item* {
+    auto append = [&](std::uint8_t kind, std::uint32_t start, std::uint32_t size, float w) -> InlineItem* {
       if (count == capacity) {
         arr.count = count;
         if (!arr.reserve(count + 1)) {
@@ -171,13 +171,13 @@ struct collector {
         data = arr.data;
         capacity = arr.capacity;
       }
-      inline_item* it = data + count;
+      InlineItem* it = data + count;
       last = count++;
-      *it = inline_item{.node = n, .kind = kind, .start = start, .length = size, .width = w, .ascent = ascent,
+      *it = InlineItem{.node = n, .kind = kind, .start = start, .length = size, .width = w, .ascent = ascent,
                         .descent = descent};
       return it;
     };
-    auto previous = [&]() -> const inline_item* { return last == UINT32_MAX ? nullptr : data + last; };
+    auto previous = [&]() -> const InlineItem* { return last == UINT32_MAX ? nullptr : data + last; };
 
     bool first = true;
     for (std::uint32_t i = 0; i < length && !failed;) {
@@ -188,7 +188,7 @@ struct collector {
         c = utf8_decode(p + i, length - i, &n1);
       }
       if (c == '\n' && keep_feeds) {
-        if (inline_item* it = append(ITEM_BREAK, i, 1, 0)) it->ascent = it->descent = 0;
+        if (InlineItem* it = append(ITEM_BREAK, i, 1, 0)) it->ascent = it->descent = 0;
         i += 1;
         first = false;
         continue;
@@ -196,11 +196,11 @@ struct collector {
       if (space_at(c)) {
         std::uint32_t j = i + 1;  // c is ASCII here: no other byte is white space
         while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
-        const inline_item* prev = previous();
+        const InlineItem* prev = previous();
         if (keep_spaces) {
           const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
           const bool break_before = may_wrap && prev && previous_allows_break(prev);
-          if (inline_item* it = append(ITEM_TEXT, i, j - i, m.measure(t + i, j - i))) {
+          if (InlineItem* it = append(ITEM_TEXT, i, j - i, m.measure(t + i, j - i))) {
             it->preserved = 1;
             it->break_before = break_before;
           }
@@ -232,10 +232,10 @@ struct collector {
         }
       }
       const float w = m.measure(t + i, j - i);
-      const inline_item* prev = previous();
+      const InlineItem* prev = previous();
       const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
       const bool break_before = prev && may_wrap && (previous_allows_break(prev) || single);
-      if (inline_item* it = append(ITEM_TEXT, i, j - i, w)) {
+      if (InlineItem* it = append(ITEM_TEXT, i, j - i, w)) {
         it->breaks_after = single;
         it->break_before = break_before;
       }
@@ -252,10 +252,10 @@ struct collector {
   }
 
   void atomic(Node* n) {
-    layout_box* b = ensure_box(n);
+    LayoutBox* b = ensure_box(n);
     if (!b) return;
-    layout_node(cx, n, width, ch, -1, -1);
-    inline_item it = make(n, ITEM_ATOMIC);
+    layout_node(layout, n, width, ch, -1, -1);
+    InlineItem it = make(n, ITEM_ATOMIC);
     it.width = b->margin[3] + b->width + b->margin[1];
     const float h = b->margin[0] + b->height + b->margin[2];
     float baseline = b->baseline;
@@ -271,12 +271,12 @@ struct collector {
       it.ascent = h;
       it.descent = 0;
     }
-    const computed_style* ps = n->parent ? n->parent->computed_style : nullptr;
+    const ComputedStyle* ps = n->parent ? n->parent->computed_style : nullptr;
     if (ps) {
       const float f = ps->layout.font_size;
       float pa = 0;
       float pd = 0;
-      font_metrics(cx, ps, &pa, &pd);
+      font_metrics(layout, ps, &pa, &pd);
       switch (n->computed_style->layout.vertical_align) {
         case KW_MIDDLE: it.ascent = 0.25f * f + 0.5f * h; it.descent = h - it.ascent; break;
         case KW_SUB: it.ascent -= 0.2f * f; it.descent += 0.2f * f; break;
@@ -291,8 +291,8 @@ struct collector {
   }
 
   void element_edges(Node* n, std::uint8_t kind) {
-    layout_box* b = n->layout_box;
-    inline_item it = make(n, kind);
+    LayoutBox* b = n->layout_box;
+    InlineItem it = make(n, kind);
     it.width = kind == ITEM_START ? b->margin[3] + b->border[3] + b->padding[3]
                                   : b->margin[1] + b->border[1] + b->padding[1];
     line_metrics_of(n->computed_style, &it.ascent, &it.descent);
@@ -301,7 +301,7 @@ struct collector {
     it.descent -= shift;
     if (kind == ITEM_START) {
       if (isolating(n) && n->computed_style->layout.direction == KW_RTL) rtl_isolate = true;
-      const inline_item* prev = previous_real();
+      const InlineItem* prev = previous_real();
       if (prev) it.break_before = wraps_between(prev->node, n) && (prev->kind == ITEM_SPACE || prev->kind == ITEM_BREAK);
       else it.break_before = items->count > 0;
     }
@@ -315,7 +315,7 @@ struct collector {
         text(c);
         continue;
       }
-      const style_layout& l = c->computed_style->layout;
+      const StyleLayout& l = c->computed_style->layout;
       if (c->tag_id == TAG_BR) {
         if (ensure_box(c)) push(make(c, ITEM_BREAK));
       } else if (l.float_ == KW_LEFT || l.float_ == KW_RIGHT) {
@@ -324,11 +324,11 @@ struct collector {
                  c->tag_id == TAG_SELECT || c->tag_id == TAG_TEXTAREA) {
         atomic(c);
       } else {
-        layout_box* b = ensure_box(c);
+        LayoutBox* b = ensure_box(c);
         if (!b) continue;
         b->x = b->y = b->width = b->height = 0;
         b->baseline = -1;
-        resolve_box_edges(cx, c, width);
+        resolve_box_edges(layout, c, width);
         element_edges(c, ITEM_START);
         walk(c->first_child, nullptr);
         element_edges(c, ITEM_END);
@@ -339,11 +339,11 @@ struct collector {
 
 }  // namespace
 
-bool collect_inline_items(layout_context* cx, Node*, Node* first, Node* end, float width, float ch,
-                          item_array* items) {
-  collector c{cx, items, width, ch};
+bool collect_inline_items(LayoutContext* layout, Node*, Node* first, Node* end, float width, float ch,
+                          ItemArray* items) {
+  Collector c{layout, items, width, ch};
   for (std::uint32_t i = items->count; i-- > 0;) {
-    if (collector::is_real(items->data[i].kind)) {
+    if (Collector::is_real(items->data[i].kind)) {
       c.last_real = i;
       break;
     }

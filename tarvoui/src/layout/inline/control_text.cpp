@@ -2,14 +2,14 @@
 #include <cmath>
 
 #include "bidi/bidi.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "layout/inline/control_text.hpp"
 #include "text/utf8.hpp"
 
 namespace tui {
 namespace {
 
-bool store_text(layout_box* b, const char* text, std::uint32_t length) {
+bool store_text(LayoutBox* b, const char* text, std::uint32_t length) {
   if (std::uint64_t{length} + 1 > b->text_buffer_capacity) {
     std::uint64_t grown = b->text_buffer_capacity ? b->text_buffer_capacity : 64;
     while (grown < std::uint64_t{length} + 1) grown *= 2;
@@ -26,12 +26,12 @@ bool store_text(layout_box* b, const char* text, std::uint32_t length) {
   return true;
 }
 
-bool push_run(layout_box* b, const layout_run& r) {
+bool push_run(LayoutBox* b, const LayoutRun& r) {
   if (b->run_count == b->run_capacity) {
     const std::uint32_t grown = b->run_capacity ? b->run_capacity * 2 : 64;
-    void* bigger = mem_realloc(b->runs, sizeof(layout_run) * grown);
+    void* bigger = mem_realloc(b->runs, sizeof(LayoutRun) * grown);
     if (!bigger) return false;
-    b->runs = static_cast<layout_run*>(bigger);
+    b->runs = static_cast<LayoutRun*>(bigger);
     b->run_capacity = grown;
   }
   b->runs[b->run_count++] = r;
@@ -40,7 +40,7 @@ bool push_run(layout_box* b, const layout_run& r) {
 
 }  // namespace
 
-std::uint32_t fit_text_prefix(layout_context* cx, const computed_style* s, const char* text, std::uint32_t start,
+std::uint32_t fit_text_prefix(LayoutContext* layout, const ComputedStyle* s, const char* text, std::uint32_t start,
                               std::uint32_t end, float width, std::uint8_t word_break, bool break_anywhere,
                               bool force) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -55,7 +55,7 @@ std::uint32_t fit_text_prefix(layout_context* cx, const computed_style* s, const
       candidate = c == 0x200B || (word_break != KW_KEEP_ALL && (is_cjk(c) || is_cjk(prev)));
     }
     if (candidate) {
-      const float w = measure_text(cx, s, text + accepted, k - accepted);
+      const float w = measure_text(layout, s, text + accepted, k - accepted);
       if (sum + w > width + 0.01f) return accepted == start && force ? k : accepted;
       sum += w;
       accepted = k;
@@ -63,18 +63,18 @@ std::uint32_t fit_text_prefix(layout_context* cx, const computed_style* s, const
     prev = c;
     k += static_cast<std::uint32_t>(n);
   }
-  const float tail = measure_text(cx, s, text + accepted, end - accepted);
+  const float tail = measure_text(layout, s, text + accepted, end - accepted);
   if (sum + tail <= width + 0.01f || (accepted == start && force)) return end;
   return accepted;
 }
 
-float emit_text_runs(layout_context* cx, layout_box* b, const computed_style* s, std::uint32_t start,
+float emit_text_runs(LayoutContext* layout, LayoutBox* b, const ComputedStyle* s, std::uint32_t start,
                      std::uint32_t length, bool rtl, float width, float x, float y, float line_height,
                      float baseline) {
   const char* text = b->text + start;
   if (!rtl && !has_rtl(text, length)) {
-    const float w = width >= 0 ? width : measure_text(cx, s, text, length);
-    push_run(b, layout_run{x, y, w, line_height, baseline, start, length, 0, 0});
+    const float w = width >= 0 ? width : measure_text(layout, s, text, length);
+    push_run(b, LayoutRun{x, y, w, line_height, baseline, start, length, 0, 0});
     return w;
   }
   // Per code point: byte offset, class and level; per level run: start, level, visual slot.
@@ -82,8 +82,8 @@ float emit_text_runs(layout_context* cx, layout_box* b, const computed_style* s,
   const std::uint64_t bytes = std::uint64_t{length} * (3 * sizeof(std::uint32_t) + 3);
   auto* block = static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(bytes)));
   if (!block) {
-    const float w = width >= 0 ? width : measure_text(cx, s, text, length);
-    push_run(b, layout_run{x, y, w, line_height, baseline, start, length, 0, static_cast<std::uint8_t>(rtl)});
+    const float w = width >= 0 ? width : measure_text(layout, s, text, length);
+    push_run(b, LayoutRun{x, y, w, line_height, baseline, start, length, 0, static_cast<std::uint8_t>(rtl)});
     return w;
   }
   auto* offsets = reinterpret_cast<std::uint32_t*>(block);
@@ -114,8 +114,8 @@ float emit_text_runs(layout_context* cx, layout_box* b, const computed_style* s,
     const std::uint32_t r = visual[v];
     const std::uint32_t a = run_starts[r];
     const std::uint32_t e = r + 1 < runs ? run_starts[r + 1] : length;
-    const float w = measure_text(cx, s, text + a, e - a);
-    push_run(b, layout_run{pos, y, w, line_height, baseline, start + a, e - a, 0,
+    const float w = measure_text(layout, s, text + a, e - a);
+    push_run(b, LayoutRun{pos, y, w, line_height, baseline, start + a, e - a, 0,
                            static_cast<std::uint8_t>(run_levels[r] & 1)});
     pos += w;
   }
@@ -123,10 +123,10 @@ float emit_text_runs(layout_context* cx, layout_box* b, const computed_style* s,
   return pos - x;
 }
 
-float layout_control_text_shown(layout_context* cx, Node* element, float cw, const char* text, std::uint32_t length,
+float layout_control_text_shown(LayoutContext* layout, Node* element, float cw, const char* text, std::uint32_t length,
                                 bool placeholder) {
-  layout_box* b = ensure_box(element);
-  const computed_style* s = element->computed_style;
+  LayoutBox* b = ensure_box(element);
+  const ComputedStyle* s = element->computed_style;
   if (!b || !s) return 0;
   b->run_count = 0;
   b->placeholder = placeholder ? 1 : 0;
@@ -134,14 +134,14 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
     b->text = nullptr;
     b->text_length = 0;
   }
-  const style_layout& l = s->layout;
+  const StyleLayout& l = s->layout;
   const bool rtl = l.direction == KW_RTL;
   float x0 = b->border[3] + b->padding[3];
   const float y0 = b->border[0] + b->padding[0];
   const float line = used_line_height(s);
   float ascent = 0;
   float descent = 0;
-  font_metrics(cx, s, &ascent, &descent);
+  font_metrics(layout, s, &ascent, &descent);
   const float t = (line - ascent - descent) / 2;
   float w = cw;
   if (element->tag_id == TAG_SELECT) {
@@ -158,7 +158,7 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
     const char* tb = b->text;
     auto emit = [&](std::uint32_t a, std::uint32_t e) {
       const std::uint32_t first_run = b->run_count;
-      const float used = emit_text_runs(cx, b, s, a, e - a, rtl, -1, x0, y, line, ascent + t);
+      const float used = emit_text_runs(layout, b, s, a, e - a, rtl, -1, x0, y, line, ascent + t);
       if (rtl) {
         for (std::uint32_t r = first_run; r < b->run_count; ++r) b->runs[r].x += w - used;
       }
@@ -180,9 +180,9 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
           while (we < le && tb[we] != ' ') ++we;
           const std::uint32_t word_end = we;
           while (we < le && tb[we] == ' ') ++we;
-          const float ww = word_end - k <= 64 ? measure_text(cx, s, tb + k, word_end - k) : 1e30f;
+          const float ww = word_end - k <= 64 ? measure_text(layout, s, tb + k, word_end - k) : 1e30f;
           if (used + ww <= w + 0.01f) {
-            used += ww + measure_text(cx, s, tb + word_end, we - word_end);
+            used += ww + measure_text(layout, s, tb + word_end, we - word_end);
             k = we;
             continue;
           }
@@ -192,7 +192,7 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
             used = 0;
             continue;
           }
-          const std::uint32_t cut = fit_text_prefix(cx, s, tb, k, we, w, l.word_break, anywhere, true);
+          const std::uint32_t cut = fit_text_prefix(layout, s, tb, k, we, w, l.word_break, anywhere, true);
           emit(a, cut);
           a = k = cut;
           used = 0;
@@ -205,17 +205,17 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
     return y - y0;
   }
   // One segment; a select's overlong text ends in an ellipsis.
-  float width = measure_text(cx, s, b->text, length);
+  float width = measure_text(layout, s, b->text, length);
   std::uint32_t shown = length;
   if (element->tag_id == TAG_SELECT && l.text_overflow == KW_ELLIPSIS && width > w + 0.01f) {
-    const float e = measure_text(cx, s, "\xE2\x80\xA6", 3);
+    const float e = measure_text(layout, s, "\xE2\x80\xA6", 3);
     const auto* p = reinterpret_cast<const unsigned char*>(b->text);
     std::uint32_t best = 0;
     for (std::uint32_t k = 0; k < length;) {
       std::size_t n = 1;
       utf8_decode(p + k, length - k, &n);
       k += static_cast<std::uint32_t>(n);
-      if (measure_text(cx, s, b->text, k) > w - e + 0.01f) break;
+      if (measure_text(layout, s, b->text, k) > w - e + 0.01f) break;
       best = k;
     }
     while (best > 0 && is_space(p[best - 1])) --best;
@@ -226,7 +226,7 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
       store_text(b, cut, best + 3);
       mem_free(cut);
       shown = b->text_length;
-      width = measure_text(cx, s, b->text, shown);
+      width = measure_text(layout, s, b->text, shown);
     }
   }
   std::uint8_t align = l.text_align;
@@ -239,14 +239,14 @@ float layout_control_text_shown(layout_context* cx, Node* element, float cw, con
   } else if (width > w && rtl && element->tag_id != TAG_BUTTON && !(element->tag_id == TAG_INPUT && element->control_kind == 5)) {
     shift = w - width;  // the end stays visible
   }
-  emit_text_runs(cx, b, s, 0, shown, rtl, width, x0 + shift, y0, line, ascent + t);
+  emit_text_runs(layout, b, s, 0, shown, rtl, width, x0 + shift, y0, line, ascent + t);
   b->content_width = std::fmax(b->content_width, width);
   return line;
 }
 
-float layout_control_text(layout_context* cx, Node* element, float content_width) {
-  const shown_text_result shown = control_display_text(element);
-  return layout_control_text_shown(cx, element, content_width, shown.text, shown.length, shown.placeholder);
+float layout_control_text(LayoutContext* layout, Node* element, float content_width) {
+  const ShownTextResult shown = control_display_text(element);
+  return layout_control_text_shown(layout, element, content_width, shown.text, shown.length, shown.placeholder);
 }
 
 }  // namespace tui

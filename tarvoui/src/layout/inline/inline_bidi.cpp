@@ -13,8 +13,8 @@ bool isolating(const Node* n) {
 
 namespace {
 
-bool needs_bidi(const Node* container, const item_array& items, bool left_to_right) {
-  const style_layout& l = container->computed_style->layout;
+bool needs_bidi(const Node* container, const ItemArray& items, bool left_to_right) {
+  const StyleLayout& l = container->computed_style->layout;
   if (l.direction == KW_RTL || l.unicode_bidi == KW_PLAINTEXT) return true;
   if (left_to_right) return false;
   // A text node's items cover all of its text but white space, cut on code point boundaries:
@@ -22,7 +22,7 @@ bool needs_bidi(const Node* container, const item_array& items, bool left_to_rig
   const bool whole_nodes = !items.out_of_memory;
   const Node* checked = nullptr;
   for (std::uint32_t i = 0; i < items.count; ++i) {
-    const inline_item& it = items.data[i];
+    const InlineItem& it = items.data[i];
     if (it.kind == ITEM_TEXT) {
       if (whole_nodes && it.node == checked) continue;
       checked = it.node;
@@ -36,11 +36,11 @@ bool needs_bidi(const Node* container, const item_array& items, bool left_to_rig
   return false;
 }
 
-struct entries {
-  arena_array<std::uint8_t> classes;
-  arena_array<std::uint32_t> cps;
-  arena_array<std::uint32_t> item;   // the item each entry belongs to
-  arena_array<std::uint32_t> offset;  // byte offset of the code point in its text
+struct Entries {
+  ArenaArray<std::uint8_t> classes;
+  ArenaArray<std::uint32_t> cps;
+  ArenaArray<std::uint32_t> item;   // the item each entry belongs to
+  ArenaArray<std::uint32_t> offset;  // byte offset of the code point in its text
   bool add(std::uint8_t c, std::uint32_t cp, std::uint32_t it, std::uint32_t off) {
     return classes.push(c) && cps.push(cp) && item.push(it) && offset.push(off);
   }
@@ -48,18 +48,18 @@ struct entries {
 
 }  // namespace
 
-bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items, bool left_to_right) {
+bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* items, bool left_to_right) {
   if (!needs_bidi(container, *items, left_to_right)) return false;
-  const style_layout& cl = container->computed_style->layout;
+  const StyleLayout& cl = container->computed_style->layout;
   const int mode = cl.unicode_bidi == KW_PLAINTEXT ? BIDI_MODE_FIRST_STRONG
                    : cl.direction == KW_RTL        ? BIDI_MODE_RTL
                                                    : BIDI_MODE_LTR;
   const std::uint8_t base = mode == BIDI_MODE_RTL ? 1 : 0;
-  entries e{{cx->arena}, {cx->arena}, {cx->arena}, {cx->arena}};
-  arena_array<std::uint8_t> levels{cx->arena};
-  arena_array<std::uint32_t> first_entry{cx->arena};  // per item; UINT32_MAX when it has none
-  arena_array<std::uint32_t> last_entry{cx->arena};
-  arena_array<std::uint8_t> para_of{cx->arena};
+  Entries e{{layout->arena}, {layout->arena}, {layout->arena}, {layout->arena}};
+  ArenaArray<std::uint8_t> levels{layout->arena};
+  ArenaArray<std::uint32_t> first_entry{layout->arena};  // per item; UINT32_MAX when it has none
+  ArenaArray<std::uint32_t> last_entry{layout->arena};
+  ArenaArray<std::uint8_t> para_of{layout->arena};
   bool ok = first_entry.reserve(items->count) && last_entry.reserve(items->count) && para_of.reserve(items->count);
   std::uint32_t para_start = 0;
   std::uint8_t para_level = base;
@@ -81,7 +81,7 @@ bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items,
     para_start = e.classes.count;
   };
   for (std::uint32_t i = 0; i < items->count && ok; ++i) {
-    const inline_item& it = items->data[i];
+    const InlineItem& it = items->data[i];
     first_entry.data[i] = UINT32_MAX;
     para_of.data[i] = 0xFF;
     const std::uint32_t here = e.classes.count;
@@ -101,7 +101,7 @@ bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items,
       case ITEM_ATOMIC: ok = e.add(BIDI_ON, 0xFFFC, i, 0); break;
       case ITEM_START:
         if (isolating(it.node)) {
-          const style_layout& l = it.node->computed_style->layout;
+          const StyleLayout& l = it.node->computed_style->layout;
           const std::uint8_t c = l.unicode_bidi == KW_PLAINTEXT ? BIDI_FSI : l.direction == KW_RTL ? BIDI_RLI : BIDI_LRI;
           ok = e.add(c, 0, i, 0);
         }
@@ -122,11 +122,11 @@ bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items,
   }
 
   // Levels per item; text items split into one item per level run.
-  item_array out{cx->arena};
+  ItemArray out{layout->arena};
   std::uint8_t stack[65];
   std::uint32_t depth = 0;  // 0: the item's paragraph level
   for (std::uint32_t i = 0; i < items->count; ++i) {
-    inline_item it = items->data[i];
+    InlineItem it = items->data[i];
     it.paragraph_level = para_of.data[i];
     const std::uint32_t fe = first_entry.data[i];
     const std::uint8_t outer = depth ? stack[depth] : it.paragraph_level;
@@ -169,21 +169,21 @@ bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items,
     }
     std::uint32_t k = fe;
     const std::uint32_t end_byte = it.start + it.length;
-    const computed_style* s = text_style(it.node);
+    const ComputedStyle* s = text_style(it.node);
     std::uint32_t length = 0;
     const char* t = layout_text(it.node, &length);
     bool first = true;
     while (k < e.classes.count && e.item.data[k] == i) {
       std::uint32_t m = k + 1;
       while (m < e.classes.count && e.item.data[m] == i && levels.data[m] == levels.data[k]) ++m;
-      inline_item piece = it;
+      InlineItem piece = it;
       piece.start = e.offset.data[k];
       const std::uint32_t stop = m < e.classes.count && e.item.data[m] == i ? e.offset.data[m] : end_byte;
       piece.length = stop - piece.start;
       piece.level = levels.data[k];
       if (!first) piece.break_before = 0;
       const bool whole = first && stop == end_byte;
-      if (!whole) piece.width = measure_text(cx, s, t + piece.start, piece.length);
+      if (!whole) piece.width = measure_text(layout, s, t + piece.start, piece.length);
       if (stop != end_byte) piece.breaks_after = 0;
       if (!out.push(piece)) break;
       first = false;
@@ -192,11 +192,11 @@ bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items,
   }
   // A right-to-left element starts at its right edge: its start and end items trade widths.
   for (std::uint32_t i = 0; i < out.count; ++i) {
-    inline_item& s = out.data[i];
+    InlineItem& s = out.data[i];
     s.level_before = s.level;
     if (s.kind != ITEM_START || s.node->computed_style->layout.direction != KW_RTL) continue;
     for (std::uint32_t j = i + 1; j < out.count; ++j) {
-      inline_item& x = out.data[j];
+      InlineItem& x = out.data[j];
       if (x.node == s.node && x.kind == ITEM_END) {
         const float w = s.width;
         s.width = x.width;

@@ -7,8 +7,8 @@
 namespace tui {
 namespace {
 
-struct intrinsic_walk {
-  layout_context* cx;
+struct IntrinsicWalk {
+  LayoutContext* layout;
   float line = 0;     // r: the current line
   float widest = 0;   // s
   float min = 0;      // q
@@ -32,8 +32,8 @@ struct intrinsic_walk {
   }
 
   void text(Node* n) {
-    text_source src;
-    if (!open_text(cx, n, &src)) return;
+    TextSource src;
+    if (!open_text(layout, n, &src)) return;
     const char* t = src.text;
     const unsigned char* p = src.bytes;
     const std::uint32_t length = src.length;
@@ -42,7 +42,7 @@ struct intrinsic_walk {
     const bool wraps = src.wraps;
     const bool anywhere = wraps && src.style->layout.overflow_wrap == KW_ANYWHERE;
     const std::uint8_t word_break = src.word_break;
-    node_measurer m(cx);
+    NodeMeasurer m(layout);
     style_font(src.style, &m.font);
     for (std::uint32_t i = 0; i < length;) {
       std::size_t n1 = 1;
@@ -95,7 +95,7 @@ struct intrinsic_walk {
     }
   }
 
-  static float edges(const style_layout& l, int side) {
+  static float edges(const StyleLayout& l, int side) {
     return resolve_length(l.margin[side], -1, 0) + l.border_width[side] + resolve_length(l.padding[side], -1, 0);
   }
 
@@ -106,7 +106,7 @@ struct intrinsic_walk {
         text(c);
         continue;
       }
-      const style_layout& l = c->computed_style->layout;
+      const StyleLayout& l = c->computed_style->layout;
       if (c->tag_id == TAG_BR) {
         end_line();
         continue;
@@ -116,7 +116,7 @@ struct intrinsic_walk {
           c->tag_id == TAG_SELECT || c->tag_id == TAG_TEXTAREA) {
         float mn = 0;
         float mx = 0;
-        intrinsic_widths(cx, c, &mn, &mx);
+        intrinsic_widths(layout, c, &mn, &mx);
         const float margins = resolve_length(l.margin[1], -1, 0) + resolve_length(l.margin[3], -1, 0);
         line += pending + mx + margins;
         pending = 0;
@@ -137,8 +137,8 @@ struct intrinsic_walk {
 
 }  // namespace
 
-void inline_run_intrinsic(layout_context* cx, Node*, Node* first, Node* end, float* min, float* max) {
-  intrinsic_walk w{cx};
+void inline_run_intrinsic(LayoutContext* layout, Node*, Node* first, Node* end, float* min, float* max) {
+  IntrinsicWalk w{layout};
   w.walk(first, end);
   *min = w.min;
   *max = std::fmax(std::fmax(w.widest, w.line), w.min);

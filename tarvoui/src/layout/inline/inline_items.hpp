@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/arena.hpp"
-#include "core/tags.hpp"
+#include "memory/arena.hpp"
+#include "atoms/tags.hpp"
 #include "layout/layout.hpp"
 #include "text/utf8.hpp"
 
 namespace tui {
 
-enum inline_item_kind : std::uint8_t {
+enum InlineItemKind : std::uint8_t {
   ITEM_TEXT, ITEM_SPACE, ITEM_START, ITEM_END, ITEM_ATOMIC, ITEM_BREAK, ITEM_FLOAT,
 };
 
-struct inline_item {
+struct InlineItem {
   Node* node = nullptr;  // the text node, or the element for the other kinds
   std::uint8_t kind = 0;
   std::uint8_t break_before = 0;
@@ -30,7 +30,7 @@ struct inline_item {
   std::uint8_t paragraph_level = 0;
 };
 
-struct inline_line {
+struct InlineLine {
   std::uint32_t first, end;
   float top, height, baseline, content_width;
   float x_offset, available;
@@ -40,7 +40,7 @@ struct inline_line {
 
 // A growable array in the layout arena; push fails (and sets the flag) when memory runs out.
 template <class T>
-struct arena_array {
+struct ArenaArray {
   Arena* arena = nullptr;
   T* data = nullptr;
   std::uint32_t count = 0;
@@ -74,7 +74,7 @@ struct arena_array {
   }
 };
 
-using item_array = arena_array<inline_item>;
+using ItemArray = ArenaArray<InlineItem>;
 
 // std::fmax and std::fmin to the bit (signed zeros included: the second argument wins a tie),
 // inlined instead of a library call in the per-item loops.
@@ -82,12 +82,12 @@ inline float fmax_inline(float a, float b) { return a != a ? b : b != b ? a : (a
 inline float fmin_inline(float a, float b) { return a != a ? b : b != b ? a : (a < b ? a : b); }
 
 // The style a text node lays out with: its parent's.
-const computed_style* text_style(const Node* text);
-float measure_text(layout_context* cx, const computed_style* style, const char* text, std::uint32_t length);
+const ComputedStyle* text_style(const Node* text);
+float measure_text(LayoutContext* layout, const ComputedStyle* style, const char* text, std::uint32_t length);
 // Font ascent and descent with half of the leading each.
-void font_line_metrics(layout_context* cx, const computed_style* style, float* ascent, float* descent);
+void font_line_metrics(LayoutContext* layout, const ComputedStyle* style, float* ascent, float* descent);
 // Font ascent and descent alone.
-void font_metrics(layout_context* cx, const computed_style* style, float* ascent, float* descent);
+void font_metrics(LayoutContext* layout, const ComputedStyle* style, float* ascent, float* descent);
 
 // Whether a line may break after the code point by itself.
 bool breaks_after(std::uint32_t code_point, std::uint8_t word_break);
@@ -98,13 +98,13 @@ bool never_breaks_before(std::uint32_t code_point);
 
 // Measures one text node's pieces with its font, worked out once. The callback is copied in:
 // read through the context it would be loaded again after every item written.
-struct node_measurer {
-  explicit node_measurer(layout_context* cx)
-      : fn(cx->measurer.measure), user_data(cx->measurer.user_data), atoms(&cx->document->atoms) {}
+struct NodeMeasurer {
+  explicit NodeMeasurer(LayoutContext* layout)
+      : fn(layout->measurer.measure), user_data(layout->measurer.user_data), atoms(&layout->document->atoms) {}
   decltype(TextMeasurer::measure) fn;
   void* user_data;
   const AtomTable* atoms;
-  font_desc font{};
+  FontDesc font{};
   float space = -1;  // width of one collapsed space, measured on first need
   float measure(const char* text, std::uint32_t length) {
     if (length == 0) return 0;
@@ -125,13 +125,13 @@ inline bool breaks_after_at(std::uint32_t c, std::uint8_t word_break) {
 }
 
 // Stores the transformed copy of the text node's data in its box (or drops it for none).
-void apply_text_transform(layout_context* cx, Node* text, std::uint8_t keyword);
+void apply_text_transform(LayoutContext* layout, Node* text, std::uint8_t keyword);
 // The transform on a copy: same byte length.
 void transform_text_bytes(char* text, std::uint32_t length, std::uint8_t keyword);
 
 // A text node's laid-out text (text-transform applied) and the white-space modes it is cut by.
-struct text_source {
-  const computed_style* style;
+struct TextSource {
+  const ComputedStyle* style;
   const char* text;
   const unsigned char* bytes;  // the same text
   std::uint32_t length;
@@ -142,11 +142,11 @@ struct text_source {
 };
 // False when the node has no styled ancestor. Inline: the per-word loops after it keep the
 // modes in registers.
-inline bool open_text(layout_context* cx, Node* n, text_source* out) {
-  const computed_style* s = text_style(n);
+inline bool open_text(LayoutContext* layout, Node* n, TextSource* out) {
+  const ComputedStyle* s = text_style(n);
   if (!s) return false;
-  const style_layout& l = s->layout;
-  apply_text_transform(cx, n, l.text_transform);
+  const StyleLayout& l = s->layout;
+  apply_text_transform(layout, n, l.text_transform);
   std::uint32_t length = 0;
   const char* text = layout_text(n, &length);
   out->style = s;
@@ -163,11 +163,11 @@ inline bool open_text(layout_context* cx, Node* n, text_source* out) {
 // Items of the children [first, end); floats and atomics are laid out on the way. Returns
 // whether anything in them may ask for reordering: text outside ASCII (ASCII holds nothing
 // right-to-left) or a right-to-left isolating element.
-bool collect_inline_items(layout_context* cx, Node* container, Node* first, Node* end, float width, float ch,
-                          item_array* items);
+bool collect_inline_items(LayoutContext* layout, Node* container, Node* first, Node* end, float width, float ch,
+                          ItemArray* items);
 // Splits items by bidi level and sets levels; returns whether bidi reordering applies.
 // left_to_right: collection found nothing that may ask for reordering, so only the container can.
-bool resolve_inline_bidi(layout_context* cx, Node* container, item_array* items, bool left_to_right = false);
+bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* items, bool left_to_right = false);
 // unicode-bidi isolate or plaintext.
 bool isolating(const Node* element);
 

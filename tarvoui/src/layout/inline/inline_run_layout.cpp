@@ -7,7 +7,7 @@ namespace tui {
 namespace {
 
 bool fragments_of_this_layout(const Node* n, std::uint32_t generation) {
-  const layout_box* b = n->layout_box;
+  const LayoutBox* b = n->layout_box;
   return b && b->inline_generation == generation && b->run_count > 0;
 }
 
@@ -20,10 +20,10 @@ bool is_inline_box(const Node* n) {
 void unite_runs(Node* n, std::uint32_t generation) {
   if (n->kind == NODE_TEXT || is_inline_box(n)) {
     if (fragments_of_this_layout(n, generation)) {
-      layout_box* b = n->layout_box;
+      LayoutBox* b = n->layout_box;
       float l = 1e30f, t = 1e30f, r = -1e30f, bt = -1e30f;
       for (std::uint32_t i = 0; i < b->run_count; ++i) {
-        const layout_run& run = b->runs[i];
+        const LayoutRun& run = b->runs[i];
         l = fmin_inline(l, run.x);
         t = fmin_inline(t, run.y);
         r = fmax_inline(r, run.x + run.width);
@@ -51,7 +51,7 @@ void make_relative(Node* container, Node* n) {
     for (Node* c = n->first_child; c; c = c->next_sibling) make_relative(container, c);
   }
   if (n->parent == container || !n->layout_box || !n->parent || !n->parent->layout_box) return;
-  const layout_box* pb = n->parent->layout_box;
+  const LayoutBox* pb = n->parent->layout_box;
   n->layout_box->x -= pb->x;
   n->layout_box->y -= pb->y;
 }
@@ -67,25 +67,25 @@ void finish_inline_boxes(Node* container, Node* first, Node* end, std::uint32_t 
 
 }  // namespace
 
-float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end, float x, float y, float width,
+float layout_inline_run(LayoutContext* layout, Node* parent, Node* first, Node* end, float x, float y, float width,
                         float ch) {
   const std::uint32_t generation = next_inline_generation();
-  float_context* fc = cx->floats;
-  layout_box* pb = parent->layout_box;
-  const computed_style* ps = parent->computed_style;
+  FloatContext* fc = layout->floats;
+  LayoutBox* pb = parent->layout_box;
+  const ComputedStyle* ps = parent->computed_style;
   if (!pb || !ps) return 0;
   const float top = pb->padding[0] + pb->border[0];
   const float left = pb->padding[3] + pb->border[3];
-  item_array items{cx->arena};
-  const bool may_reorder = collect_inline_items(cx, parent, first, end, width, ch, &items);
+  ItemArray items{layout->arena};
+  const bool may_reorder = collect_inline_items(layout, parent, first, end, width, ch, &items);
 
-  line_state st{};
-  st.cx = cx;
+  LineState st{};
+  st.layout = layout;
   st.container = parent;
   st.items = &items;
-  st.lines.arena = cx->arena;
-  st.bidi = resolve_inline_bidi(cx, parent, &items, !may_reorder);
-  font_line_metrics(cx, ps, &st.strut_ascent, &st.strut_descent);
+  st.lines.arena = layout->arena;
+  st.bidi = resolve_inline_bidi(layout, parent, &items, !may_reorder);
+  font_line_metrics(layout, ps, &st.strut_ascent, &st.strut_descent);
   const float line_height = used_line_height(ps);
   st.line_limit = parent->kind == NODE_ELEMENT && ps->layout.line_clamp > 0 ? ps->layout.line_clamp : UINT32_MAX;
   if (std::fabs(y - top) < 0.001f) {
@@ -122,10 +122,10 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
     if (!fc) return false;
     bottom_count = UINT32_MAX;
     const std::uint32_t before = fc->count;
-    place_float(cx, element, width, ch, fc->origin_y + (y - top) + line_y);
+    place_float(layout, element, width, ch, fc->origin_y + (y - top) + line_y);
     // Placed against its parent's edges; inside an inline element that must be the container's,
     // so that making boxes relative to their parents later comes out right.
-    const layout_box* own = element->parent ? element->parent->layout_box : nullptr;
+    const LayoutBox* own = element->parent ? element->parent->layout_box : nullptr;
     if (own && own != pb && element->layout_box) {
       element->layout_box->x += left - (own->padding[3] + own->border[3]);
       element->layout_box->y += top - (own->padding[0] + own->border[0]);
@@ -151,10 +151,10 @@ float layout_inline_run(layout_context* cx, Node* parent, Node* first, Node* end
   };
   st.unplace = unplace_fn;
   break_lines(st);
-  place_lines(st, placement_frame{x, y});
+  place_lines(st, PlacementFrame{x, y});
   finish_inline_boxes(parent, first, end, generation);
   if (st.lines.count == 0) return 0;
-  const inline_line& last = st.lines.data[st.lines.count - 1];
+  const InlineLine& last = st.lines.data[st.lines.count - 1];
   return last.top + last.height;
 }
 

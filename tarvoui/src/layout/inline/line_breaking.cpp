@@ -7,18 +7,18 @@
 
 namespace tui {
 
-void line_extent::finish(inline_line* line) const {
+void LineExtent::finish(InlineLine* line) const {
   line->baseline = ascent;
   line->height = ascent + descent;
   if (phantom) line->baseline = line->height = 0;
 }
 
-bool split_text_item(line_state& st, std::uint32_t index, float limit) {
-  inline_item& it = st.items->data[index];
+bool split_text_item(LineState& st, std::uint32_t index, float limit) {
+  InlineItem& it = st.items->data[index];
   std::uint32_t length = 0;
   const char* t = layout_text(it.node, &length);
   const auto* p = reinterpret_cast<const unsigned char*>(t);
-  const computed_style* s = text_style(it.node);
+  const ComputedStyle* s = text_style(it.node);
   const std::uint32_t end = it.start + it.length;
   std::uint32_t k = it.start;
   std::size_t n = 1;
@@ -26,12 +26,12 @@ bool split_text_item(line_state& st, std::uint32_t index, float limit) {
   k += static_cast<std::uint32_t>(n);
   std::uint32_t best = k;  // at least one code point stays
   std::uint32_t prev_cp = 0;
-  float best_width = measure_text(st.cx, s, t + it.start, best - it.start);
+  float best_width = measure_text(st.layout, s, t + it.start, best - it.start);
   while (k < end) {
     const std::uint32_t c = utf8_decode(p + k, end - k, &n);
     const std::uint32_t next = k + static_cast<std::uint32_t>(n);
     if (!never_breaks_before(c) && prev_cp != 0x200D) {
-      const float w = measure_text(st.cx, s, t + it.start, k - it.start);
+      const float w = measure_text(st.layout, s, t + it.start, k - it.start);
       if (w > limit + 0.01f) break;
       best = k;
       best_width = w;
@@ -40,7 +40,7 @@ bool split_text_item(line_state& st, std::uint32_t index, float limit) {
     k = next;
   }
   if (k >= end) {
-    const float w = measure_text(st.cx, s, t + it.start, end - it.start);
+    const float w = measure_text(st.layout, s, t + it.start, end - it.start);
     if (w <= limit + 0.01f) return false;  // fits whole after all
   }
   // Snap to a code point the split may go in front of.
@@ -48,14 +48,14 @@ bool split_text_item(line_state& st, std::uint32_t index, float limit) {
     const std::uint32_t c = utf8_decode(p + best, end - best, &n);
     if (!never_breaks_before(c)) break;
     best += static_cast<std::uint32_t>(n);
-    best_width = measure_text(st.cx, s, t + it.start, best - it.start);
+    best_width = measure_text(st.layout, s, t + it.start, best - it.start);
   }
   if (best >= end) return false;
-  inline_item rest = it;
+  InlineItem rest = it;
   rest.start = best;
   rest.length = end - best;
   rest.break_before = 1;
-  rest.width = it.width - best_width <= 2 * limit ? measure_text(st.cx, s, t + best, end - best)
+  rest.width = it.width - best_width <= 2 * limit ? measure_text(st.layout, s, t + best, end - best)
                                                     : it.width - best_width;
   it.length = best - it.start;
   it.width = best_width;
@@ -63,13 +63,13 @@ bool split_text_item(line_state& st, std::uint32_t index, float limit) {
   return st.items->insert(index + 1, rest);
 }
 
-void break_lines(line_state& st) {
-  item_array& items = *st.items;
+void break_lines(LineState& st) {
+  ItemArray& items = *st.items;
   std::uint32_t i = 0;
   float line_y = 0;
-  arena_array<Node*> deferred{st.cx->arena};
+  ArenaArray<Node*> deferred{st.layout->arena};
   while (i < items.count && st.lines.count < st.line_limit) {
-    inline_line line{};
+    InlineLine line{};
     line.first = i;
     line.top = line_y;
     const bool first_line = st.lines.count == 0;
@@ -91,16 +91,16 @@ void break_lines(line_state& st) {
     bool content = false;
     bool forced = false;
     // Extent of the items taken so far; measured anew from the items when the line gives some back.
-    line_extent extent{st.strut_ascent, st.strut_descent};
+    LineExtent extent{st.strut_ascent, st.strut_descent};
     bool gave_back = false;
     // A taken item's x is its offset from the line start in logical order, as placement needs it.
-    auto take = [&](inline_item& taken) {
+    auto take = [&](InlineItem& taken) {
       taken.x = used;
       used += taken.width;
       extent.add(taken);
     };
     while (i < items.count) {
-      inline_item& it = items.data[i];
+      InlineItem& it = items.data[i];
       if (it.kind == ITEM_FLOAT) {
         line.holds_float = 1;
         if (st.place(it.node, line_y)) {
@@ -143,7 +143,7 @@ void break_lines(line_state& st) {
           continue;
         }
       }
-      const computed_style* ps = it.kind == ITEM_TEXT ? text_style(it.node) : nullptr;
+      const ComputedStyle* ps = it.kind == ITEM_TEXT ? text_style(it.node) : nullptr;
       if (ps && it.width > c && ps->layout.overflow_wrap != KW_NORMAL && ps->layout.overflow_wrap != 0) {
         if (content && it.break_before) break;
         if (split_text_item(st, i, c - used)) {
@@ -170,7 +170,7 @@ void break_lines(line_state& st) {
     }
     line.end = i;
     if (gave_back) {
-      extent = line_extent{st.strut_ascent, st.strut_descent};
+      extent = LineExtent{st.strut_ascent, st.strut_descent};
       for (std::uint32_t k = line.first; k < line.end; ++k) extent.add(items.data[k]);
     }
     if (!extent.any && !forced) break;  // only floats were left

@@ -10,13 +10,13 @@ namespace tui {
 
 // A non-owning reference to a callable that outlives it: no allocation, unlike std::function.
 template <class Signature>
-class callable_ref;
+class CallableRef;
 template <class R, class... Args>
-class callable_ref<R(Args...)> {
+class CallableRef<R(Args...)> {
  public:
-  callable_ref() = default;
-  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, callable_ref>>>
-  callable_ref(F& f) : object_(&f), call_([](void* o, Args... a) -> R { return (*static_cast<F*>(o))(std::forward<Args>(a)...); }) {}
+  CallableRef() = default;
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CallableRef>>>
+  CallableRef(F& f) : object_(&f), call_([](void* o, Args... a) -> R { return (*static_cast<F*>(o))(std::forward<Args>(a)...); }) {}
   R operator()(Args... a) const { return call_(object_, std::forward<Args>(a)...); }
 
  private:
@@ -24,38 +24,38 @@ class callable_ref<R(Args...)> {
   R (*call_)(void*, Args...) = nullptr;
 };
 
-struct line_state {
-  layout_context* cx;
+struct LineState {
+  LayoutContext* layout;
   Node* container;
-  item_array* items;
-  arena_array<inline_line> lines;
+  ItemArray* items;
+  ArenaArray<InlineLine> lines;
   float strut_ascent, strut_descent;
   float indent;  // of the first line, 0 when the run does not start the block
   std::uint32_t line_limit;
   bool bidi;
   bool clamped;  // the line limit left items without a line
   // Left offset and width of the band free of floats at a line top (relative to the run).
-  callable_ref<void(float line_y, float* offset, float* available)> band;
+  CallableRef<void(float line_y, float* offset, float* available)> band;
   // Places a float at a line top; returns false when a float context took none.
-  callable_ref<bool(Node* element, float line_y)> place;
+  CallableRef<bool(Node* element, float line_y)> place;
   // Takes the last placed float back out of the float context.
-  callable_ref<void()> unplace;
+  CallableRef<void()> unplace;
   // The nearest float bottom below a line top (relative to the run), or -1 when none.
-  callable_ref<float(float line_y)> next_float_bottom;
+  CallableRef<float(float line_y)> next_float_bottom;
   float width;  // of the run
 };
 
 // Height and baseline of a line from its items, taken one by one in order.
-struct line_extent {
+struct LineExtent {
   float ascent, descent;  // from the strut on
   bool leading = true;    // only collapsed spaces and inline edges so far
   bool phantom = true;    // collapsed white space and empty inline elements alone make no line box
   bool any = false;       // an item other than a float
-  void add(const inline_item& it);  // inline: called for every item
-  void finish(inline_line* line) const;
+  void add(const InlineItem& it);  // inline: called for every item
+  void finish(InlineLine* line) const;
 };
 
-inline void line_extent::add(const inline_item& it) {
+inline void LineExtent::add(const InlineItem& it) {
   switch (it.kind) {
     case ITEM_FLOAT: return;
     case ITEM_BREAK:
@@ -83,7 +83,7 @@ inline void line_extent::add(const inline_item& it) {
 
 // Splits a text item after the longest prefix no wider than limit (at least one code point);
 // false when nothing was split.
-bool split_text_item(line_state& st, std::uint32_t index, float limit);
-void break_lines(line_state& st);
+bool split_text_item(LineState& st, std::uint32_t index, float limit);
+void break_lines(LineState& st);
 
 }  // namespace tui

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "bidi/bidi.hpp"
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "layout/inline/line_placement.hpp"
 #include "text/utf8.hpp"
 
@@ -14,8 +14,8 @@ namespace {
 std::uint32_t g_generation = 0;
 
 // The next run slot of the node's box, or null when memory ran out.
-layout_run* new_run(Node* n) {
-  layout_box* b = ensure_box(n);
+LayoutRun* new_run(Node* n) {
+  LayoutBox* b = ensure_box(n);
   if (!b) return nullptr;
   if (b->inline_generation != g_generation) {
     b->inline_generation = g_generation;
@@ -24,18 +24,18 @@ layout_run* new_run(Node* n) {
   if (b->run_count == b->run_capacity) {
     // Most boxes hold a run or two: a small first array keeps boxes and runs close in memory.
     const std::uint32_t grown = b->run_capacity ? b->run_capacity * 2 : 4;
-    void* bigger = mem_realloc(b->runs, sizeof(layout_run) * grown);
+    void* bigger = mem_realloc(b->runs, sizeof(LayoutRun) * grown);
     if (!bigger) return nullptr;
-    b->runs = static_cast<layout_run*>(bigger);
+    b->runs = static_cast<LayoutRun*>(bigger);
     b->run_capacity = grown;
   }
   return &b->runs[b->run_count++];
 }
 
 // Written field by field into place: a run built on the stack and copied stalls on the copy.
-layout_run* add_run(Node* n, float x, float y, float width, float line_height, float baseline, std::uint32_t start,
+LayoutRun* add_run(Node* n, float x, float y, float width, float line_height, float baseline, std::uint32_t start,
                     std::uint32_t length, std::uint8_t rtl) {
-  layout_run* r = new_run(n);
+  LayoutRun* r = new_run(n);
   if (!r) return nullptr;
   r->x = x;
   r->y = y;
@@ -49,7 +49,7 @@ layout_run* add_run(Node* n, float x, float y, float width, float line_height, f
   return r;
 }
 
-bool holds_only_spaces(const Node* n, const layout_run& r) {
+bool holds_only_spaces(const Node* n, const LayoutRun& r) {
   std::uint32_t length = 0;
   const char* t = layout_text(n, &length);
   for (std::uint32_t i = r.start; i < r.start + r.length && i < length; ++i) {
@@ -61,9 +61,9 @@ bool holds_only_spaces(const Node* n, const layout_run& r) {
 constexpr const char ELLIPSIS[] = "\xE2\x80\xA6";
 
 // Cuts the run so that it and "…" fit between its start and the edge.
-void apply_ellipsis(layout_context* cx, Node* n, layout_run* r, float left, float right, bool rtl) {
-  const computed_style* s = text_style(n);
-  const float e = measure_text(cx, s, ELLIPSIS, 3);
+void apply_ellipsis(LayoutContext* layout, Node* n, LayoutRun* r, float left, float right, bool rtl) {
+  const ComputedStyle* s = text_style(n);
+  const float e = measure_text(layout, s, ELLIPSIS, 3);
   const float room = rtl ? r->x + r->width - left : right - r->x;
   if (r->width + e <= room + 0.01f) {
     if (rtl) r->x -= e;
@@ -80,13 +80,13 @@ void apply_ellipsis(layout_context* cx, Node* n, layout_run* r, float left, floa
     std::size_t len = 1;
     utf8_decode(p + k, r->start + r->length - k, &len);
     k += static_cast<std::uint32_t>(len);
-    const float w = measure_text(cx, s, t + r->start, k - r->start);
+    const float w = measure_text(layout, s, t + r->start, k - r->start);
     if (w + e > room + 0.01f) break;
     best = k;
     best_width = w;
   }
   while (best > r->start && is_space(p[best - 1])) --best;
-  best_width = measure_text(cx, s, t + r->start, best - r->start);
+  best_width = measure_text(layout, s, t + r->start, best - r->start);
   const float right_edge = r->x + r->width;
   r->length = best - r->start;
   r->width = best_width + e;
@@ -94,7 +94,7 @@ void apply_ellipsis(layout_context* cx, Node* n, layout_run* r, float left, floa
   r->ellipsis = rtl ? 2 : 1;
 }
 
-struct fragment {
+struct Fragment {
   Node* element;
   float left, right;
 };
@@ -103,22 +103,22 @@ struct fragment {
 
 std::uint32_t next_inline_generation() { return ++g_generation; }
 
-void place_lines(line_state& st, const placement_frame& f) {
-  item_array& items = *st.items;
-  layout_context* cx = st.cx;
-  const style_layout& cl = st.container->computed_style->layout;
+void place_lines(LineState& st, const PlacementFrame& f) {
+  ItemArray& items = *st.items;
+  LayoutContext* layout = st.layout;
+  const StyleLayout& cl = st.container->computed_style->layout;
   const bool ellipsis_mode = cl.text_overflow == KW_ELLIPSIS && cl.overflow != KW_VISIBLE;
-  arena_array<std::uint32_t> order{cx->arena};
-  arena_array<std::uint8_t> levels{cx->arena};
-  arena_array<std::uint32_t> visual{cx->arena};
-  arena_array<fragment> frags{cx->arena};
-  layout_box* cb = st.container->layout_box;
+  ArenaArray<std::uint32_t> order{layout->arena};
+  ArenaArray<std::uint8_t> levels{layout->arena};
+  ArenaArray<std::uint32_t> visual{layout->arena};
+  ArenaArray<Fragment> frags{layout->arena};
+  LayoutBox* cb = st.container->layout_box;
   // Font metrics of the fragment style asked last.
-  const computed_style* metrics_style = nullptr;
+  const ComputedStyle* metrics_style = nullptr;
   float metrics_ascent = 0;
   float metrics_descent = 0;
   for (std::uint32_t li = 0; li < st.lines.count; ++li) {
-    inline_line& line = st.lines.data[li];
+    InlineLine& line = st.lines.data[li];
     const bool last_line = li + 1 == st.lines.count;
     std::uint32_t tail = line.end;
     while (tail > line.first && items.data[tail - 1].kind == ITEM_END) --tail;
@@ -128,7 +128,7 @@ void place_lines(line_state& st, const placement_frame& f) {
     std::uint32_t trail = line.end;
     bool zeroed = false;
     while (trail > line.first) {
-      inline_item& it = items.data[trail - 1];
+      InlineItem& it = items.data[trail - 1];
       if (it.kind == ITEM_SPACE) {
         zeroed |= it.width != 0;
         it.width = 0;
@@ -140,7 +140,7 @@ void place_lines(line_state& st, const placement_frame& f) {
     if (zeroed) {
       float sum = trail > line.first ? items.data[trail - 1].x + items.data[trail - 1].width : 0.0f;
       for (std::uint32_t k = trail; k < line.end; ++k) {
-        inline_item& it = items.data[k];
+        InlineItem& it = items.data[k];
         if (it.kind == ITEM_FLOAT) continue;
         it.x = sum;
         sum += it.width;
@@ -149,7 +149,7 @@ void place_lines(line_state& st, const placement_frame& f) {
     // Content ends with the last item that does not hang.
     float content = 0;
     for (std::uint32_t k = line.end; k-- > line.first;) {
-      const inline_item& it = items.data[k];
+      const InlineItem& it = items.data[k];
       if (it.kind == ITEM_FLOAT) continue;
       const bool hanging = it.kind == ITEM_SPACE || (it.preserved && !last_line && !before_break);
       if (!hanging) {
@@ -198,7 +198,7 @@ void place_lines(line_state& st, const placement_frame& f) {
       x_shift = 0;
       const bool reordered = st.bidi;
       for (std::uint32_t v = 0; v < order.count; ++v) {
-        inline_item& it = items.data[order.data[reordered ? visual.data[v] : v]];
+        InlineItem& it = items.data[order.data[reordered ? visual.data[v] : v]];
         it.x = x;
         x += it.width;
       }
@@ -217,14 +217,14 @@ void place_lines(line_state& st, const placement_frame& f) {
     frags.count = 0;
     // Fragments of inline elements on this line: every item widens those of the elements
     // around it up to the container.
-    auto widen_fragments = [&](const inline_item& it, float left) {
+    auto widen_fragments = [&](const InlineItem& it, float left) {
       const bool edge = it.kind == ITEM_START || it.kind == ITEM_END;
       Node* n = edge ? it.node : it.node->parent;
       if (n == st.container) return;
       float l = left;
       float r = left + it.width;
       if (edge) {
-        const layout_box* b = it.node->layout_box;
+        const LayoutBox* b = it.node->layout_box;
         const bool left_side = (it.kind == ITEM_START) != (it.swapped != 0);
         if (left_side) l += b->margin[3];
         else r -= b->margin[1];
@@ -233,7 +233,7 @@ void place_lines(line_state& st, const placement_frame& f) {
         std::uint32_t q = 0;
         while (q < frags.count && frags.data[q].element != n) ++q;
         if (q == frags.count) {
-          if (!frags.push(fragment{n, l, r})) break;
+          if (!frags.push(Fragment{n, l, r})) break;
         } else {
           frags.data[q].left = fmin_inline(frags.data[q].left, l);
           frags.data[q].right = fmax_inline(frags.data[q].right, r);
@@ -248,19 +248,19 @@ void place_lines(line_state& st, const placement_frame& f) {
     // Text runs (a node's neighbouring items of one level in visual order), atomic positions
     // and fragments, in one walk; `at` maps visual to item index.
     bool ellipsis_done = false;
-    layout_run* last_text_run = nullptr;
+    LayoutRun* last_text_run = nullptr;
     Node* last_text_node = nullptr;
     // Without bidi the items of a run follow one another in text order at one level: its
     // bounds are its first and last item's.
     auto walk = [&](std::uint32_t shown, auto at, auto reordered) {
       for (std::uint32_t v = 0; v < shown;) {
         const std::uint32_t k = at(v);
-        inline_item& it = items.data[k];
+        InlineItem& it = items.data[k];
         const float it_x = it.x + x_shift;
         widen_fragments(it, it_x);
         if (it.kind != ITEM_TEXT && it.kind != ITEM_SPACE) {
           if (it.kind == ITEM_ATOMIC) {
-            layout_box* b = it.node->layout_box;
+            LayoutBox* b = it.node->layout_box;
             b->x = it_x + b->margin[3];
             b->y = base - it.ascent + b->margin[0];
           }
@@ -277,7 +277,7 @@ void place_lines(line_state& st, const placement_frame& f) {
         std::uint32_t w = v + 1;
         while (w < shown) {
           const std::uint32_t kw = at(w);
-          const inline_item& nx = items.data[kw];
+          const InlineItem& nx = items.data[kw];
           if (nx.node != it.node || (nx.kind != ITEM_TEXT && nx.kind != ITEM_SPACE)) break;
           if constexpr (reordered) {
             if (nx.level != it.level) break;
@@ -292,15 +292,15 @@ void place_lines(line_state& st, const placement_frame& f) {
         }
         if constexpr (!reordered) {
           // Only floats, never text of another node, lie between the run's first and last item.
-          const inline_item& last_item = items.data[last_k];
+          const InlineItem& last_item = items.data[last_k];
           stop = last_item.start + last_item.length;
           holds_last = last_text_item >= k && last_text_item <= last_k;
         }
-        if (layout_run* run = add_run(it.node, it_x, base - it.ascent, width, it.ascent + it.descent, it.ascent,
+        if (LayoutRun* run = add_run(it.node, it_x, base - it.ascent, width, it.ascent + it.descent, it.ascent,
                                       start, stop - start, static_cast<std::uint8_t>(it.level & 1))) {
           const bool past = rtl ? run->x < line_left - 0.01f : run->x + run->width > line_right + 0.01f;
           if (ellipsis_mode && !ellipsis_done && past && !holds_only_spaces(it.node, *run)) {
-            apply_ellipsis(cx, it.node, run, line_left, line_right, rtl);
+            apply_ellipsis(layout, it.node, run, line_left, line_right, rtl);
             ellipsis_done = true;
           }
           if (holds_last) {
@@ -321,7 +321,7 @@ void place_lines(line_state& st, const placement_frame& f) {
     }
     if (last_line && st.clamped && last_text_run && !ellipsis_done &&
         (!ellipsis_mode || holds_only_spaces(last_text_node, *last_text_run))) {
-      apply_ellipsis(cx, last_text_node, last_text_run, line_left, line_right, rtl);
+      apply_ellipsis(layout, last_text_node, last_text_run, line_left, line_right, rtl);
       ellipsis_done = true;
     }
     line.ellipsis_done = ellipsis_done;
@@ -329,7 +329,7 @@ void place_lines(line_state& st, const placement_frame& f) {
       Node* el = frags.data[q].element;
       if (!el->computed_style || !el->layout_box) continue;
       if (el->computed_style != metrics_style) {
-        font_metrics(cx, el->computed_style, &metrics_ascent, &metrics_descent);
+        font_metrics(layout, el->computed_style, &metrics_ascent, &metrics_descent);
         metrics_style = el->computed_style;
       }
       const float ascent = metrics_ascent;
@@ -338,7 +338,7 @@ void place_lines(line_state& st, const placement_frame& f) {
       const float shift = va == KW_SUPER ? 0.34f * el->computed_style->layout.font_size
                           : va == KW_SUB ? -0.2f * el->computed_style->layout.font_size
                                          : 0.0f;
-      const layout_box* b = el->layout_box;
+      const LayoutBox* b = el->layout_box;
       const float above = ascent + shift + b->border[0] + b->padding[0];
       const float height = ascent + descent + b->border[0] + b->padding[0] + b->border[2] + b->padding[2];
       add_run(el, frags.data[q].left, base - above, frags.data[q].right - frags.data[q].left, height, above, 0, 0,

@@ -5,12 +5,12 @@
 
 namespace tui {
 
-struct placement_frame {
+struct PlacementFrame {
   float left, top;  // the run's origin in the container's border box
 };
 
 // A new number for the boxes one inline layout resets.
 std::uint32_t next_inline_generation();
-void place_lines(line_state& st, const placement_frame& f);
+void place_lines(LineState& st, const PlacementFrame& f);
 
 }  // namespace tui

@@ -1,5 +1,5 @@
 // text-transform on the Latin-1 letters only, in place on a copy, so byte offsets stay valid.
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 #include "layout/inline/inline_items.hpp"
 
 namespace tui {
@@ -31,8 +31,8 @@ void transform_text_bytes(char* text, std::uint32_t length, std::uint8_t keyword
   }
 }
 
-void apply_text_transform(layout_context*, Node* text, std::uint8_t keyword) {
-  layout_box* b = ensure_box(text);
+void apply_text_transform(LayoutContext*, Node* text, std::uint8_t keyword) {
+  LayoutBox* b = ensure_box(text);
   if (!b) return;
   mem_free(b->transformed_text);
   b->transformed_text = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/size_probe.hpp"
+#include "services/size_probe.hpp"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.hpp"
+#include "services/services.hpp"
 
 namespace tui {
 

@@ -1,9 +1,9 @@
-#include "core/arena.hpp"
+#include "memory/arena.hpp"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "core/memory.hpp"
+#include "memory/memory.hpp"
 
 namespace tui {
 namespace {

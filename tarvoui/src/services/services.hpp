@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 #include "dom/document.hpp"
 #include "paint/display_list.hpp"
 #include "tarvoui/tarvoui.h"
@@ -30,7 +30,7 @@ struct PlatformServices {
   float (*win_dpi_scale)(View* view);
   int (*win_has_keyboard_focus)(View* view);
   // damage is null for a full repaint; item_bounds has one rectangle per item of the list.
-  void (*win_paint)(View* view, const display_list* list, const AtomTable* atoms, std::uint32_t clear_colour,
+  void (*win_paint)(View* view, const DisplayList* list, const AtomTable* atoms, std::uint32_t clear_colour,
                     const tui_rect* damage, const tui_rect* item_bounds);
   void (*win_request_frames)(View* view, int animations_running, float next_delay_ms);
   void (*win_set_caret_blink)(View* view, int on);

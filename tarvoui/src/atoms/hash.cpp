@@ -1,4 +1,4 @@
-#include "core/hash.hpp"
+#include "atoms/hash.hpp"
 
 namespace tui {
 

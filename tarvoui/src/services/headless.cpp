@@ -1,12 +1,12 @@
-#include "platform/headless.hpp"
+#include "services/headless.hpp"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "api/error.hpp"
-#include "core/memory.hpp"
-#include "platform/size_probe.hpp"
+#include "memory/memory.hpp"
+#include "services/size_probe.hpp"
 
 namespace tui {
 
@@ -67,7 +67,7 @@ float scale_override(View* v) { return rec(v).scale_override; }
 float dpi_scale(View* v) { return rec(v).dpi_scale; }
 int has_focus(View* v) { return rec(v).keyboard_focus; }
 
-void paint(View* v, const display_list* list, const AtomTable*, std::uint32_t clear, const tui_rect* damage,
+void paint(View* v, const DisplayList* list, const AtomTable*, std::uint32_t clear, const tui_rect* damage,
            const tui_rect*) {
   PaintRecord p{};
   p.clear_colour = clear;

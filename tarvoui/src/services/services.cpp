@@ -1,4 +1,4 @@
-#include "platform/services.hpp"
+#include "services/services.hpp"
 
 namespace tui {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/tags.hpp"
+#include "atoms/tags.hpp"
 
 #include "text/name_table.hpp"
 

@@ -1,10 +1,10 @@
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "core/hash.hpp"
-#include "core/memory.hpp"
+#include "atoms/hash.hpp"
+#include "memory/memory.hpp"
 
 namespace tui {
 namespace {

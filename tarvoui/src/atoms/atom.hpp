@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/arena.hpp"
+#include "memory/arena.hpp"
 
 namespace tui {
 

@@ -1,0 +1,135 @@
+// Box sizing shared by every formatting context: edges, min/max clamps, line height, replaced sizes.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "memory/memory.hpp"
+#include "atoms/tags.hpp"
+#include "dom/dom.hpp"
+#include "dom/owned_parts.hpp"
+#include "host/author_sheet.hpp"
+#include "images/image_registry.hpp"
+#include "layout/flex.hpp"
+#include "layout/grid/grid.hpp"
+#include "layout/layout.hpp"
+#include "layout/table.hpp"
+#include "scroll/scroll.hpp"
+#include "style/cascade.hpp"
+
+namespace tui {
+
+std::int32_t to_int_checked(float value) {
+  if (!std::isfinite(value)) return 0;
+  if (value >= 2147483520.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
+bool is_percent_length(const CssLength& v) {
+  const std::uint32_t unit = length_unit(v);
+  return unit == UNIT_PERCENT || (unit == UNIT_PX_PERCENT && (v.unit >> 16) != 0);
+}
+
+bool is_root_element(const Node* n) { return n && n->parent && n->parent->kind == NODE_ROOT && n->kind == NODE_ELEMENT; }
+
+float used_line_height(const ComputedStyle* s) {
+  const StyleLayout& l = s->layout;
+  if (length_unit(l.line_height) == UNIT_PX) return l.line_height.value;
+  return l.line_height.value * l.font_size;
+}
+
+void style_font(const ComputedStyle* s, FontDesc* f) {
+  f->family = s->layout.font_family;
+  f->size = s->layout.font_size;
+  f->weight = s->layout.font_weight;
+  f->italic = s->layout.font_style == KW_ITALIC ? 1 : 0;
+  f->decoration = static_cast<std::uint8_t>(s->paint.text_decoration & 3);
+  f->letter_spacing = s->layout.letter_spacing;
+  f->language = s->layout.language;
+}
+
+const char* layout_text(const Node* node, std::uint32_t* length) {
+  if (node->layout_box && node->layout_box->transformed_text) {
+    *length = static_cast<std::uint32_t>(std::strlen(node->layout_box->transformed_text));
+    return node->layout_box->transformed_text;
+  }
+  *length = node->text_length;
+  return node->text ? node->text : "";
+}
+
+void resolve_box_edges(LayoutContext* layout, Node* node, float base) {
+  LayoutBox* b = node->layout_box;
+  const StyleLayout& l = node->computed_style->layout;
+  const float edge_base = max_of(0.0f, base);
+  for (int i = 0; i < 4; ++i) {
+    b->margin[i] = resolve_length(l.margin[i], edge_base, 0);
+    b->padding[i] = max_of(0.0f, resolve_length(l.padding[i], edge_base, 0));
+    b->border[i] = std::isfinite(l.border_width[i]) ? max_of(0.0f, l.border_width[i]) : 0.0f;
+  }
+  if (layout && layout->border_override_node == node) std::memcpy(b->border, layout->border_override, sizeof b->border);
+  if ((l.display == DISPLAY_TABLE || l.display == DISPLAY_INLINE_TABLE) && l.border_collapse) {
+    for (float& w : b->border) w = 0;
+  }
+  b->gutter = (l.scrollbar_gutter == KW_STABLE && is_scroll_container(node)) ? 10.0f : 0.0f;
+}
+
+float clamp_width(const ComputedStyle* s, const LayoutBox* b, float w, float base) {
+  const StyleLayout& l = s->layout;
+  const float e = l.box_sizing == KW_BORDER_BOX ? 0.0f : box_h(b);
+  const float mx = resolve_length(l.max_width, base, -1);
+  float f = mx < 0 ? w : min_of(mx + e, w);
+  const float mn = resolve_length(l.min_width, base, -1);
+  if (mn >= 0) f = max_of(mn + e, f);
+  return max_of(0.0f, f);
+}
+
+float clamp_height(const ComputedStyle* s, const LayoutBox* b, float h, float base) {
+  const StyleLayout& l = s->layout;
+  const float e = l.box_sizing == KW_BORDER_BOX ? 0.0f : box_v(b);
+  const float mx = resolve_length(l.max_height, base, -1);
+  float f = mx < 0 ? h : min_of(mx + e, h);
+  const float mn = resolve_length(l.min_height, base, -1);
+  if (mn >= 0) f = max_of(mn + e, f);
+  return max_of(0.0f, f);
+}
+
+void image_box_size(const Node* node, float width, float height, float* out_w, float* out_h) {
+  float natural_w = 0;
+  float natural_h = 0;  // unregistered names are 0 x 0
+  Document* d = node->document;
+  if (const Atom src_name = atom_find(&d->atoms, "src", 3)) {
+    const Attribute* src = find_attribute(node, src_name);
+    // Interned, so that a name nobody registered yet can be queued for the request callback.
+    const Atom image = src && src->value_length ? atom(&d->atoms, src->value, src->value_length) : 0;
+    if (const ImageEntry* e = image_lookup(d, image)) {
+      natural_w = static_cast<float>(e->width);
+      natural_h = static_cast<float>(e->height);
+    }
+  }
+  auto attribute_number = [&](const char* name) -> float {
+    const Atom a = atom_find(&d->atoms, name, std::strlen(name));
+    if (!a) return -1;
+    const Attribute* at = find_attribute(node, a);
+    if (!at || !at->value) return -1;
+    float v = 0;
+    const char* end = at->value + at->value_length;
+    const auto r = std::from_chars(at->value, end, v);
+    return (r.ec == std::errc{} && std::isfinite(v) && v > 0) ? v : -1;
+  };
+  if (width < 0) width = attribute_number("width");
+  if (height < 0) height = attribute_number("height");
+  if (width >= 0 && height >= 0) {
+  } else if (width >= 0) {
+    height = natural_w > 0 ? natural_h * width / natural_w : 0;
+  } else if (height >= 0) {
+    width = natural_h > 0 ? natural_w * height / natural_h : 0;
+  } else {
+    width = natural_w;
+    height = natural_h;
+  }
+  *out_w = width;
+  *out_h = height;
+}
+
+}  // namespace tui

@@ -1,0 +1,133 @@
+// The layout pass driver: restyle, the pass context, box storage and the clean-up after a pass.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "memory/memory.hpp"
+#include "atoms/tags.hpp"
+#include "dom/dom.hpp"
+#include "dom/owned_parts.hpp"
+#include "host/author_sheet.hpp"
+#include "images/image_registry.hpp"
+#include "layout/flex.hpp"
+#include "layout/grid/grid.hpp"
+#include "layout/layout.hpp"
+#include "layout/table.hpp"
+#include "scroll/scroll.hpp"
+#include "style/cascade.hpp"
+
+namespace tui {
+
+namespace {
+
+void free_box(LayoutBox* b) {
+  if (!b) return;
+  mem_free(b->runs);
+  mem_free(b->text_buffer);
+  mem_free(b->transformed_text);
+  mem_free(b);
+}
+
+void install_releaser() {
+  static bool installed = false;
+  if (!installed) {
+    owned_part_releasers().layout_box = free_box;
+    installed = true;
+  }
+}
+
+// Clean subtrees hang only below nodes marked with the descendant bit.
+void clear_dirty_tree(Node* top) {
+  Node* n = top;
+  while (n) {
+    const bool descend = n->dirty & DIRTY_DESCENDANT;
+    n->dirty = static_cast<std::uint8_t>(n->dirty & ~(DIRTY_LAYOUT | DIRTY_DESCENDANT));
+    if (descend && n->first_child) {
+      n = n->first_child;
+      continue;
+    }
+    while (n != top && !n->next_sibling) n = n->parent;
+    n = (n == top) ? nullptr : n->next_sibling;
+  }
+}
+
+void layout_pass(Document* d, float width, float height, const TextMeasurer* measurer) {
+  Node* root = root_element(d);
+  if (width != d->viewport_width || height != d->viewport_height) {
+    const bool media = d->html && media_queries_changed(d, d->viewport_width, d->viewport_height, width, height);
+    d->viewport_width = width;
+    d->viewport_height = height;
+    d->needs_restyle_or_relayout = 1;
+    if (media && root) root->dirty |= DIRTY_STYLE;
+  }
+  restyle(d);
+  root = root_element(d);
+  if (!root) return;
+  if (!d->needs_restyle_or_relayout && root->layout_box) {
+    d->layout_node_count = 0;
+    clear_dirty_tree(d->root);
+    return;
+  }
+  d->needs_restyle_or_relayout = 0;
+  install_releaser();
+
+  Arena arena;
+  arena_init(&arena, 0);
+  LayoutContext layout{};
+  layout.document = d;
+  layout.measurer = measurer && measurer->measure ? *measurer : fallback_text_measurer();
+  layout.arena = &arena;
+  layout.pass = ++d->layout_counter;
+  layout.floats = nullptr;
+  layout.left_limit = -NO_LIMIT;
+  layout.right_limit = NO_LIMIT;
+  d->in_layout = 1;
+  d->layout_node_count = 0;
+
+  if (root->computed_style) {
+    layout_node(&layout, root, width, height, -1, -1);
+    if (LayoutBox* b = root->layout_box) {
+      b->x = b->margin[3];
+      b->y = b->margin[0];
+    }
+  }
+  // Scroll offsets stay inside the new scroll ranges.
+  for (Node* n = d->all_nodes; n; n = n->all_next) {
+    if (n->layout_box && (n->scroll_x != 0 || n->scroll_y != 0)) scroll_clamp(n);
+  }
+  clear_dirty_tree(d->root);
+  d->root->dirty |= DIRTY_PAINT;
+  arena_free(&arena);
+  d->in_layout = 0;
+}
+
+}  // namespace
+
+LayoutBox* ensure_box(Node* node) {
+  if (!node->layout_box) {
+    install_releaser();
+    auto* b = static_cast<LayoutBox*>(mem_calloc(1, sizeof(LayoutBox)));
+    if (!b) return nullptr;
+    b->baseline = -1;
+    node->layout_box = b;
+  }
+  return node->layout_box;
+}
+
+void layout_box_free(Node* node) {
+  free_box(node->layout_box);
+  node->layout_box = nullptr;
+}
+
+void document_layout(Document* d, float width, float height, const TextMeasurer* measurer) {
+  if (!d || d->in_layout || !root_element(d)) return;
+  // A broken window size must not turn every box into NaN.
+  if (!std::isfinite(width) || width < 0) width = 0;
+  if (!std::isfinite(height) || height < 0) height = 0;
+  // Image requests the pass flags would be issued here and the pass repeated (at most three
+  // times); no image registry reports requests yet, so one pass settles the layout.
+  layout_pass(d, width, height, measurer);
+}
+
+}  // namespace tui
