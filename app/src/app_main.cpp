@@ -9,6 +9,7 @@
 #include "app/command_line.hpp"
 #include "app/headless.hpp"
 #include "app/identity.hpp"
+#include "app/shell_extension.hpp"
 #include "app/std_streams.hpp"
 #include "tlib/except/install.hpp"
 #include "tlib/except/restart.hpp"
@@ -24,12 +25,7 @@ std::string own_program_path() {
   return ec ? std::string() : exe.string();
 }
 
-// Temporary roads until the extension and the window exist.
-int extension_not_built() {
-  write_stderr_line("Quorvantix: the file-manager extension is not built yet; nothing was installed or removed");
-  return 0;
-}
-
+// Temporary roads until the window and the crash box exist.
 int window_not_built() {
   write_stderr_line("Quorvantix: the main window is not built yet; use \"/conv FORMAT\" with paths on standard input");
   return 0;
@@ -55,8 +51,9 @@ int app_main(int argc, char** argv) {
 
   switch (choose_road(line.args)) {
     case Road::Install:
+      return run_install_road();
     case Road::Uninstall:
-      return extension_not_built();
+      return run_uninstall_road();
     case Road::Headless:
       return run_headless(headless_format(line.args));
     case Road::CrashBox:

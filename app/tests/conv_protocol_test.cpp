@@ -222,7 +222,7 @@ TEST_F(ConvProtocol, StaleTemporaryCopiesInOutputFoldersAreRemoved) {
 
 TEST(AppRoads, RoadsNotBuiltYetSaySoAndExitZero) {
   ConvSandbox box;
-  const std::vector<Lines> cases = {{}, {"/inst"}, {"/UNINST"}, {"/auto", "PNG", "a.jpg"}, {"--lang", "de"}};
+  const std::vector<Lines> cases = {{}, {"/auto", "PNG", "a.jpg"}, {"--lang", "de"}};
   for (const auto& args : cases) {
     const auto r = run_conv(args, "", box.options());
     EXPECT_EQ(r.exit.exit_code, 0) << testing::PrintToString(args);
