@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -64,6 +65,15 @@ ImageResult<Bytes> read_leading_bytes(const fs::path& source, std::size_t limit)
   return head;
 }
 
+// The decoder's reduction aliases; the Lanczos pass after it hides that only while it still
+// shrinks by 8/3 or more (a noisy photograph then stays within 0.5 dB of a full decode).
+constexpr std::uint64_t REDUCE_MARGIN_NUM = 8, REDUCE_MARGIN_DEN = 3;
+
+std::uint32_t reduce_bound(std::uint32_t target) {
+  const std::uint64_t bound = (std::uint64_t{target} * REDUCE_MARGIN_NUM + REDUCE_MARGIN_DEN - 1) / REDUCE_MARGIN_DEN;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(bound, 0xFFFFFFFFu));
+}
+
 bool is_animation_target(EncodeTag tag) {
   return tag == EncodeTag::WebpLossy || tag == EncodeTag::WebpLossless || tag == EncodeTag::Gif;
 }
@@ -75,12 +85,16 @@ DecodeOptions decode_options_for(const fs::path& source, std::string_view source
   DecodeOptions o;
   o.max_pixels = DECODE_MAX_PIXELS;
   o.max_side = DECODE_MAX_SIDE;
+  // The resize that follows shrinks from whatever size the decoder gives, so a JPEG may come at
+  // half or quarter scale while the side the resize fixes stays well above its target.
   if (resize_mode == RESIZE_TO_WIDTH && resize_size > 0) {
     o.svg_fit = SvgFit::FitWidth;
     o.fit_size = static_cast<std::uint32_t>(resize_size);
+    o.reduce_min_width = reduce_bound(o.fit_size);
   } else if (resize_mode == RESIZE_TO_HEIGHT && resize_size > 0) {
     o.svg_fit = SvgFit::FitHeight;
     o.fit_size = static_cast<std::uint32_t>(resize_size);
+    o.reduce_min_height = reduce_bound(o.fit_size);
   } else {
     o.svg_fit = SvgFit::Natural;
   }

@@ -1,5 +1,5 @@
-// Separable resampling: each source row is filtered horizontally once into a small ring of
-// float rows, and each output row is a weighted sum of the ring's rows. Pixels are four-float
+// Separable resampling: each source row is filtered horizontally once (per band of output rows)
+// into a small ring of float rows, and each output row is a weighted sum of the ring's rows. Pixels are four-float
 // vectors so that both passes run on whole pixels at a time.
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/resize.hpp"
+#include "tlib_image/parallel.hpp"
 
 namespace core {
 
@@ -18,6 +19,7 @@ using tlib::image::ImageError;
 typedef float v4 __attribute__((vector_size(16)));
 
 constexpr double MITCHELL_B = 1.0 / 3.0;
+constexpr std::uint32_t MIN_BAND_ROWS = 16;  // output rows; thinner bands repeat too much of the horizontal pass
 constexpr double MITCHELL_C = 1.0 / 3.0;
 
 double mitchell(double x) {
@@ -136,6 +138,34 @@ void store_row(const v4* acc, std::uint32_t width, bool premultiplied, std::uint
   }
 }
 
+// Output rows [first, last) of the whole resample into `out`.
+void resample_rows(std::span<const std::uint8_t> rgba, std::uint32_t width, const Weights& wx, const Weights& wy,
+                   std::uint32_t out_width, bool premultiply, std::uint32_t first, std::uint32_t last,
+                   std::uint8_t* out) {
+  const std::size_t ring_rows = wy.stride;
+  std::vector<v4> source_row(width);
+  std::vector<v4> ring(ring_rows * out_width);
+  std::vector<v4> acc(out_width);
+  std::int64_t next_row = 0;  // next source row to filter horizontally into the ring
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+  for (std::uint32_t y = first; y < last; ++y) {
+    const std::uint32_t lo = wy.start[y], n = wy.count[y];
+    next_row = std::max<std::int64_t>(next_row, lo);
+    for (; next_row < static_cast<std::int64_t>(lo + n); ++next_row) {
+      load_row(rgba.data() + static_cast<std::size_t>(next_row) * row_bytes, width, premultiply, source_row.data());
+      filter_row(source_row.data(), wx, out_width, ring.data() + static_cast<std::size_t>(next_row % ring_rows) * out_width);
+    }
+    std::fill(acc.begin(), acc.end(), v4{0, 0, 0, 0});
+    const float* w = wy.w.data() + static_cast<std::size_t>(y) * wy.stride;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const v4* row = ring.data() + static_cast<std::size_t>((lo + k) % ring_rows) * out_width;
+      const float wk = w[k];
+      for (std::uint32_t x = 0; x < out_width; ++x) acc[x] += row[x] * wk;
+    }
+    store_row(acc.data(), out_width, premultiply, out + static_cast<std::size_t>(y) * out_width * 4);
+  }
+}
+
 }  // namespace
 
 tlib::image::ImageResult<Bytes> resample_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
@@ -149,33 +179,15 @@ tlib::image::ImageResult<Bytes> resample_rgba(std::span<const std::uint8_t> rgba
 
   const Weights wx = make_weights(width, target.width, plan.filter);
   const Weights wy = make_weights(height, target.height, plan.filter);
-  const std::size_t ring_rows = wy.stride;
-  std::vector<v4> source_row(width);
-  std::vector<v4> ring(ring_rows * target.width);
-  std::vector<v4> acc(target.width);
   Bytes out(static_cast<std::size_t>(out_size), 0);
-
-  std::int64_t next_row = 0;  // next source row to filter horizontally into the ring
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
-  for (std::uint32_t y = 0; y < target.height; ++y) {
-    const std::uint32_t lo = wy.start[y], n = wy.count[y];
-    next_row = std::max<std::int64_t>(next_row, lo);
-    for (; next_row < static_cast<std::int64_t>(lo + n); ++next_row) {
-      load_row(rgba.data() + static_cast<std::size_t>(next_row) * row_bytes, width, plan.premultiply,
-               source_row.data());
-      filter_row(source_row.data(), wx, target.width,
-                 ring.data() + static_cast<std::size_t>(next_row % ring_rows) * target.width);
-    }
-    std::fill(acc.begin(), acc.end(), v4{0, 0, 0, 0});
-    const float* w = wy.w.data() + static_cast<std::size_t>(y) * wy.stride;
-    for (std::uint32_t k = 0; k < n; ++k) {
-      const v4* row = ring.data() + static_cast<std::size_t>((lo + k) % ring_rows) * target.width;
-      const float wk = w[k];
-      for (std::uint32_t x = 0; x < target.width; ++x) acc[x] += row[x] * wk;
-    }
-    store_row(acc.data(), target.width, plan.premultiply,
-              out.data() + static_cast<std::size_t>(y) * target.width * 4);
-  }
+  // Bands of output rows on several threads; each band filters the source rows it needs itself,
+  // so neighbouring bands repeat a few rows' horizontal pass rather than wait for each other.
+  const std::size_t bands = std::clamp<std::size_t>(target.height / MIN_BAND_ROWS, 1, tlib::image::thread_cap());
+  tlib::image::run_bands(bands, [&](std::size_t band) {
+    const auto first = static_cast<std::uint32_t>(std::uint64_t{target.height} * band / bands);
+    const auto last = static_cast<std::uint32_t>(std::uint64_t{target.height} * (band + 1) / bands);
+    resample_rows(rgba, width, wx, wy, target.width, plan.premultiply, first, last, out.data());
+  });
   return out;
 }
 

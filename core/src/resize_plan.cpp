@@ -61,12 +61,16 @@ ResizePlan choose_resize_plan(std::span<const std::uint8_t> rgba, std::uint32_t 
   return {ResizeFilter::Mitchell, false};
 }
 
-tlib::image::ImageResult<void> resize_pixels(tlib::image::Bytes& pixels, std::uint32_t& width,
-                                             std::uint32_t& height, std::uint32_t mode, std::int32_t size,
-                                             std::int32_t percent) {
+namespace {
+
+// `full` is the size the target is worked out from: the image's own, or its size before the
+// decoder reduced it.
+tlib::image::ImageResult<void> resize_from(tlib::image::Bytes& pixels, std::uint32_t& width, std::uint32_t& height,
+                                           ResizeTarget full, std::uint32_t mode, std::int32_t size,
+                                           std::int32_t percent) {
   using tlib::image::ImageError;
   if (width == 0 || height == 0) return {};
-  const auto target = resize_target(width, height, mode, size, percent);
+  const auto target = resize_target(full.width, full.height, mode, size, percent);
   if (!target || (target->width == width && target->height == height)) return {};
   if (pixels.size() != std::uint64_t{width} * height * 4)
     return std::unexpected(ImageError::encoding("버퍼 길이가 맞지 않는다"));
@@ -81,9 +85,21 @@ tlib::image::ImageResult<void> resize_pixels(tlib::image::Bytes& pixels, std::ui
   return {};
 }
 
+}  // namespace
+
+tlib::image::ImageResult<void> resize_pixels(tlib::image::Bytes& pixels, std::uint32_t& width,
+                                             std::uint32_t& height, std::uint32_t mode, std::int32_t size,
+                                             std::int32_t percent) {
+  return resize_from(pixels, width, height, ResizeTarget{width, height}, mode, size, percent);
+}
+
 tlib::image::ImageResult<void> resize_image(tlib::image::DecodedImage& image, std::uint32_t mode, std::int32_t size,
                                             std::int32_t percent) {
-  return resize_pixels(image.pixels, image.width, image.height, mode, size, percent);
+  const ResizeTarget full = image.full_width && image.full_height ? ResizeTarget{image.full_width, image.full_height}
+                                                                  : ResizeTarget{image.width, image.height};
+  auto r = resize_from(image.pixels, image.width, image.height, full, mode, size, percent);
+  if (r) image.full_width = image.full_height = 0;  // the image now has the size it was meant to have
+  return r;
 }
 
 }  // namespace core

@@ -64,6 +64,11 @@ ImageResult<DecodedImage> decode_general(ByteView bytes, std::uint8_t kind, cons
   out.animated = img.animated;
   out.compression = source_compression(kind, bytes);
   out.kind = kind;
+  if (img.full_width) {
+    const bool swapped = orientation >= 5 && orientation <= 8;
+    out.full_width = swapped ? img.full_height : img.full_width;
+    out.full_height = swapped ? img.full_width : img.full_height;
+  }
   return out;
 }
 

@@ -38,6 +38,8 @@ struct NativeImage {
   std::optional<Bytes> icc;
   std::uint8_t orientation = 1;  // Exif value 1..8
   bool animated = false;
+  std::uint32_t full_width = 0;  // stored orientation, when decoded at a reduced scale
+  std::uint32_t full_height = 0;
 };
 
 ImageResult<NativeImage> decode_png(ByteView bytes, const DecodeOptions& options);

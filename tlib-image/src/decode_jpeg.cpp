@@ -3,6 +3,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <utility>
 #include <cstring>
 
 #include "decode_internal.hpp"
@@ -47,12 +48,38 @@ struct JpegJob {
   Bytes cmyk_row;
 };
 
+// An eighth is each block's average alone: too coarse for the resize after it to hide.
+constexpr unsigned SCALE_DENOMINATORS[] = {4, 2};
+
+// The smallest scale libjpeg can decode at that keeps the sides the caller asked for; the
+// bounds are in display orientation, the scale in stored orientation.
+unsigned reduce_denominator(const jpeg_decompress_struct& cinfo, const DecodeOptions& o, std::uint8_t orientation) {
+  std::uint64_t min_w = o.reduce_min_width, min_h = o.reduce_min_height;
+  if (min_w == 0 && min_h == 0) return 1;
+  if (orientation >= 5 && orientation <= 8) std::swap(min_w, min_h);
+  for (unsigned d : SCALE_DENOMINATORS) {
+    const std::uint64_t w = (std::uint64_t{cinfo.image_width} + d - 1) / d;
+    const std::uint64_t h = (std::uint64_t{cinfo.image_height} + d - 1) / d;
+    if (w >= min_w && h >= min_h) return d;
+  }
+  return 1;
+}
+
 bool prepare(JpegJob& job, j_decompress_ptr cinfo) {
-  const std::uint64_t w = cinfo->image_width, h = cinfo->image_height;
-  if (auto ok = check_limits(w, h, *job.options); !ok) {
+  if (auto ok = check_limits(cinfo->image_width, cinfo->image_height, *job.options); !ok) {
     job.failure = ok.error();
     return false;
   }
+  const unsigned denominator = reduce_denominator(*cinfo, *job.options, job.image.orientation);
+  if (denominator > 1) {
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = denominator;
+    jpeg_calc_output_dimensions(cinfo);
+    job.image.full_width = cinfo->image_width;
+    job.image.full_height = cinfo->image_height;
+  }
+  const std::uint64_t w = denominator > 1 ? cinfo->output_width : cinfo->image_width;
+  const std::uint64_t h = denominator > 1 ? cinfo->output_height : cinfo->image_height;
   const auto native = checked_mul(w, h, static_cast<std::uint64_t>(cinfo->num_components));
   if (!native || *native > DECODER_ALLOC_LIMIT) {
     job.failure = ImageError::decoding("memory limit exceeded");
@@ -123,11 +150,11 @@ bool run_jpeg(ByteView bytes, JpegJob& job, JpegErrors& errors) {
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   job.image.pixel_format = grey ? "Gray8" : "RGB24";
+  take_markers(job, &cinfo);
   if (!prepare(job, &cinfo)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  take_markers(job, &cinfo);
 
   jpeg_start_decompress(&cinfo);
   const std::size_t stride = std::size_t{job.image.width} * 4;

@@ -40,6 +40,7 @@ inline constexpr std::uint64_t RESIZE_MAX_PIXELS = 0x10000000;
 // Resizes in place; the image is untouched on failure or when no resize is needed.
 tlib::image::ImageResult<void> resize_pixels(tlib::image::Bytes& pixels, std::uint32_t& width, std::uint32_t& height,
                                              std::uint32_t mode, std::int32_t size, std::int32_t percent);
+// The target follows from the image's full size when the decoder gave it reduced.
 tlib::image::ImageResult<void> resize_image(tlib::image::DecodedImage& image, std::uint32_t mode, std::int32_t size,
                                             std::int32_t percent);
 

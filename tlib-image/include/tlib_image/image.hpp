@@ -61,6 +61,11 @@ struct DecodeOptions {
   std::uint32_t fit_box_height = 0;
   bool keep_icc = false;
   std::uint8_t format_hint = 0xFF;  // an ImageKind 0..22, or 0xFF to detect
+  // A caller that shrinks the image afterwards may let a decoder that can decode at a reduced
+  // scale do so, as long as the width stays at least this and the height at least that
+  // (0: no bound on that side; both 0: always full size). DecodedImage then says the full size.
+  std::uint32_t reduce_min_width = 0;
+  std::uint32_t reduce_min_height = 0;
 };
 
 struct DecodedImage {
@@ -74,6 +79,9 @@ struct DecodedImage {
   bool from_vector = false;
   SourceCompression compression = SourceCompression::Unknown;
   std::uint8_t kind = 0xFF;
+  // The size at full scale when the decoder reduced it (DecodeOptions::reduce_min_*); 0 otherwise.
+  std::uint32_t full_width = 0;
+  std::uint32_t full_height = 0;
 };
 
 // Encoder input: 8-bit RGBA, straight alpha, rows top to bottom, exactly width*height*4 bytes.
