@@ -13,6 +13,7 @@
 #include "core/naming.hpp"
 #include "core/options_from_settings.hpp"
 #include "core/work_dir.hpp"
+#include "tlib_image/parallel.hpp"
 #include "tlib/except/log_ring.hpp"
 #include "tlib/except/module_table.hpp"
 #include "tlib/except/thread_start.hpp"
@@ -149,6 +150,7 @@ int run_headless(const std::optional<std::string>& format) {
 
   const core::Settings settings = core::load_settings();
   const core::ConvOptions options = headless_options(settings, *format);
+  tlib::image::set_thread_cap(core::read_thread_cap(settings));
 
   // Paths compare exactly on this system, so folders are told apart byte for byte.
   std::set<std::string> folders;

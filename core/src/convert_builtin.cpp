@@ -74,6 +74,10 @@ std::uint32_t reduce_bound(std::uint32_t target) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(bound, 0xFFFFFFFFu));
 }
 
+// The JPEG decoder gives alpha 255 everywhere, so flattening would find nothing to do. Other
+// kinds' pixel-form names do not promise that (a three-channel QOI may still carry alpha).
+bool decoded_opaque(const DecodedImage& image) { return image.kind == static_cast<std::uint8_t>(ImageKind::Jpeg); }
+
 bool is_animation_target(EncodeTag tag) {
   return tag == EncodeTag::WebpLossy || tag == EncodeTag::WebpLossless || tag == EncodeTag::Gif;
 }
@@ -125,7 +129,7 @@ ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view sour
   if (!image) return std::unexpected(image.error());
   if (auto r = resize_image(*image, options.resize_mode, options.resize_size, percent); !r)
     return std::unexpected(r.error());
-  if (tag == EncodeTag::Jpeg) flatten_alpha_on_white(image->pixels);
+  if (tag == EncodeTag::Jpeg && !decoded_opaque(*image)) flatten_alpha_on_white(image->pixels);
 
   EncodeOptions enc;
   // A still frame for the animation-capable targets carries no resolution, only the profile.

@@ -62,4 +62,10 @@ void save_setting_int(std::string key, std::int32_t value) {
   set_setting(s, std::move(key), static_cast<std::int64_t>(value));
 }
 
+unsigned read_thread_cap(const Settings& settings) {
+  constexpr std::int64_t MAX_THREADS = 1024;
+  const std::int64_t n = setting_int(settings, "threads", 0);
+  return n < 1 ? 0u : static_cast<unsigned>(std::min(n, MAX_THREADS));
+}
+
 }  // namespace core

@@ -22,6 +22,14 @@ TEST(ReadQuality, ClampsWithFallback) {
   EXPECT_EQ(core::read_quality(settings("quality_jpg = \"85\"\nquality = 60"), "jpg"), 60);
 }
 
+TEST(ReadThreadCap, DefaultAndRange) {
+  EXPECT_EQ(core::read_thread_cap(settings("")), 0u);
+  EXPECT_EQ(core::read_thread_cap(settings("threads = 3")), 3u);
+  EXPECT_EQ(core::read_thread_cap(settings("threads = -2")), 0u);
+  EXPECT_EQ(core::read_thread_cap(settings("threads = 99999")), 1024u);
+  EXPECT_EQ(core::read_thread_cap(settings("threads = \"4\"")), 0u);
+}
+
 TEST(ReadRenameOptions, Rules) {
   EXPECT_TRUE(std::holds_alternative<core::KeepName>(core::read_rename_options(settings("rename = 1\nrename_text = \"a/b\""))));
   auto seq = core::read_rename_options(settings("rename = 1\nrename_text = \"\"\nrename_digits = 0"));

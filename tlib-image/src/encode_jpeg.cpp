@@ -77,7 +77,7 @@ UINT16 density_of(double dpi) {
 // no object with a destructor lives in a frame that longjmp leaves.
 struct JpegJob {
   const std::uint8_t* rgba = nullptr;
-  std::uint8_t* batch = nullptr;  // room for ROWS_PER_CALL packed rows
+  std::uint8_t* batch = nullptr;  // room for ROWS_PER_CALL grey rows
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   int quality = 0;
@@ -115,13 +115,9 @@ void write_icc_markers(jpeg_compress_struct& cinfo, ByteView icc, std::uint8_t* 
   }
 }
 
-// The Grey or Rgb form of pack_pixels, a batch of rows at a time so that the packed copy stays in cache.
-void pack_rows(const std::uint8_t* rgba, std::size_t pixels, bool grey, std::uint8_t* out) {
-  if (grey) {
-    for (std::size_t i = 0; i < pixels; ++i) out[i] = rgba[4 * i];
-  } else {
-    for (std::size_t i = 0; i < pixels; ++i, out += 3, rgba += 4) out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2];
-  }
+// The Grey form of pack_pixels, a batch of rows at a time so that the packed copy stays in cache.
+void pack_grey_rows(const std::uint8_t* rgba, std::size_t pixels, std::uint8_t* out) {
+  for (std::size_t i = 0; i < pixels; ++i) out[i] = rgba[4 * i];
 }
 
 // Returns false when the encode was abandoned or failed; job.failure then says why, or is null for
@@ -138,8 +134,9 @@ bool run_libjpeg(JpegJob& job) {
     return false;
   }
   jpeg_create_compress(&cinfo);
-  cinfo.in_color_space = job.grey ? JCS_GRAYSCALE : JCS_RGB;
-  cinfo.input_components = job.grey ? 1 : 3;
+  // Colour rows go in as they stand, the alpha byte skipped by the library (no packed copy).
+  cinfo.in_color_space = job.grey ? JCS_GRAYSCALE : JCS_EXT_RGBX;
+  cinfo.input_components = job.grey ? 1 : 4;
   jpeg_set_defaults(&cinfo);
   cinfo.image_width = job.width;
   cinfo.image_height = job.height;
@@ -163,13 +160,15 @@ bool run_libjpeg(JpegJob& job) {
   jpeg_start_compress(&cinfo, TRUE);
   if (job.icc) write_icc_markers(cinfo, *job.icc, job.marker);
 
-  const std::size_t stride = std::size_t{job.width} * (job.grey ? 1 : 3);
+  const std::size_t stride = std::size_t{job.width} * (job.grey ? 1 : 4);
   JSAMPROW rows[ROWS_PER_CALL];
   while (cinfo.next_scanline < cinfo.image_height) {
     const JDIMENSION first = cinfo.next_scanline;
     const JDIMENSION count = std::min<JDIMENSION>(ROWS_PER_CALL, cinfo.image_height - first);
-    pack_rows(job.rgba + std::size_t{first} * job.width * 4, std::size_t{count} * job.width, job.grey, job.batch);
-    for (JDIMENSION r = 0; r < count; ++r) rows[r] = job.batch + r * stride;
+    const std::uint8_t* rgba = job.rgba + std::size_t{first} * job.width * 4;
+    if (job.grey) pack_grey_rows(rgba, std::size_t{count} * job.width, job.batch);
+    const std::uint8_t* base = job.grey ? job.batch : rgba;
+    for (JDIMENSION r = 0; r < count; ++r) rows[r] = const_cast<JSAMPROW>(base + r * stride);
     if (jpeg_write_scanlines(&cinfo, rows, count) == 0) {
       job.failure = "jpeg_write_scanlines: no row written";
       jpeg_destroy_compress(&cinfo);
@@ -199,7 +198,7 @@ ImageResult<Bytes> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality, s
   if (written_icc && (written_icc->empty() || written_icc->size() > ICC_MAX_CHUNKS * ICC_CHUNK_BYTES)) {
     written_icc.reset();
   }
-  Bytes batch(std::size_t{ROWS_PER_CALL} * buffer.width * (grey ? 1 : 3));
+  Bytes batch(grey ? std::size_t{ROWS_PER_CALL} * buffer.width : 0);
 
   Bytes out;
   Destination dest{};

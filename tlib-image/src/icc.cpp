@@ -1,8 +1,12 @@
 // Colour profiles: keep a profile with the pixels or convert the pixels to sRGB through lcms2.
 #include <lcms2.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "decode_internal.hpp"
 #include "icc_grid.hpp"
+#include "tlib_image/parallel.hpp"
 #include "writers.hpp"
 
 namespace tlib::image {
@@ -31,6 +35,18 @@ struct Transform {
   }
 };
 
+// Pixels [first, first + n) on several threads, each band short enough for one lcms2 call.
+constexpr std::size_t BAND_MIN_PIXELS = std::size_t{1} << 16;
+constexpr std::size_t BAND_MAX_PIXELS = std::size_t{1} << 30;
+
+void in_bands(std::size_t pixels, const std::function<void(std::size_t, std::size_t)>& fn) {
+  const std::size_t bands = std::max(band_count(pixels, BAND_MIN_PIXELS), (pixels + BAND_MAX_PIXELS - 1) / BAND_MAX_PIXELS);
+  run_bands(bands, [&](std::size_t band) {
+    const std::size_t first = pixels * band / bands, last = pixels * (band + 1) / bands;
+    fn(first, last - first);
+  });
+}
+
 }  // namespace
 
 void convert_icc_to_srgb(std::span<std::uint8_t> rgba, ByteView icc) {
@@ -46,19 +62,19 @@ void convert_icc_to_srgb(std::span<std::uint8_t> rgba, ByteView icc) {
     // Large images: lcms2 converts a grid of the RGB cube once and the pixels interpolate in it.
     // Whatever lcms2 refuses here falls through to the direct transform, which decides as before.
     if (const auto grid = IccGrid::sample(context.ctx, source.h, INTENT_PERCEPTUAL)) {
-      grid->apply(rgba);
+      in_bands(pixels, [&](std::size_t first, std::size_t n) { grid->apply(rgba.subspan(first * 4, n * 4)); });
       return;
     }
   }
   // Grey, CMYK and other non-RGB sources get no RGBA transform: lcms2 refuses the mismatch.
-  Transform t{cmsCreateTransformTHR(context.ctx, source.h, TYPE_RGBA_8, srgb.h, TYPE_RGBA_8, INTENT_PERCEPTUAL, 0)};
+  // Without its one-colour cache the transform may run on several threads at once.
+  Transform t{cmsCreateTransformTHR(context.ctx, source.h, TYPE_RGBA_8, srgb.h, TYPE_RGBA_8, INTENT_PERCEPTUAL,
+                                    cmsFLAGS_NOCACHE)};
   if (!t.h) return;
   // In place, without alpha copying: lcms2 writes the colour bytes and leaves alpha as it was.
-  constexpr std::size_t CHUNK = std::size_t{1} << 30;
-  for (std::size_t done = 0; done < pixels; done += CHUNK) {
-    const std::size_t n = std::min(CHUNK, pixels - done);
-    cmsDoTransform(t.h, rgba.data() + done * 4, rgba.data() + done * 4, static_cast<cmsUInt32Number>(n));
-  }
+  in_bands(pixels, [&](std::size_t first, std::size_t n) {
+    cmsDoTransform(t.h, rgba.data() + first * 4, rgba.data() + first * 4, static_cast<cmsUInt32Number>(n));
+  });
 }
 
 std::optional<Bytes> apply_icc_profile(std::span<std::uint8_t> rgba, std::optional<Bytes> icc, bool keep_icc) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "decode_internal.hpp"
+#include "icc_grid.hpp"
 #include "image_test_support.hpp"
+#include "tlib_image/parallel.hpp"
 
 namespace tlib::image {
 namespace {
@@ -123,6 +125,26 @@ TEST(IccProfiles, ShortOrDamagedProfiles) {
   EXPECT_EQ(pixels[3], 255);
   EXPECT_EQ(pixels[7], 128);
   EXPECT_NE(pixels, before);
+}
+
+// Row bands on several threads convert exactly as one thread does, on both the sampled grid
+// (large images) and lcms2's own transform (small ones).
+TEST(IccProfiles, BandsOnThreadsMatchOneThread) {
+  const Bytes a98 = qv::test::read_bytes(A98);
+  for (std::size_t pixels : {std::size_t{70000}, ICC_GRID_MIN_PIXELS + 12345}) {
+    Bytes source(pixels * 4);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    std::optional<Bytes> first;
+    for (unsigned threads : {1u, 5u}) {
+      set_thread_cap(threads);
+      Bytes px = source;
+      convert_icc_to_srgb(px, a98);
+      EXPECT_NE(px, source);
+      if (first) EXPECT_EQ(px, *first) << pixels << " pixels";
+      else first = std::move(px);
+    }
+  }
+  set_thread_cap(0);
 }
 
 }  // namespace

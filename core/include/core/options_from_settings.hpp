@@ -16,6 +16,9 @@ std::int32_t read_quality(const Settings& settings, std::string_view format);
 RenameOptions read_rename_options(const Settings& settings);
 std::string read_save_subfolder(const Settings& settings);
 bool is_valid_folder_name(std::string_view text);
+// "threads": how many threads one conversion may use; 0 (the default) means one per processor.
+// Callers that start several headless runs at once set it lower.
+unsigned read_thread_cap(const Settings& settings);
 
 // Load the settings file, change one key (rewriting the file), release.
 void save_setting_str(std::string key, std::string value);
