@@ -12,12 +12,30 @@ namespace qx {
 
 template <class I>
 struct InterfaceId;
-template <> struct InterfaceId<IAgileObject> { static constexpr const IID& value = IID_IAgileObject; };
-template <> struct InterfaceId<IClassFactory> { static constexpr const IID& value = IID_IClassFactory; };
-template <> struct InterfaceId<IShellExtInit> { static constexpr const IID& value = IID_IShellExtInit; };
-template <> struct InterfaceId<IContextMenu> { static constexpr const IID& value = IID_IContextMenu; };
-template <> struct InterfaceId<IExplorerCommand> { static constexpr const IID& value = IID_IExplorerCommand; };
-template <> struct InterfaceId<IEnumExplorerCommand> { static constexpr const IID& value = IID_IEnumExplorerCommand; };
+template <>
+struct InterfaceId<IAgileObject> {
+  static constexpr const IID& value = IID_IAgileObject;
+};
+template <>
+struct InterfaceId<IClassFactory> {
+  static constexpr const IID& value = IID_IClassFactory;
+};
+template <>
+struct InterfaceId<IShellExtInit> {
+  static constexpr const IID& value = IID_IShellExtInit;
+};
+template <>
+struct InterfaceId<IContextMenu> {
+  static constexpr const IID& value = IID_IContextMenu;
+};
+template <>
+struct InterfaceId<IExplorerCommand> {
+  static constexpr const IID& value = IID_IExplorerCommand;
+};
+template <>
+struct InterfaceId<IEnumExplorerCommand> {
+  static constexpr const IID& value = IID_IEnumExplorerCommand;
+};
 
 // Every object also answers IAgileObject: nothing in the library is bound to a thread.
 template <class... Interfaces>
@@ -34,7 +52,8 @@ class ComObject : public IAgileObject, public Interfaces... {
     if (riid == IID_IUnknown || riid == IID_IAgileObject) {
       *ppv = static_cast<IAgileObject*>(this);
     } else {
-      ((riid == InterfaceId<Interfaces>::value ? (void)(*ppv = static_cast<Interfaces*>(this)) : (void)0), ...);
+      ((riid == InterfaceId<Interfaces>::value ? (void)(*ppv = static_cast<Interfaces*>(this)) : (void)0),
+       ...);
     }
     if (!*ppv) return E_NOINTERFACE;
     AddRef();

@@ -105,7 +105,8 @@ HRESULT RootCommand::EnumSubCommands(IEnumExplorerCommand** commands) {
   try {
     if (!commands) return E_POINTER;
     *commands = nullptr;
-    return create_and_query<CommandEnum>(IID_IEnumExplorerCommand, reinterpret_cast<void**>(commands), paths_);
+    return create_and_query<CommandEnum>(IID_IEnumExplorerCommand, reinterpret_cast<void**>(commands),
+                                         paths_);
   } catch (...) {
     return exception_to_hresult();
   }
@@ -113,7 +114,8 @@ HRESULT RootCommand::EnumSubCommands(IEnumExplorerCommand** commands) {
 
 HRESULT SubCommand::GetTitle(IShellItemArray*, char** name) {
   try {
-    return duplicate_text(format_menu_item(find_menu_strings().item_format, MENU_TARGETS.at(index_).label), name);
+    return duplicate_text(format_menu_item(find_menu_strings().item_format, MENU_TARGETS.at(index_).label),
+                          name);
   } catch (...) {
     if (name) *name = nullptr;
     return E_OUTOFMEMORY;
@@ -163,8 +165,9 @@ HRESULT CommandEnum::Next(ULONG count, IExplorerCommand** commands, ULONG* fetch
   try {
     if (!commands && count > 0) return E_POINTER;
     while (i < count && index_ < CHILD_COUNT) {
-      const HRESULT hr = create_and_query<SubCommand>(IID_IExplorerCommand, reinterpret_cast<void**>(&commands[i]),
-                                                      static_cast<std::size_t>(index_), paths_);
+      const HRESULT hr =
+          create_and_query<SubCommand>(IID_IExplorerCommand, reinterpret_cast<void**>(&commands[i]),
+                                       static_cast<std::size_t>(index_), paths_);
       if (!succeeded(hr)) throw HresultError(hr, "child");
       ++index_;
       ++i;

@@ -57,8 +57,16 @@ struct RegionCode {
 };
 // The sublanguages the rows tell apart; any other region counts as the language's first.
 constexpr std::array<RegionCode, 10> REGION_CODES = {{
-    {0x04, "TW", 1}, {0x04, "CN", 2}, {0x04, "HK", 3}, {0x04, "SG", 4}, {0x04, "MO", 5},
-    {0x04, "HANT", 1}, {0x04, "HANS", 2}, {0x16, "BR", 1}, {0x16, "PT", 2}, {0x16, "AO", 2},
+    {0x04, "TW", 1},
+    {0x04, "CN", 2},
+    {0x04, "HK", 3},
+    {0x04, "SG", 4},
+    {0x04, "MO", 5},
+    {0x04, "HANT", 1},
+    {0x04, "HANS", 2},
+    {0x16, "BR", 1},
+    {0x16, "PT", 2},
+    {0x16, "AO", 2},
 }};
 
 std::string ascii_upper(std::string_view s) {

@@ -11,8 +11,8 @@
 namespace qx {
 
 inline constexpr std::array<std::string_view, 15> ACCEPTED_EXTENSIONS = {
-    ".jpg", ".jpeg", ".png", ".gif", ".bmp", ".raw", ".psd", ".pdf",
-    ".svg", ".tga", ".webp", ".heic", ".avif", ".tif", ".tiff"};
+    ".jpg", ".jpeg", ".png",  ".gif",  ".bmp",  ".raw", ".psd", ".pdf",
+    ".svg", ".tga",  ".webp", ".heic", ".avif", ".tif", ".tiff"};
 
 struct MenuTarget {
   std::string_view label;     // shown

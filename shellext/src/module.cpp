@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <new>
 
-#include "shellext/exports.h"
 #include "class_factory.hpp"
 #include "command.hpp"
 #include "menu_handler.hpp"
+#include "shellext/exports.h"
 
 namespace qx {
 
@@ -62,8 +62,8 @@ std::string format_hresult(HRESULT hr) {
 
 using namespace qx;
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid, const IID& riid,
-                                                                             void** ppv) {
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid,
+                                                                            const IID& riid, void** ppv) {
   try {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;

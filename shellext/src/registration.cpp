@@ -79,11 +79,13 @@ bool sync_classic_registration(const std::string& program, const std::string& li
   bool failed = false;
   for (const RegistryHive hive : HIVES) {
     const auto inproc = read_reg_string(hive, INPROC_KEY, DEFAULT_VALUE);
-    const bool present = inproc && !inproc->empty() && is_regular_file(*inproc) && is_classic_registered(hive);
+    const bool present =
+        inproc && !inproc->empty() && is_regular_file(*inproc) && is_classic_registered(hive);
     // Paths are compared exactly: file names here are case-sensitive.
     bool write_needed = !present || *inproc != library;
     if (hive == RegistryHive::CurrentUser)
-      write_needed = write_needed || read_reg_string(hive, SHELL_EXT_KEY, EXE_PATH_VALUE).value_or("") != program;
+      write_needed =
+          write_needed || read_reg_string(hive, SHELL_EXT_KEY, EXE_PATH_VALUE).value_or("") != program;
     if (!write_needed) continue;
     if (!write_classic_keys(hive, program, library) && hive == RegistryHive::CurrentUser) {
       set_last_error_text("classic: registry write failed");

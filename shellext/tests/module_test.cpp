@@ -161,8 +161,10 @@ TEST_F(MenuTest, FourFreeIdsAddTheKoreanItemsInOrderAndThreeAddNothing) {
   Ref<FakeMenu> menu(new FakeMenu());
   EXPECT_EQ(handler->QueryContextMenu(menu.p, 2, 100, 103, CMF_NORMAL), 4);
   EXPECT_EQ(menu.p->popup_title, "이미지 변환");
-  const std::vector<std::pair<std::uint32_t, std::string>> expected = {
-      {100, "WebP 로 변환하기"}, {101, "PNG 로 변환하기"}, {102, "JPG 로 변환하기"}, {103, "PDF 로 변환하기"}};
+  const std::vector<std::pair<std::uint32_t, std::string>> expected = {{100, "WebP 로 변환하기"},
+                                                                       {101, "PNG 로 변환하기"},
+                                                                       {102, "JPG 로 변환하기"},
+                                                                       {103, "PDF 로 변환하기"}};
   ASSERT_EQ(menu.p->popup_items.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(menu.p->popup_items[i].command_id, expected[i].first);
@@ -207,6 +209,20 @@ TEST_F(MenuTest, TheLanguageRowFollowsTheLocale) {
     EXPECT_EQ(take_text(item), c.pdf_item) << c.locale;
     for (IExplorerCommand* child : got) child->Release();
   }
+}
+
+TEST_F(MenuTest, TheSubmenuShowsTheProgramsIconWhenThereIsOne) {
+  HRESULT hr = S_OK;
+  auto handler = handler_for({file("a.jpg")}, &hr);
+  {
+    Ref<FakeMenu> menu(new FakeMenu());
+    ASSERT_EQ(handler->QueryContextMenu(menu.p, 0, 1, 4, CMF_NORMAL), 4);
+    EXPECT_EQ(menu.p->icon, "") << "no picture, still a menu";
+  }
+  qv::test::write_bytes(install_ / "quorvantix.png", std::string("png"));
+  Ref<FakeMenu> menu(new FakeMenu());
+  ASSERT_EQ(handler->QueryContextMenu(menu.p, 0, 1, 4, CMF_NORMAL), 4);
+  EXPECT_EQ(menu.p->icon, (install_ / "quorvantix.png").string());
 }
 
 TEST_F(MenuTest, TheThirdItemStartsTheProgramWithTheExactArguments) {
@@ -259,9 +275,9 @@ TEST_F(MenuTest, TheProgramPathComesFromTheRegistryOnlyWhenItNamesAFile) {
   const Case cases[] = {
       {other.string(), other},
       {"", program_},
-      {"Quorvantix", program_},                          // relative
+      {"Quorvantix", program_},                                // relative
       {(tmp_ / "missing" / "Quorvantix").string(), program_},  // no such file
-      {(tmp_ / "elsewhere").string(), program_},         // a folder
+      {(tmp_ / "elsewhere").string(), program_},               // a folder
   };
   const std::string p = file("a.gif");
   for (const Case& c : cases) {
@@ -271,7 +287,8 @@ TEST_F(MenuTest, TheProgramPathComesFromTheRegistryOnlyWhenItNamesAFile) {
     auto handler = handler_for({p}, &hr);
     CMINVOKECOMMANDINFO info{sizeof(CMINVOKECOMMANDINFO), 0, 3};
     EXPECT_EQ(handler->InvokeCommand(&info), S_OK);
-    EXPECT_EQ(wait_for_launch(), (std::vector<std::string>{c.started.string(), "/auto", "PDF", p})) << c.exe_path;
+    EXPECT_EQ(wait_for_launch(), (std::vector<std::string>{c.started.string(), "/auto", "PDF", p}))
+        << c.exe_path;
   }
 }
 
@@ -306,7 +323,8 @@ class CommandTest : public MenuTest {
 };
 
 TEST_F(CommandTest, EnumeratorHandsOutTheFourTargetsInOrder) {
-  const std::vector<std::string> all = {"Convert to WebP", "Convert to PNG", "Convert to JPG", "Convert to PDF"};
+  const std::vector<std::string> all = {"Convert to WebP", "Convert to PNG", "Convert to JPG",
+                                        "Convert to PDF"};
   Ref<IEnumExplorerCommand> e;
   ASSERT_EQ(root_->EnumSubCommands(&e.p), S_OK);
   HRESULT hr = S_OK;

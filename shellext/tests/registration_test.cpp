@@ -122,10 +122,13 @@ TEST_F(RegistrationTest, InstallWritesTheRegistryKeysAndTheFourFaces) {
   EXPECT_NE(menu.find("Name[zh_TW]=轉換為 PDF\n"), std::string::npos);
   EXPECT_NE(menu.find("MimeType=image/jpeg;"), std::string::npos);
   for (const auto& n : nemo()) EXPECT_TRUE(fs::exists(n)) << n;
-  EXPECT_NE(qv::test::read_text(nemo()[2]).find("Name[pt_BR]=Converter para JPG\n"), std::string::npos);
+  const std::string action = qv::test::read_text(nemo()[2]);
+  EXPECT_NE(action.find("Name[pt_BR]=Converter para JPG\n"), std::string::npos);
+  EXPECT_NE(action.find("Extensions=.jpg;.jpeg;"), std::string::npos) << "Nemo matches plain suffixes";
   const auto lint = qv::test::run({"xmllint", "--noout", thunar().string()});
   EXPECT_TRUE(lint.ok()) << lint.err;
-  EXPECT_NE(qv::test::read_text(thunar()).find("<name xml:lang=\"ja\">WebP に変換</name>"), std::string::npos);
+  EXPECT_NE(qv::test::read_text(thunar()).find("<name xml:lang=\"ja\">WebP に変換</name>"),
+            std::string::npos);
   for (const char* item : {"Convert to WebP", "Convert to PNG", "Convert to JPG", "Convert to PDF"})
     EXPECT_EQ(mode_of(nautilus("Quorvantix", item)), 0755u) << item;
 }
@@ -136,6 +139,30 @@ TEST_F(RegistrationTest, ASecondInstallChangesNoFile) {
   for (const auto& f : all_files()) before[f] = mtime_ns(f);
   ASSERT_EQ(install(), S_OK) << last_error();
   for (const auto& f : all_files()) EXPECT_EQ(mtime_ns(f), before[f]) << f;
+}
+
+TEST_F(RegistrationTest, AStaleRegistrationIsWrittenAgain) {
+  const fs::path hive = tmp_ / "registry/registry.reg";
+  ASSERT_EQ(install(), S_OK) << last_error();
+  // Another program path: "ExePath" and every face follow it.
+  const fs::path moved = tmp_ / "moved" / "Quorvantix";
+  fs::create_directories(moved.parent_path());
+  fs::copy_file(program_, moved);
+  ASSERT_EQ(sync(moved.c_str(), 0), S_OK) << last_error();
+  EXPECT_EQ(reg_text(SHELL_EXT_KEY, "ExePath"), moved.string());
+  EXPECT_NE(qv::test::read_text(dolphin()).find(moved.string()), std::string::npos);
+  // A handler key another program changed counts as absent.
+  ASSERT_EQ(install(), S_OK) << last_error();
+  ASSERT_TRUE(reg::set_value(HANDLER_KEY, "", reg::Value::string("{00000000-0000-0000-0000-000000000000}")));
+  ASSERT_EQ(install(), S_OK) << last_error();
+  EXPECT_EQ(reg_text(HANDLER_KEY, ""), "{E5B8580E-B036-467F-A089-C3305EABD547}");
+  // A library path that names no file any more counts as absent too.
+  ASSERT_TRUE(reg::set_value((std::string(CLASS_KEY) + "\\InprocServer32").c_str(), "",
+                             reg::Value::string((tmp_ / "gone.so").string())));
+  const auto before = mtime_ns(hive);
+  ASSERT_EQ(install(), S_OK) << last_error();
+  EXPECT_EQ(reg_text((std::string(CLASS_KEY) + "\\InprocServer32").c_str(), ""), library_.string());
+  EXPECT_NE(mtime_ns(hive), before);
 }
 
 TEST_F(RegistrationTest, TheUsersThunarActionSurvivesInstallAndUninstall) {
@@ -154,6 +181,20 @@ TEST_F(RegistrationTest, TheUsersThunarActionSurvivesInstallAndUninstall) {
   EXPECT_TRUE(qv::test::run({"xmllint", "--noout", thunar().string()}).ok());
 }
 
+TEST_F(RegistrationTest, ALinkedThunarFileStaysALink) {
+  const fs::path kept = tmp_ / "dotfiles" / "uca.xml";
+  fs::create_directories(kept.parent_path());
+  qv::test::write_bytes(kept, std::string(USER_UCA));
+  fs::create_directories(thunar().parent_path());
+  fs::create_symlink(kept, thunar());
+  ASSERT_EQ(install(), S_OK) << last_error();
+  EXPECT_TRUE(fs::is_symlink(thunar()));
+  EXPECT_NE(qv::test::read_text(kept).find("quorvantix-convert-jpg"), std::string::npos);
+  ASSERT_EQ(uninstall(), S_OK) << last_error();
+  EXPECT_TRUE(fs::is_symlink(thunar()));
+  EXPECT_EQ(qv::test::read_text(kept).find("quorvantix"), std::string::npos);
+}
+
 TEST_F(RegistrationTest, WithoutAUserFileThunarKeepsTheSystemActions) {
   fs::create_directories(tmp_ / "etc-xdg/Thunar");
   qv::test::write_bytes(tmp_ / "etc-xdg/Thunar/uca.xml", std::string(USER_UCA));
@@ -166,7 +207,8 @@ TEST_F(RegistrationTest, AThunarFileThatIsNoActionListIsLeftAlone) {
   const std::string broken = "<actions><action>half";
   qv::test::write_bytes(thunar(), broken);
   EXPECT_EQ(install(), E_FAIL);
-  EXPECT_NE(std::string(last_error()).find("thunar: " + thunar().string()), std::string::npos) << last_error();
+  EXPECT_NE(std::string(last_error()).find("thunar: " + thunar().string()), std::string::npos)
+      << last_error();
   EXPECT_EQ(qv::test::read_text(thunar()), broken);
   EXPECT_TRUE(fs::exists(dolphin())) << "the other faces are still written";
 }
@@ -179,7 +221,8 @@ TEST_F(RegistrationTest, UninstallRemovesOurEntriesAndNothingElse) {
   ASSERT_EQ(install(), S_OK) << last_error();
   ASSERT_EQ(uninstall(), S_OK) << last_error();
   for (const auto& f : all_files()) {
-    if (f != thunar() && f.filename() != "registry.reg") EXPECT_FALSE(fs::exists(f)) << f;
+    if (f == thunar() || f.filename() == "registry.reg") continue;
+    EXPECT_FALSE(fs::exists(f)) << f;
   }
   EXPECT_FALSE(fs::exists(data() / "nautilus/scripts/Quorvantix"));
   EXPECT_TRUE(fs::exists(own_script));
@@ -224,8 +267,10 @@ TEST_F(RegistrationTest, DolphinAndNemoExecLinesDeliverTheExactArguments) {
   ASSERT_EQ(install(), S_OK) << last_error();
   const std::vector<std::string> files = {file("a.jpg"), file("it's a \"b\" $HOME `x` \\ 100%.png")};
   const std::string menu = qv::test::read_text(dolphin());
-  EXPECT_EQ(gio_launch(exec_line(menu, "Desktop Action quorvantixConvertJpg"), files), expected("JPG", files));
-  EXPECT_EQ(gio_launch(exec_line(menu, "Desktop Action quorvantixConvertWebp"), files), expected("WEBP", files));
+  EXPECT_EQ(gio_launch(exec_line(menu, "Desktop Action quorvantixConvertJpg"), files),
+            expected("JPG", files));
+  EXPECT_EQ(gio_launch(exec_line(menu, "Desktop Action quorvantixConvertWebp"), files),
+            expected("WEBP", files));
   const std::string action = qv::test::read_text(nemo()[3]);
   EXPECT_EQ(gio_launch(exec_line(action, "Nemo Action"), files), expected("PDF", files));
 }

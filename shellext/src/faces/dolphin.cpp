@@ -11,11 +11,21 @@ namespace {
 
 constexpr std::string_view FILE_NAME = "quorvantix-convert.desktop";
 constexpr std::array<std::string_view, 4> ACTION_IDS = {"quorvantixConvertWebp", "quorvantixConvertPng",
-                                                         "quorvantixConvertJpg", "quorvantixConvertPdf"};
+                                                        "quorvantixConvertJpg", "quorvantixConvertPdf"};
 // The shared MIME database's types of the accepted extensions.
-constexpr std::array<std::string_view, 13> MIME_TYPES = {
-    "image/jpeg", "image/png", "image/gif", "image/bmp", "image/x-panasonic-rw", "image/vnd.adobe.photoshop",
-    "application/pdf", "image/svg+xml", "image/x-tga", "image/webp", "image/heif", "image/avif", "image/tiff"};
+constexpr std::array<std::string_view, 13> MIME_TYPES = {"image/jpeg",
+                                                         "image/png",
+                                                         "image/gif",
+                                                         "image/bmp",
+                                                         "image/x-panasonic-rw",
+                                                         "image/vnd.adobe.photoshop",
+                                                         "application/pdf",
+                                                         "image/svg+xml",
+                                                         "image/x-tga",
+                                                         "image/webp",
+                                                         "image/heif",
+                                                         "image/avif",
+                                                         "image/tiff"};
 
 fs::path file_path(const FaceContext& ctx) { return ctx.data_home / "kio" / "servicemenus" / FILE_NAME; }
 

@@ -58,7 +58,15 @@ std::optional<std::string> read_if_present(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void write_if_changed(const fs::path& path, std::string_view content, mode_t mode) {
+void write_if_changed(const fs::path& link_or_file, std::string_view content, mode_t mode) {
+  // A file kept elsewhere and linked in (as dotfile managers do) is written where it lives.
+  fs::path path = link_or_file;
+  std::error_code not_there;
+  if (fs::is_symlink(link_or_file, not_there)) {
+    std::error_code link_error;
+    path = fs::canonical(link_or_file, link_error);
+    if (link_error) fail(link_or_file, "cannot follow", link_error.value());
+  }
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && S_ISREG(st.st_mode) && (st.st_mode & 07777) == mode) {
@@ -67,7 +75,8 @@ void write_if_changed(const fs::path& path, std::string_view content, mode_t mod
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) fail(path.parent_path(), "cannot create", ec.value());
-  if (const std::error_code wr = platform::write_file_atomic(path, content)) fail(path, "cannot write", wr.value());
+  if (const std::error_code wr = platform::write_file_atomic(path, content))
+    fail(path, "cannot write", wr.value());
   if (::chmod(path.c_str(), mode) != 0) fail(path, "cannot set the mode of", errno);
 }
 
@@ -91,12 +100,23 @@ std::string desktop_string_value(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case ' ': out += i == 0 ? "\\s" : " "; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case ' ':
+        out += i == 0 ? "\\s" : " ";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

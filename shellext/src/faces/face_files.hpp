@@ -2,12 +2,13 @@
 // when the content changes, so a refresh touches nothing), and the quoting of each format.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
-#include <vector>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <vector>
 
 #include "../menu_tables.hpp"
 
@@ -17,9 +18,9 @@ namespace fs = std::filesystem;
 
 // What a face needs to know to write itself.
 struct FaceContext {
-  std::string program;      // absolute path of the main program
-  fs::path data_home;       // $XDG_DATA_HOME
-  fs::path config_home;     // $XDG_CONFIG_HOME
+  std::string program;         // absolute path of the main program
+  fs::path data_home;          // $XDG_DATA_HOME
+  fs::path config_home;        // $XDG_CONFIG_HOME
   const MenuLanguageRow* row;  // the user's language (for faces that hold one language)
 };
 

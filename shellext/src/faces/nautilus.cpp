@@ -48,7 +48,8 @@ std::string script_text(const FaceContext& ctx, std::size_t index) {
   out += "  set -- \"$@\" \"$f\"\n";
   out += "done\n";
   out += "[ \"$#\" -gt 0 ] || exit 0\n";
-  out += "exec " + shell_quote(ctx.program) + " /auto " + std::string(MENU_TARGETS[index].argument) + " \"$@\"\n";
+  out += "exec " + shell_quote(ctx.program) + " /auto " + std::string(MENU_TARGETS[index].argument) +
+         " \"$@\"\n";
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Nemo actions: one key file per target in nemo/actions (Nemo has no submenus of actions; the
-// number in the name keeps the targets in order). Nemo filters by extension itself, refuses
-// folders unless asked to, and splits Exec like a shell after putting the quoted paths in.
+// number in the name keeps the targets in order). Nemo filters by extension itself (a folder
+// named like an image passes that test: Nemo cannot tell it apart there), and splits Exec like
+// a shell after putting the quoted paths in.
 #include "faces.hpp"
 
 namespace qx::faces {
@@ -13,7 +14,8 @@ constexpr std::string_view FILE_SUFFIX = ".nemo_action";
 fs::path file_path(const FaceContext& ctx, std::size_t index) {
   std::string name(FILE_PREFIX);
   name += std::to_string(index) + "-";
-  for (const char c : MENU_TARGETS[index].argument) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char c : MENU_TARGETS[index].argument)
+    name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   name += FILE_SUFFIX;
   return ctx.data_home / "nemo" / "actions" / name;
 }
@@ -22,7 +24,8 @@ fs::path file_path(const FaceContext& ctx, std::size_t index) {
 
 void sync_nemo(const FaceContext& ctx) {
   std::string extensions;
-  for (const std::string_view ext : ACCEPTED_EXTENSIONS) extensions += std::string(ext.substr(1)) + ";";
+  // Nemo compares each entry as a plain suffix of the lower-cased name: the dot keeps "xjpg" out.
+  for (const std::string_view ext : ACCEPTED_EXTENSIONS) extensions += std::string(ext) + ";";
   for (std::size_t i = 0; i < MENU_TARGETS.size(); ++i) {
     std::string out = "[Nemo Action]\nName=" + desktop_string_value(item_text(MENU_LANGUAGES[0], i)) + "\n";
     for (std::size_t r = 1; r < MENU_LANGUAGES.size(); ++r) {

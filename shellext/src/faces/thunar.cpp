@@ -75,7 +75,8 @@ xmlNode* make_action(const FaceContext& ctx, std::size_t index) {
   }
   add_child(action, "submenu", std::string(ctx.row->title));
   std::string id(UNIQUE_ID_PREFIX);
-  for (const char c : MENU_TARGETS[index].argument) id += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char c : MENU_TARGETS[index].argument)
+    id += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   add_child(action, "unique-id", id);
   // '%' starts one of Thunar's fields: a literal one is doubled.
   std::string program;
