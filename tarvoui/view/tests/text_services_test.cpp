@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 #include "text/qt_text_backend.hpp"
 #include "text/text_caches.hpp"
 #include "view_test_support.hpp"

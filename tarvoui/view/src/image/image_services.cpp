@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "platform/size_probe.hpp"
+#include "services/size_probe.hpp"
 #include "tlib_image/image.hpp"
 
 namespace tui {

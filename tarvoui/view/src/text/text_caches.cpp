@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/hash.hpp"
+#include "atoms/hash.hpp"
 
 namespace tui {
 namespace {

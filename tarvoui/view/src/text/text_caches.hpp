@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/atom.hpp"
+#include "atoms/atom.hpp"
 #include "text/measurer.hpp"
 
 namespace tui {
