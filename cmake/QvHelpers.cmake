@@ -17,8 +17,11 @@ function(qv_add_test)
     set(T_TIMEOUT 600)
   endif()
   set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp" ${T_ENV})
+  # gtest_discover_tests splits list values of its PROPERTIES, so a second ENVIRONMENT entry
+  # would be lost: the platform goes through a property of its own.
+  set(offscreen_property "")
   if(T_OFFSCREEN)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    set(offscreen_property ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   if(T_X11)
     set_target_properties(${T_NAME} PROPERTIES
@@ -28,5 +31,6 @@ function(qv_add_test)
     TEST_PREFIX "${T_NAME}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "${env}")
+      ENVIRONMENT "${env}"
+      ${offscreen_property})
 endfunction()

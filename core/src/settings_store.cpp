@@ -1,6 +1,5 @@
 // Loading the settings file, reading keys with defaults and writing changes back.
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +12,7 @@
 #include "core/log.hpp"
 #include "core/settings.hpp"
 #include "platform/fs_atomic.hpp"
-#include "platform/fs_exe.hpp"
+#include "platform/fs_config.hpp"
 #include "settings_hooks.hpp"
 #include "utf8_text.hpp"
 
@@ -49,29 +48,11 @@ std::expected<std::string, int> read_whole_file(const fs::path& path) {
   return text;
 }
 
-std::optional<fs::path> config_home() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg);
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return fs::path(home) / ".config";
-  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-    return fs::path(pw->pw_dir) / ".config";
-  return std::nullopt;
-}
-
 }  // namespace
 
 void settings_hooks::set_before_rename(std::function<void()> hook) { before_rename_hook() = std::move(hook); }
 
-std::optional<fs::path> settings_file_path() {
-  if (auto exe = platform::executable_dir()) {
-    const fs::path beside = *exe / SETTINGS_FILE_NAME;
-    std::error_code ec;
-    if (fs::exists(beside, ec)) return beside;
-  }
-  if (auto home = config_home()) return *home / "Quorvantix" / SETTINGS_FILE_NAME;
-  return std::nullopt;
-}
+std::optional<fs::path> settings_file_path() { return platform::settings_file_path(); }
 
 Settings load_settings() { return load_settings_from(settings_file_path()); }
 

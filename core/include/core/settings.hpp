@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/fs_config.hpp"
+
 namespace core {
 
 using SettingValue = std::variant<std::int64_t, std::string>;
@@ -26,7 +28,7 @@ struct Settings {
   bool write_blocked = false;
 };
 
-inline constexpr std::string_view SETTINGS_FILE_NAME = "Quorvantix.toml";
+inline constexpr std::string_view SETTINGS_FILE_NAME = platform::SETTINGS_FILE_NAME;
 
 // "Quorvantix.toml" beside the executable when one is there (portable mode), else
 // $XDG_CONFIG_HOME/Quorvantix/Quorvantix.toml (default ~/.config); none when neither is known.
