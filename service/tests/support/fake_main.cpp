@@ -4,7 +4,7 @@
 // the file $QV_FAKE_MAIN_REPLY to standard output as it is (or "TOTAL n", one "OK" per file
 // and "DONE n 0 0"), and exits with $QV_FAKE_MAIN_EXIT (default 0).
 // QV_FAKE_MAIN_HOLD=1 keeps reading after the list until standard input ends, then appends
-// "EOF" to the input copy.
+// "EOF" to the input copy. QV_FAKE_MAIN_CRASH=1 aborts once the list is read, before any line.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     if (const char* input = env("QV_FAKE_MAIN_INPUT")) std::ofstream(input, std::ios::trunc) << copy;
   };
   save_input();
+  if (env("QV_FAKE_MAIN_CRASH")) std::abort();
   if (env("QV_FAKE_MAIN_HOLD")) {
     while (std::getline(std::cin, line)) {
     }
