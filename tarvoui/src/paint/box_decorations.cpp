@@ -163,8 +163,10 @@ void paint_backgrounds(PaintBuilder* b, const Node* e, float x, float y) {
   }
   for (int k = s->paint.background_layer_count - 1; k >= 0; --k) {
     const BgLayer& layer = s->paint.background_layers[k];
-    // Image layers need the image registry; gradients are drawn over the border box.
-    if (!layer.grad) continue;
+    if (!layer.grad) {
+      if (layer.image) paint_image_layer(b, e, layer, x, y, radii);
+      continue;
+    }
     DisplayItem* it = emit(b, DL_GRADIENT);
     if (!it) return;
     it->gradient.bounds = ItemBounds{x, y, box->width, box->height};

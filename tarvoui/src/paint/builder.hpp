@@ -34,6 +34,11 @@ void paint_box_decorations(PaintBuilder* b, const Node* element, float x, float 
 // The background colour and layers only (table rows and row groups).
 void paint_backgrounds(PaintBuilder* b, const Node* element, float x, float y);
 void paint_outline(PaintBuilder* b, const Node* element, float x, float y);
+// One background image layer of the border box at (x, y), clipped where it must be.
+void paint_image_layer(PaintBuilder* b, const Node* element, const BgLayer& layer, float x, float y,
+                       const float radii[4]);
+// An img element's image placed in its content box by object-fit and object-position.
+void paint_replaced_image(PaintBuilder* b, const Node* element, float x, float y);
 // One text run item for a run of text (right-to-left runs lose their outer spaces); nothing for
 // empty or culled runs.
 void emit_text_run(PaintBuilder* b, const ComputedStyle* style, const char* text, const LayoutRun& run, float x,

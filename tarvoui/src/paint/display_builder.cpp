@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "atoms/hash.hpp"
+#include "atoms/tags.hpp"
 #include "memory/memory.hpp"
 #include "layout/layout.hpp"
 #include "paint/builder.hpp"
@@ -269,6 +270,7 @@ void paint_element(PaintBuilder* b, Node* e, float ox, float oy) {
   const std::uint8_t d = s->layout.display;
   const bool row_part = (d == DISPLAY_TABLE_ROW || d == DISPLAY_TABLE_ROW_GROUP) && b->table_depth > 0;
   if (!hidden && !row_part) paint_box_decorations(b, e, x, y);
+  if (!hidden && e->tag_id == TAG_IMG) paint_replaced_image(b, e, x, y);
 
   const bool clips = s->layout.overflow != KW_VISIBLE && s->layout.overflow != 0;
   float saved_clip[4];

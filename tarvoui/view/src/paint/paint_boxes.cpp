@@ -1,0 +1,195 @@
+// Rectangles, borders and Gradient fills.
+#include <QLinearGradient>
+#include <QRadialGradient>
+#include <cmath>
+#include <numbers>
+
+#include "paint/conic_cache.hpp"
+#include "paint/paint_geometry.hpp"
+#include "paint/painter.hpp"
+
+namespace tui {
+namespace {
+
+bool any_radius(const float r[4]) { return r[0] > 0 || r[1] > 0 || r[2] > 0 || r[3] > 0; }
+
+bool finite_box(const ItemBounds& b) {
+  return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height) &&
+         std::fabs(b.x) < 1e7f && std::fabs(b.y) < 1e7f && b.width < 1e7f && b.height < 1e7f;
+}
+
+void matrix_of(const QTransform& t, float m[6]) {
+  m[0] = static_cast<float>(t.m11());
+  m[1] = static_cast<float>(t.m12());
+  m[2] = static_cast<float>(t.m21());
+  m[3] = static_cast<float>(t.m22());
+  m[4] = static_cast<float>(t.dx());
+  m[5] = static_cast<float>(t.dy());
+}
+
+QPainterPath box_path(const QRectF& r, const float radii[4]) {
+  if (!any_radius(radii)) {
+    QPainterPath p;
+    p.addRect(r);
+    return p;
+  }
+  return rounded_rect_path(r, radii, 0);
+}
+
+// The part of the ring that belongs to one side: from its outer corners along the lines
+// through the inner corners, reaching past them.
+QPainterPath side_region(const QRectF& r, const float w[4], int side, float reach) {
+  const QPointF outer[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+  const QPointF inner[4] = {QPointF(r.left() + w[3], r.top() + w[0]), QPointF(r.right() - w[1], r.top() + w[0]),
+                            QPointF(r.right() - w[1], r.bottom() - w[2]),
+                            QPointF(r.left() + w[3], r.bottom() - w[2])};
+  auto extended = [&](int i) {
+    const QPointF d = inner[i] - outer[i];
+    const double m = std::max(std::fabs(d.x()), std::fabs(d.y()));
+    return m > 0 ? outer[i] + d * ((m + reach) / m) : outer[i];
+  };
+  const int a = side, b = (side + 1) % 4;
+  QPainterPath p;
+  p.moveTo(outer[a]);
+  p.lineTo(outer[b]);
+  p.lineTo(extended(b));
+  p.lineTo(extended(a));
+  p.closeSubpath();
+  return p;
+}
+
+// Dash patterns in units of the pen width.
+QPen border_pen(const QColor& c, float width, std::uint8_t style) {
+  QPen pen(c, width);
+  pen.setJoinStyle(Qt::MiterJoin);
+  if (style == LINE_DASHED) {
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({3, 3});
+  } else if (style == LINE_DOTTED) {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setDashPattern({0.001, 1.999});
+  } else {
+    pen.setCapStyle(Qt::FlatCap);
+  }
+  return pen;
+}
+
+void set_stops(QGradient& q, const Gradient& g) {
+  q.setInterpolationMode(QGradient::ComponentInterpolation);
+  double previous = -1;
+  for (int i = 0; i < g.stop_count; ++i) {
+    double at = std::clamp(static_cast<double>(g.stops[i].offset), 0.0, 1.0);
+    if (at <= previous) at = std::min(1.0, previous + 1e-6);  // a hard stop stays a step
+    q.setColorAt(at, to_qcolor(g.stops[i].color));
+    previous = at;
+  }
+}
+
+}  // namespace
+
+void Painter::draw_rect(const RectItem& r) {
+  if (!finite_box(r.bounds) || r.bounds.width <= 0 || r.bounds.height <= 0) return;
+  float box[4] = {r.bounds.x, r.bounds.y, r.bounds.width, r.bounds.height};
+  float m[6];
+  matrix_of(current_, m);
+  snap_rect_to_pixels(box, nullptr, m);
+  const QRectF rect(box[0], box[1], box[2], box[3]);
+  if (!any_radius(r.radii)) {
+    p().fillRect(rect, to_qcolor(r.colour));
+  } else {
+    p().fillPath(rounded_rect_path(rect, r.radii, 0), to_qcolor(r.colour));
+  }
+}
+
+void Painter::draw_border(const BorderItem& b) {
+  if (!finite_box(b.bounds)) return;
+  float box[4] = {b.bounds.x, b.bounds.y, b.bounds.width, b.bounds.height};
+  float w[4];
+  for (int i = 0; i < 4; ++i) w[i] = std::isfinite(b.widths[i]) && b.widths[i] > 0 ? b.widths[i] : 0;
+  float m[6];
+  matrix_of(current_, m);
+  snap_rect_to_pixels(box, w, m);
+  const QRectF r(box[0], box[1], box[2], box[3]);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const bool equal_widths = w[0] == w[1] && w[1] == w[2] && w[2] == w[3];
+  const bool equal_colours = b.colours[0] == b.colours[1] && b.colours[1] == b.colours[2] && b.colours[2] == b.colours[3];
+  const bool patterned = b.style == LINE_DASHED || b.style == LINE_DOTTED;
+  const bool round = any_radius(b.radii);
+  QPainter& pt = p();
+  if (patterned && equal_widths && equal_colours && w[0] > 0) {
+    pt.strokePath(round ? rounded_rect_path(r, b.radii, w[0] / 2) : box_path(r.adjusted(w[0] / 2, w[0] / 2, -w[0] / 2, -w[0] / 2), b.radii),
+                  border_pen(to_qcolor(b.colours[0]), w[0], b.style));
+    return;
+  }
+  if (patterned) {
+    const QLineF lines[4] = {QLineF(r.left(), r.top() + w[0] / 2, r.right(), r.top() + w[0] / 2),
+                             QLineF(r.right() - w[1] / 2, r.top(), r.right() - w[1] / 2, r.bottom()),
+                             QLineF(r.left(), r.bottom() - w[2] / 2, r.right(), r.bottom() - w[2] / 2),
+                             QLineF(r.left() + w[3] / 2, r.top(), r.left() + w[3] / 2, r.bottom())};
+    for (int i = 0; i < 4; ++i) {
+      if (w[i] > 0 && (b.colours[i] >> 24) != 0) {
+        pt.setPen(border_pen(to_qcolor(b.colours[i]), w[i], b.style));
+        pt.drawLine(lines[i]);
+      }
+    }
+    pt.setPen(Qt::NoPen);
+    return;
+  }
+  // Solid: the exact ring, split by side where the colours differ.
+  const QPainterPath ring = border_ring_path(r, b.radii, w);
+  if (equal_colours) {
+    pt.fillPath(ring, to_qcolor(b.colours[0]));
+    return;
+  }
+  float reach = 0;
+  for (float radius : b.radii) reach = std::max(reach, radius);
+  for (int i = 0; i < 4; ++i) {
+    if (w[i] <= 0 || (b.colours[i] >> 24) == 0) continue;
+    pt.fillPath(ring.intersected(side_region(r, w, i, reach + std::max({w[0], w[1], w[2], w[3]}))),
+                to_qcolor(b.colours[i]));
+  }
+}
+
+void Painter::draw_gradient(const GradientItem& item) {
+  const Gradient* g = item.fill;
+  if (!g || g->stop_count == 0 || !finite_box(item.bounds)) return;
+  const ItemBounds& bx = item.bounds;
+  if (bx.width <= 0 || bx.height <= 0) return;
+  const QRectF rect(bx.x, bx.y, bx.width, bx.height);
+  const QPainterPath shape = box_path(rect, item.radii);
+  float cx = 0, cy = 0;
+  gradient_centre(*g, bx.x, bx.y, bx.width, bx.height, &cx, &cy);
+  if (g->conic) {
+    QRect bounds;
+    const float s = static_cast<float>(device_scale(current_));
+    const QImage* image = conics_->get(g, bx.x, bx.y, bx.width, bx.height, s, &bounds, &counters_.conic_rasterised);
+    if (!image) return;
+    QBrush brush(*image);
+    brush.setTransform(QTransform::fromScale(1 / s, 1 / s) * QTransform::fromTranslate(bounds.left() / s, bounds.top() / s));
+    p().fillPath(shape, brush);
+    return;
+  }
+  if (g->radial) {
+    const double dx = std::max(std::fabs(cx - bx.x), std::fabs(bx.x + bx.width - cx));
+    const double dy = std::max(std::fabs(cy - bx.y), std::fabs(bx.y + bx.height - cy));
+    double rx = g->circle ? std::hypot(dx, dy) : dx * std::numbers::sqrt2;
+    double ry = g->circle ? rx : dy * std::numbers::sqrt2;
+    if (!(rx > 0)) rx = 1;
+    if (!(ry > 0)) ry = 1;
+    QRadialGradient q(QPointF(0, 0), 1);
+    set_stops(q, *g);
+    QBrush brush(q);
+    brush.setTransform(QTransform::fromScale(rx, ry) * QTransform::fromTranslate(cx, cy));
+    p().fillPath(shape, brush);
+    return;
+  }
+  const double a = g->angle * std::numbers::pi / 180;
+  const double half = std::fabs(bx.width / 2 * std::sin(a)) + std::fabs(bx.height / 2 * std::cos(a));
+  const double mx = bx.x + bx.width / 2.0, my = bx.y + bx.height / 2.0;
+  QLinearGradient q(QPointF(mx - half * std::sin(a), my + half * std::cos(a)),
+                    QPointF(mx + half * std::sin(a), my - half * std::cos(a)));
+  set_stops(q, *g);
+  p().fillPath(shape, QBrush(q));
+}
+
+}  // namespace tui

@@ -1,0 +1,131 @@
+#include "window/view_widget.hpp"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <cmath>
+
+#include "api/error.hpp"
+#include "host/host.hpp"
+#include "window/view_input.hpp"
+
+namespace tui {
+
+ViewWidget::ViewWidget(QtView& view, QWidget* parent) : QWidget(parent), view_(view) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  frame_timer_.setTimerType(Qt::PreciseTimer);
+  frame_timer_.setSingleShot(true);
+  QObject::connect(&frame_timer_, &QTimer::timeout, this, [this] { run_frame(); });
+  caret_timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&caret_timer_, &QTimer::timeout, this, [this] { view_input_caret_tick(*this); });
+  tooltip_timer_.setSingleShot(true);
+  QObject::connect(&tooltip_timer_, &QTimer::timeout, this, [this] { view_input_tooltip_due(*this); });
+  view_input_attach(*this);
+}
+
+ViewWidget::~ViewWidget() { view_input_detach(*this); }
+
+void ViewWidget::request_frame() {
+  if (in_frame_) return;
+  // Hidden or minimised windows get no paint events; frames still run at the fallback rate.
+  if (!frame_timer_.isActive()) frame_timer_.start(isVisible() ? 0 : FRAME_INTERVAL_MS);
+}
+
+void ViewWidget::run_frame() {
+  if (in_frame_ || !view_.host) return;
+  in_frame_ = true;
+  ++frames_run_;
+  tui_host* host = view_.host;
+  tui_host_retain(host);
+  tui_host_stamp_clock(host);
+  tui_host_frame(host);
+  tui_host_release(host);
+  in_frame_ = false;
+}
+
+void ViewWidget::paint_frame(const DisplayList* list, const AtomTable* atoms, std::uint32_t clear,
+                             const tui_rect* damage, const tui_rect* item_bounds) {
+  view_.dpi_scale = static_cast<float>(devicePixelRatioF());
+  const QSize before = view_.frame.size();
+  paint_view_frame(view_, list, atoms, clear, damage, item_bounds);
+  QRect dirty = rect();
+  if (damage && view_.frame.size() == before) {
+    const float k = effective_scale(view_) / view_.dpi_scale;  // CSS px to widget px
+    dirty = QRectF(damage->x * k, damage->y * k, damage->width * k, damage->height * k)
+                .toAlignedRect()
+                .adjusted(-1, -1, 1, 1);
+  }
+  update(dirty.intersected(rect()));
+}
+
+void ViewWidget::schedule_frames(bool animating, float next_delay_ms) {
+  if (animating) {
+    frame_timer_.start(FRAME_INTERVAL_MS);
+  } else if (next_delay_ms > 0 && std::isfinite(next_delay_ms)) {
+    frame_timer_.start(static_cast<int>(std::ceil(std::min(next_delay_ms, 3.6e6f))));
+  }
+}
+
+void ViewWidget::set_caret_blink(bool on) {
+  const int flash = QApplication::styleHints()->cursorFlashTime();
+  if (!on || flash <= 0) {
+    caret_timer_.stop();
+    return;
+  }
+  if (!caret_timer_.isActive()) caret_timer_.start(flash / 2);
+}
+
+void ViewWidget::set_tooltip_timer(bool pending) {
+  if (!pending) {
+    tooltip_timer_.stop();
+  } else if (!tooltip_timer_.isActive()) {
+    tooltip_timer_.start(QApplication::styleHints()->mousePressAndHoldInterval());
+  }
+}
+
+void ViewWidget::paintEvent(QPaintEvent* event) {
+  if (view_.frame.isNull()) {
+    request_frame();
+    return;
+  }
+  QPainter p(this);
+  // The frame holds device pixels; at the widget's pixel ratio it covers the widget exactly.
+  QImage frame = view_.frame;
+  frame.setDevicePixelRatio(devicePixelRatioF());
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.setClipRegion(event->region());
+  p.drawImage(QPointF(0, 0), frame);
+}
+
+void ViewWidget::resizeEvent(QResizeEvent*) {
+  if (!view_.host) return;
+  tui_host_sync_size(view_.host);
+  // A visible window paints at once so a resize never shows a stale frame.
+  if (isVisible() && width() > 0 && height() > 0) run_frame();
+}
+
+bool ViewWidget::event(QEvent* e) {
+  if (view_input_event(*this, e)) return true;
+  return QWidget::event(e);
+}
+
+bool attach_widget(QtView& v, QWidget* parent) {
+  v.widget = new ViewWidget(v, parent);
+  v.dpi_scale = static_cast<float>(v.widget->devicePixelRatioF());
+  v.widget->hide();
+  return true;
+}
+
+void detach_widget(QtView& v) {
+  if (!v.widget) return;
+  ViewWidget* w = v.widget;
+  v.widget = nullptr;
+  delete w;
+}
+
+}  // namespace tui
