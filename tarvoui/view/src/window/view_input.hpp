@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QVariant>
 
 namespace tui {
 
@@ -12,6 +13,7 @@ void view_input_attach(ViewWidget& widget);
 void view_input_detach(ViewWidget& widget);
 // True when the event was taken.
 bool view_input_event(ViewWidget& widget, QEvent* event);
+QVariant view_input_query(const ViewWidget& widget, Qt::InputMethodQuery query);
 void view_input_caret_tick(ViewWidget& widget);
 void view_input_tooltip_due(ViewWidget& widget);
 

@@ -21,6 +21,9 @@ ViewWidget::ViewWidget(QtView& view, QWidget* parent) : QWidget(parent), view_(v
   frame_timer_.setTimerType(Qt::PreciseTimer);
   frame_timer_.setSingleShot(true);
   QObject::connect(&frame_timer_, &QTimer::timeout, this, [this] { run_frame(); });
+  animation_timer_.setTimerType(Qt::PreciseTimer);
+  animation_timer_.setInterval(FRAME_INTERVAL_MS);
+  QObject::connect(&animation_timer_, &QTimer::timeout, this, [this] { run_frame(); });
   caret_timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&caret_timer_, &QTimer::timeout, this, [this] { view_input_caret_tick(*this); });
   tooltip_timer_.setSingleShot(true);
@@ -65,8 +68,11 @@ void ViewWidget::paint_frame(const DisplayList* list, const AtomTable* atoms, st
 
 void ViewWidget::schedule_frames(bool animating, float next_delay_ms) {
   if (animating) {
-    frame_timer_.start(FRAME_INTERVAL_MS);
-  } else if (next_delay_ms > 0 && std::isfinite(next_delay_ms)) {
+    if (!animation_timer_.isActive()) animation_timer_.start();
+    return;
+  }
+  animation_timer_.stop();
+  if (next_delay_ms > 0 && std::isfinite(next_delay_ms)) {
     frame_timer_.start(static_cast<int>(std::ceil(std::min(next_delay_ms, 3.6e6f))));
   }
 }
@@ -108,6 +114,8 @@ void ViewWidget::resizeEvent(QResizeEvent*) {
   // A visible window paints at once so a resize never shows a stale frame.
   if (isVisible() && width() > 0 && height() > 0) run_frame();
 }
+
+QVariant ViewWidget::inputMethodQuery(Qt::InputMethodQuery query) const { return view_input_query(*this, query); }
 
 bool ViewWidget::event(QEvent* e) {
   if (view_input_event(*this, e)) return true;

@@ -25,6 +25,8 @@ class ViewWidget : public QWidget {
   void set_caret_blink(bool on);
   void set_tooltip_timer(bool pending);
   QtView& view() { return view_; }
+  const QtView& view() const { return view_; }
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   int frames_run() const { return frames_run_; }
 
  protected:
@@ -36,7 +38,8 @@ class ViewWidget : public QWidget {
   void run_frame();
 
   QtView& view_;
-  QTimer frame_timer_;
+  QTimer frame_timer_;      // one frame soon: the document changed
+  QTimer animation_timer_;  // a steady cadence while animations run, whatever a frame costs
   QTimer caret_timer_;
   QTimer tooltip_timer_;
   QRect pending_update_;
