@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 
 #include "service/uri_list.hpp"
 
@@ -12,12 +13,12 @@ namespace service {
 
 namespace {
 
-constexpr const char* URI_LIST = "text/uri-list";
-
+// The URLs in their encoded form keep a name's bytes exactly, UTF-8 or not.
 std::vector<std::string> dropped_paths(const QMimeData* data) {
-  if (!data || !data->hasFormat(URI_LIST)) return {};
-  const QByteArray bytes = data->data(URI_LIST);
-  return local_paths_from_uri_list({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+  if (!data || !data->hasUrls()) return {};
+  QByteArray list;
+  for (const QUrl& url : data->urls()) list += url.toEncoded() + "\r\n";
+  return local_paths_from_uri_list({list.constData(), static_cast<std::size_t>(list.size())});
 }
 
 // Copy only: a source that offers nothing but Move is refused.
@@ -58,7 +59,8 @@ void DropWindow::paintEvent(QPaintEvent*) {
 }
 
 void DropWindow::dragEnterEvent(QDragEnterEvent* e) {
-  const int count = static_cast<int>(dropped_paths(e->mimeData()).size());
+  entered_paths_ = dropped_paths(e->mimeData());
+  const int count = static_cast<int>(entered_paths_.size());
   const bool copy = e->possibleActions() & Qt::CopyAction;
   const bool grant = callbacks_.enter && callbacks_.enter(count, mapToGlobal(e->position().toPoint()), copy);
   // The enter is always taken, so that moves keep coming: the pointer may reach a sector later.
@@ -84,7 +86,11 @@ void DropWindow::dropEvent(QDropEvent* e) {
     return;
   }
   answer(e, true);
-  if (callbacks_.drop) callbacks_.drop(dropped_paths(e->mimeData()), pos, copy);
+  // Over XDND the data can come back empty at the drop itself; it is the same drag as the
+  // one that entered.
+  auto paths = dropped_paths(e->mimeData());
+  if (paths.empty()) paths = std::move(entered_paths_);
+  if (callbacks_.drop) callbacks_.drop(std::move(paths), pos, copy);
 }
 
 void DropWindow::mouseReleaseEvent(QMouseEvent* e) {

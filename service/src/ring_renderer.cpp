@@ -6,10 +6,13 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace service {
@@ -21,14 +24,38 @@ constexpr double TWO_PI = 2 * PI;
 constexpr double SECTOR_HALF = PI / 6;
 constexpr double REVEAL_SWEEP = 6.8831854;  // a little more than a turn: the last edge softens too
 constexpr double MIN_HIT_ALPHA = 1.0 / 255;
+constexpr int MAX_RENDER_THREADS = 4;
 
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+
+// atan2 to within 1e-5 radians, several times faster than the library's: the frame needs one
+// per pixel and a small fraction of a pixel is all the precision a direction needs here.
+double fast_atan2(double y, double x) {
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  const double big = std::max(ax, ay);
+  if (big == 0) return 0;
+  const double t = std::min(ax, ay) / big;
+  const double t2 = t * t;
+  double a = ((((-0.0134804 * t2 + 0.0574773) * t2 - 0.1212390) * t2 + 0.1956359) * t2 - 0.3329946) * t2 * t + 0.9999956 * t;
+  if (ay > ax) a = PI / 2 - a;
+  if (x < 0) a = PI - a;
+  return y < 0 ? -a : a;
+}
+
+double norm(double x, double y) { return std::sqrt(x * x + y * y); }
 double coverage(double sd) { return clamp01(sd + 0.5); }
 
 double wrap_angle(double x) {
+  if (x >= 0 && x < TWO_PI) return x;
+  if (x >= TWO_PI && x < 2 * TWO_PI) return x - TWO_PI;
+  if (x < 0 && x >= -TWO_PI) return x + TWO_PI;
   x = std::fmod(x, TWO_PI);
   return x < 0 ? x + TWO_PI : x;
 }
+
+// Unit vectors of the sector centres (x right, y down) and the half-angle's sine and cosine.
+const double SIN_HALF = 0.5, COS_HALF = std::sqrt(3.0) / 2;
+const double SECTOR_DIR[6][2] = {{0, -1}, {COS_HALF, -0.5}, {COS_HALF, 0.5}, {0, 1}, {-COS_HALF, 0.5}, {-COS_HALF, -0.5}};
 
 struct Vec {
   double x, y;
@@ -38,15 +65,25 @@ double segment_distance(Vec p, Vec a, Vec b) {
   const double vx = b.x - a.x, vy = b.y - a.y;
   const double len2 = vx * vx + vy * vy;
   const double t = len2 > 0 ? clamp01(((p.x - a.x) * vx + (p.y - a.y) * vy) / len2) : 0.0;
-  return std::hypot(p.x - (a.x + t * vx), p.y - (a.y + t * vy));
+  return norm(p.x - (a.x + t * vx), p.y - (a.y + t * vy));
 }
 
 Vec on_circle(double radius, double direction) { return {radius * std::sin(direction), -radius * std::cos(direction)}; }
 
-double arc_distance(Vec p, double r, double angle, double mid, double thickness, double start, double length) {
-  if (length >= TWO_PI || wrap_angle(angle - start) <= length) return thickness / 2 - std::fabs(r - mid);
-  const Vec a = on_circle(mid, start), b = on_circle(mid, start + length);
-  return thickness / 2 - std::min(std::hypot(p.x - a.x, p.y - a.y), std::hypot(p.x - b.x, p.y - b.y));
+// A band of radius `mid` from direction `start` clockwise over `length`, with round caps; its
+// cap centres are worked out once per frame.
+struct Arc {
+  double start = 0, length = 0;
+  Vec cap_a{}, cap_b{};
+};
+
+Arc make_arc(double mid, double start, double length) {
+  return {wrap_angle(start), length, on_circle(mid, start), on_circle(mid, start + length)};
+}
+
+double arc_distance(Vec p, double r, double angle, double mid, double thickness, const Arc& arc) {
+  if (arc.length >= TWO_PI || wrap_angle(angle - arc.start) <= arc.length) return thickness / 2 - std::fabs(r - mid);
+  return thickness / 2 - std::min(norm(p.x - arc.cap_a.x, p.y - arc.cap_a.y), norm(p.x - arc.cap_b.x, p.y - arc.cap_b.y));
 }
 
 struct Accumulator {
@@ -60,7 +97,7 @@ struct Accumulator {
 };
 
 double rounded_edge(double edge, double side, double k) {
-  return edge < k && side < k ? k - std::hypot(k - edge, k - side) : std::min(edge, side);
+  return edge < k && side < k ? k - norm(k - edge, k - side) : std::min(edge, side);
 }
 
 QColor qcolor(std::uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
@@ -176,6 +213,28 @@ std::string progress_text(const DropRingModel& m);
 
 namespace {
 
+QFont label_font(int pixels) {
+  QFont font;
+  font.setPixelSize(pixels);
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
+// Laid-out labels by size: the frame is drawn every 16 ms and its texts rarely change. The
+// cache belongs to the GUI thread, where every frame is drawn.
+const QStaticText& laid_out(int pixels, const QString& text) {
+  static std::map<std::pair<int, QString>, QStaticText> cache;
+  auto it = cache.find({pixels, text});
+  if (it == cache.end()) {
+    if (cache.size() > 256) cache.clear();
+    QStaticText st(text);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), label_font(pixels));
+    it = cache.emplace(std::make_pair(pixels, text), std::move(st)).first;
+  }
+  return it->second;
+}
+
 void draw_texts(QImage& colour, const DropRingModel& m, const Frame& f) {
   using namespace ring_math;
   const Palette& pal = m.palette();
@@ -184,14 +243,12 @@ void draw_texts(QImage& colour, const DropRingModel& m, const Frame& f) {
   if (labels_visible <= 0 && !show_percent) return;
   QPainter painter(&colour);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  QFont font;
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround((m.phase() == RingPhase::Converting ? 13 : 14) * f.d))));
-  font.setWeight(QFont::DemiBold);
-  painter.setFont(font);
-  const double box = 80 * f.d;
+  const int pixels = std::max(1, static_cast<int>(std::lround((m.phase() == RingPhase::Converting ? 13 : 14) * f.d)));
+  painter.setFont(label_font(pixels));
   const auto label = [&](double cx, double cy, const QString& text, std::uint32_t c) {
+    const QStaticText& st = laid_out(pixels, text);
     painter.setPen(qcolor(c));
-    painter.drawText(QRectF(cx - box / 2, cy - box / 2, box, box), Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.drawStaticText(QPointF(cx - st.size().width() / 2, cy - st.size().height() / 2), st);
   };
   if (labels_visible > 0) {
     for (int i = 0; i < 6; ++i) {
@@ -211,6 +268,8 @@ void draw_texts(QImage& colour, const DropRingModel& m, const Frame& f) {
 
 namespace ring_math {
 
+std::uint32_t lerp_color_slow(std::uint32_t a, std::uint32_t b, double t);
+
 double anim_progress(double start, double duration, double now, bool animations) {
   if (start == -1) return 0;
   if (!animations) return 1;
@@ -219,6 +278,13 @@ double anim_progress(double start, double duration, double now, bool animations)
 }
 
 std::uint32_t lerp_color(std::uint32_t a, std::uint32_t b, double t) {
+  // The ends are exact: most pixels of a frame sit fully inside one colour.
+  if (t == 0 || a == b) return a;
+  if (t == 1) return b;
+  return lerp_color_slow(a, b, t);
+}
+
+std::uint32_t lerp_color_slow(std::uint32_t a, std::uint32_t b, double t) {
   std::uint32_t out = 0;
   for (int shift : {16, 8, 0}) {
     const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
@@ -246,44 +312,66 @@ QImage render_drop_ring(const DropRingModel& m, double now) {
   const bool success = m.result() == RingResult::Success;
   const double reach = f.r1 + f.bulge + 12 * f.d + 2;
   const double hit_radius = m.phase() == RingPhase::Accepting ? f.r1 + f.bulge : f.r1;
+  const bool draw_progress = f.v > 0 && (f.arc_indeterminate || f.arc_length > 0.002 * TWO_PI);
+  const bool draw_result = f.result_known && f.result_length > 0.01;
+  const Arc progress_arc = make_arc(f.mid, f.arc_start, f.arc_length);
+  const Arc result_arc = make_arc(f.mid, 0, f.result_length);
   QImage colour(size, size, QImage::Format_RGB32);
   std::vector<std::uint8_t> alpha(static_cast<std::size_t>(size) * size, 0);
-  for (int y = 0; y < size; ++y) {
+  const auto band = [&](int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
     auto* row = reinterpret_cast<QRgb*>(colour.scanLine(y));
     for (int x = 0; x < size; ++x) {
       const double dx = x + 0.5 - f.c, dy = y + 0.5 - f.c;
-      const double r = std::hypot(dx, dy);
+      const double r = norm(dx, dy);
       row[x] = 0;
       if (r > reach) continue;
-      const double a = wrap_angle(std::atan2(dx, -dy));
+      double a = fast_atan2(dx, -dy);
+      if (a < 0) a += TWO_PI;
       const int i = static_cast<int>((a + SECTOR_HALF) / (PI / 3)) % 6;
       const double level = m.levels()[i];
       const double outer = f.r1 + f.bulge * level;
-      double offset = std::fmod(a - i * PI / 3 + PI, TWO_PI);
-      offset = (offset < 0 ? offset + TWO_PI : offset) - PI;
-      const double side = std::sin(SECTOR_HALF - std::fabs(offset)) * r - f.gap / 2;
+      // sin(pi/6 - |offset|) * r from the point's projections on the sector's centre direction.
+      const double along = dx * SECTOR_DIR[i][0] + dy * SECTOR_DIR[i][1];
+      const double across = std::fabs(dx * SECTOR_DIR[i][1] - dy * SECTOR_DIR[i][0]);
+      const double side = SIN_HALF * along - COS_HALF * across - f.gap / 2;
       const double sector = std::min(rounded_edge(r - f.r0, side, f.corner), rounded_edge(outer - r, side, f.corner));
       const double n = reveal(f, a);
       Accumulator acc;
-      const double lifted = outer - std::hypot(dx, dy - 2 * f.d);
-      const double falloff = lifted >= 0 ? 1.0 : std::pow(std::max(0.0, 1 + lifted / (10 * f.d)), 2);
-      acc.over(0x000000, 0.16 * falloff * coverage(r - f.r1 + 1) * n);
-      acc.over(ring_math::lerp_color(f.rim_colour[i], f.fill[i], coverage(sector - f.rim)), coverage(sector) * n);
+      const double sector_cover = coverage(sector) * n;
+      // A sector that covers the pixel whole hides the shadow below it.
+      const double shadow_reach = r - f.r1 + 1;
+      if (sector_cover < 1 && shadow_reach > -0.5) {
+        const double lifted = outer - norm(dx, dy - 2 * f.d);
+        const double fall = lifted >= 0 ? 1.0 : std::max(0.0, 1 + lifted / (10 * f.d));
+        acc.over(0x000000, 0.16 * fall * fall * coverage(shadow_reach) * n);
+      }
+      if (sector_cover > 0)
+        acc.over(ring_math::lerp_color(f.rim_colour[i], f.fill[i], coverage(sector - f.rim)), sector_cover);
       if (f.rc - r > -1)
         acc.over(ring_math::lerp_color(m.palette()[RIM], m.palette()[DISC], coverage(f.rc - r - f.rim)), coverage(f.rc - r));
       const Vec p{dx, dy};
-      if (f.v > 0 && (f.arc_indeterminate || f.arc_length > 0.002 * TWO_PI))
-        acc.over(m.palette()[ACCENT], coverage(arc_distance(p, r, a, f.mid, f.thick, f.arc_start, f.arc_length)) * f.v);
-      if (f.result_known && f.result_length > 0.01)
-        acc.over(f.result_colour, coverage(arc_distance(p, r, a, f.mid, f.thick, 0, f.result_length)) * f.v);
+      if (draw_progress) acc.over(m.palette()[ACCENT], coverage(arc_distance(p, r, a, f.mid, f.thick, progress_arc)) * f.v);
+      if (draw_result) acc.over(f.result_colour, coverage(arc_distance(p, r, a, f.mid, f.thick, result_arc)) * f.v);
       if (f.result_known) acc.over(f.result_colour, coverage(result_mark_distance(f, success, p)));
       double out_alpha = f.alpha * acc.a;
       if (r <= hit_radius) out_alpha = std::max(out_alpha, MIN_HIT_ALPHA);
-      const auto channel = [&](double v) { return acc.a > 0 ? std::min(255L, std::lround(v / acc.a)) : 0L; };
-      row[x] = qRgb(static_cast<int>(channel(acc.r)), static_cast<int>(channel(acc.g)), static_cast<int>(channel(acc.b)));
-      alpha[static_cast<std::size_t>(y) * size + x] = static_cast<std::uint8_t>(std::lround(out_alpha * 255));
+      // Every value is at least 0, so adding a half and truncating rounds it.
+      const double inv = acc.a > 0 ? 1 / acc.a : 0;
+      const auto channel = [&](double v) { return std::min(255, static_cast<int>(v * inv + 0.5)); };
+      row[x] = qRgb(channel(acc.r), channel(acc.g), channel(acc.b));
+      alpha[static_cast<std::size_t>(y) * size + x] = static_cast<std::uint8_t>(out_alpha * 255 + 0.5);
     }
   }
+  };
+  // Rows in bands on a few threads: each pixel depends on nothing but the frame's parameters.
+  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_RENDER_THREADS);
+  const int rows = (size + threads - 1) / threads;
+  std::vector<std::thread> workers;
+  for (int t = 1; t < threads; ++t)
+    workers.emplace_back(band, std::min(size, t * rows), std::min(size, (t + 1) * rows));
+  band(0, std::min(size, rows));
+  for (auto& w : workers) w.join();
   draw_texts(colour, m, f);
   QImage out(size, size, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < size; ++y) {

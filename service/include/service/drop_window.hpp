@@ -39,6 +39,7 @@ class DropWindow : public QWidget {
  private:
   DropWindowCallbacks callbacks_;
   QImage frame_;
+  std::vector<std::string> entered_paths_;
 };
 
 }  // namespace service
