@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/command_line.hpp"
+#include "app/crash_box.hpp"
 #include "app/headless.hpp"
 #include "app/identity.hpp"
 #include "app/shell_extension.hpp"
@@ -31,12 +32,6 @@ int window_not_built() {
   return 0;
 }
 
-int crash_box_not_built(const std::vector<std::string>& args) {
-  write_stderr_line("Quorvantix: the crash message box is not built yet; report: " +
-                    (args.size() > 2 ? args[2] : std::string("(none)")));
-  return 0;
-}
-
 }  // namespace
 
 int app_main(int argc, char** argv) {
@@ -44,6 +39,9 @@ int app_main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   const CommandLine line = parse_command_line(argc, argv);
+  // The crash box runs for a process that has failed: it installs no handler of its own, so a
+  // failure of the box cannot start another box.
+  if (choose_road(line.args) == Road::CrashBox) return run_crash_box(argc, argv, line.args);
   const std::string locale_name = tlib::lang::system_locale_name();
   (void)tlib::except::wait_for_restart_predecessor();
   // Start-up goes on whether or not the handler could be installed.
@@ -57,7 +55,7 @@ int app_main(int argc, char** argv) {
     case Road::Headless:
       return run_headless(headless_format(line.args));
     case Road::CrashBox:
-      return crash_box_not_built(line.args);
+      break;  // taken above
     case Road::Window:
       break;
   }
