@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <new>
+#include <utility>
 
 #include "module.hpp"
 #include "shellext/com.hpp"
