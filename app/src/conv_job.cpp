@@ -32,9 +32,9 @@ void post_progress(const WorkerSender& sender, const WindowWake& wake, const Wor
   if (wake) wake();
 }
 
-bool assemble_one_document(std::span<const JobEntry> entries, const core::ConvOptions& options,
-                           const ProgressSink& progress) {
-  if (entries.empty()) return false;
+core::ConvResult<> assemble_one_document(std::span<const JobEntry> entries, const core::ConvOptions& options,
+                                         const ProgressSink& progress) {
+  if (entries.empty()) return core::conv_failure("no file given");
   std::vector<core::PdfInput> inputs;
   inputs.reserve(entries.size());
   for (const JobEntry& e : entries) inputs.push_back({e.path, e.kind});
@@ -63,7 +63,7 @@ void run_file_road(const ConvJob& job) {
       continue;
     }
     post_progress(job.sender, job.wake_window, {WorkerMsg::Kind::Progress, RowState::Converting, entry.index, handled});
-    const bool ok = run_guarded([&] { return core::convert_file(entry.path, entry.kind, job.options); });
+    const bool ok = run_guarded([&] { return core::convert_file(entry.path, entry.kind, job.options); }).has_value();
     if (core::is_pdf_format(entry.kind)) tlib::except::refresh_module_table();
     if (ok && job.recycle) recycle_source(entry.path);
     ++handled;
@@ -78,7 +78,7 @@ void run_pdf_road(const ConvJob& job) {
   bool committed = false;
   if (all_convertible) {
     const ProgressSink sink = [&job](const WorkerMsg& msg) { post_progress(job.sender, job.wake_window, msg); };
-    committed = run_guarded([&] { return assemble_one_document(job.entries, job.options, sink); });
+    committed = run_guarded([&] { return assemble_one_document(job.entries, job.options, sink); }).has_value();
   }
   tlib::except::refresh_module_table();
   std::uint64_t i = 0;

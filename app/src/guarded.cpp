@@ -25,22 +25,25 @@ class GuardedRegion {
 
 }  // namespace
 
-bool run_guarded(const std::function<bool()>& call) {
+core::ConvResult<> run_guarded(const std::function<core::ConvResult<>()>& call) {
   try {
     GuardedRegion region;
     return call();
   } catch (const te::FatalAbort& abort) {
     const auto& recorded = te::guarded_failure_location();
     const std::string where = recorded ? *recorded : te::format_location(abort.location());
-    te::report_handled(te::panic_message(abort) + " (" + where + ")");
+    const std::string text = te::panic_message(abort) + " (" + where + ")";
+    te::report_handled(text);
+    return core::conv_failure("internal error: " + text);
   } catch (const std::exception& e) {
     // The engine returns results; an exception reaching here is a fault of its own (such as
     // memory running out) and is contained like an abort.
     te::report_handled(std::string(e.what()));
+    return core::conv_failure(std::string("internal error: ") + e.what());
   } catch (...) {
     te::report_handled("(unknown payload)");
   }
-  return false;
+  return core::conv_failure("internal error");
 }
 
 }  // namespace app

@@ -39,24 +39,29 @@ struct Counts {
   std::uint64_t fail = 0;
 };
 
-void report_file(Counts& counts, std::uint64_t index, bool converted) {
-  ++(converted ? counts.ok : counts.fail);
-  write_stdout_line((converted ? "OK " : "FAIL ") + std::to_string(index));
+// The protocol line on standard output; for a failure, the file and the reason on standard error.
+void report_file(Counts& counts, std::uint64_t index, const std::filesystem::path& path,
+                 const core::ConvResult<>& result) {
+  ++(result ? counts.ok : counts.fail);
+  write_stdout_line((result ? "OK " : "FAIL ") + std::to_string(index));
+  if (!result) write_stderr_line(failure_line(path, result.error()));
 }
 
-Counts fail_each(std::uint64_t total) {
+Counts fail_each(const core::InputList& list) {
   Counts counts;
-  for (std::uint64_t i = 0; i < total && !core::cancel_requested(); ++i) report_file(counts, i, false);
+  const core::ConvResult<> refused = core::conv_failure("the output format name is not a plain name");
+  for (std::uint64_t i = 0; i < list.entries.size() && !core::cancel_requested(); ++i)
+    report_file(counts, i, list.entries[i].path, refused);
   return counts;
 }
 
 // One document from every entry; all lines come once it is committed or has failed.
 Counts assemble_all(const core::InputList& list, const core::ConvOptions& options) {
   const auto entries = job_entries_from(list);
-  const bool committed = run_guarded([&] { return assemble_one_document(entries, options, {}); });
+  const auto committed = run_guarded([&] { return assemble_one_document(entries, options, {}); });
   tlib::except::refresh_module_table();
   Counts counts;
-  for (std::uint64_t i = 0; i < entries.size(); ++i) report_file(counts, i, committed);
+  for (std::uint64_t i = 0; i < entries.size(); ++i) report_file(counts, i, entries[i].path, committed);
   return counts;
 }
 
@@ -66,9 +71,9 @@ Counts convert_each(const core::InputList& list, const core::ConvOptions& option
   for (std::uint64_t i = 0; i < list.entries.size(); ++i) {
     if (core::cancel_requested()) break;
     const core::InputEntry& entry = list.entries[i];
-    const bool converted = run_guarded([&] { return core::convert_file(entry.path, entry.format, options); });
+    const auto converted = run_guarded([&] { return core::convert_file(entry.path, entry.format, options); });
     if (core::is_pdf_format(entry.format)) tlib::except::refresh_module_table();
-    report_file(counts, i, converted);
+    report_file(counts, i, entry.path, converted);
   }
   return counts;
 }
@@ -99,6 +104,15 @@ core::ConvOptions headless_options(const core::Settings& settings, std::string f
   options.out_folder.clear();
   options.force_magick = false;
   return options;
+}
+
+std::string failure_line(const std::filesystem::path& path, const core::ConvError& error) {
+  const std::string name = path.string();
+  std::string_view reason = error.reason;
+  // Reasons from file operations often start with the path already.
+  if (reason.size() > name.size() + 2 && reason.starts_with(name) && reason.substr(name.size(), 2) == ": ")
+    reason.remove_prefix(name.size() + 2);
+  return core::one_line(name + ": " + std::string(reason));
 }
 
 bool is_plain_format_name(std::string_view format) {
@@ -167,7 +181,7 @@ int run_headless(const std::optional<std::string>& format) {
   // would put them outside their folders, so such a run fails every file instead.
   Counts counts;
   if (!is_plain_format_name(*format))
-    counts = fail_each(total);
+    counts = fail_each(list);
   else if (total != 0 && core::is_pdf_format(*format))
     counts = assemble_all(list, options);
   else

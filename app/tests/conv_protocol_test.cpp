@@ -95,6 +95,37 @@ TEST_F(ConvProtocol, FailedFileGetsFailAndTheRunGoesOn) {
   EXPECT_EQ(new_files(src(), {good, fake}).size(), 1u);
 }
 
+// Standard output keeps its protocol; each failed file gets one line on standard error naming
+// the file and saying why.
+TEST_F(ConvProtocol, FailedFilesTellWhyOnStandardError) {
+  const auto good = make_photo(src() / "good.png");
+  const auto fake = src() / "fake.jpg";
+  qv::test::write_bytes(fake, std::string("plain text, no picture here\n"));
+  const auto whole = make_photo(src() / "whole.png", "200x150");
+  auto bytes = qv::test::read_bytes(whole);
+  bytes.resize(bytes.size() / 2);
+  const auto cut = src() / "cut\rshort.png";  // a control character in the name must not break the line
+  qv::test::write_bytes(cut, bytes);
+  fs::remove(whole);
+  const auto r = run_conv({"/conv", "WEBP"}, path_lines({fake, good}) + "\n", box.options());
+  EXPECT_EQ(r.lines, (Lines{"TOTAL 2", "FAIL 0", "OK 1", "DONE 1 1 0"}));
+  std::vector<std::string> err_lines;
+  for (std::size_t at = 0, lf; (lf = r.err.find('\n', at)) != std::string::npos; at = lf + 1)
+    err_lines.push_back(r.err.substr(at, lf - at));
+  ASSERT_EQ(err_lines.size(), 1u) << r.err;
+  EXPECT_TRUE(err_lines[0].starts_with(fake.string() + ": ")) << err_lines[0];
+  EXPECT_GT(err_lines[0].size(), fake.string().size() + 4) << err_lines[0];
+
+  ChildProgram child({"/conv", "PNG"}, box.options());
+  child.write_input(cut.string() + "\n\n");
+  EXPECT_EQ(child.read_until_done(), (Lines{"TOTAL 1", "FAIL 0", "DONE 0 1 0"}));
+  child.wait();
+  const std::string err = child.stderr_text();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(err.starts_with(src().string() + "/cut short.png: ")) << err;
+  EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+}
+
 TEST_F(ConvProtocol, FormatThatIsNoPlainNameFailsEveryFile) {
   const auto a = make_photo(src() / "a.png");
   fs::create_directories(src() / "deep");

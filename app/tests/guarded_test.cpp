@@ -13,11 +13,16 @@ namespace {
 namespace te = tlib::except;
 
 TEST(Guarded, AbortsAndExceptionsCountAsFailures) {
-  EXPECT_TRUE(app::run_guarded([] { return true; }));
-  EXPECT_FALSE(app::run_guarded([] { return false; }));
-  EXPECT_FALSE(app::run_guarded([]() -> bool { te::fatal_abort("decoder gave up"); }));
-  EXPECT_FALSE(app::run_guarded([]() -> bool { throw std::bad_alloc(); }));
-  EXPECT_FALSE(app::run_guarded([]() -> bool { throw 7; }));
+  using Result = core::ConvResult<>;
+  EXPECT_TRUE(app::run_guarded([] { return Result{}; }));
+  const auto plain = app::run_guarded([] { return Result(core::conv_failure("bad pixels")); });
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error().reason, "bad pixels");
+  const auto aborted = app::run_guarded([]() -> Result { te::fatal_abort("decoder gave up"); });
+  ASSERT_FALSE(aborted);
+  EXPECT_NE(aborted.error().reason.find("decoder gave up"), std::string::npos) << aborted.error().reason;
+  EXPECT_FALSE(app::run_guarded([]() -> Result { throw std::bad_alloc(); }));
+  EXPECT_FALSE(app::run_guarded([]() -> Result { throw 7; }));
   EXPECT_FALSE(te::in_guarded_region());
 }
 
@@ -26,7 +31,7 @@ TEST(Guarded, CallRunsInsideTheRegionAndRestoresTheOuterFlag) {
   te::set_in_guarded_region(true);
   app::run_guarded([&] {
     inside = te::in_guarded_region();
-    return true;
+    return core::ConvResult<>{};
   });
   EXPECT_TRUE(inside);
   EXPECT_TRUE(te::in_guarded_region());

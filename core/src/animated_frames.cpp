@@ -1,7 +1,4 @@
 // The frame pipeline of the animated branch: pulls, limits, profile conversion, cancel, resize.
-#include <fstream>
-#include <iterator>
-
 #include "core/animated_output.hpp"
 #include "core/conv_options.hpp"
 #include "core/resize.hpp"
@@ -42,17 +39,17 @@ FrameSource FrameSource::animation(std::unique_ptr<FrameIterator> frames, std::u
   return s;
 }
 
-ImageResult<std::optional<Frame>> convert_frames(FrameSource& source, const ResizeRequest& resize) {
-  Frame frame;
+ImageResult<std::optional<OutputFrame>> convert_frames(FrameSource& source, const ResizeRequest& resize) {
+  OutputFrame frame;
   if (source.still_image) {
     DecodedImage image = std::move(*source.still_image);
     source.still_image.reset();
-    frame = Frame{std::move(image.pixels), image.width, image.height, 0, 0};
+    frame = OutputFrame{RgbaBuffer{std::move(image.pixels), image.width, image.height}, 0, 0};
   } else {
-    if (!source.frames) return std::optional<Frame>{};
+    if (!source.frames) return std::optional<OutputFrame>{};
     std::optional<FrameItem> item = source.frames->next();
-    if (!item) return std::optional<Frame>{};
-    ImageResult<Frame> pulled = std::unexpected(ImageError::decoding("프레임"));
+    if (!item) return std::optional<OutputFrame>{};
+    ImageResult<OutputFrame> pulled = std::unexpected(ImageError::decoding("프레임"));
     if (*item) {
       AnimationFrame& f = **item;
       const std::uint64_t den = f.delay_denominator ? f.delay_denominator : 1;
@@ -62,7 +59,8 @@ ImageResult<std::optional<Frame>> convert_frames(FrameSource& source, const Resi
         pulled = std::unexpected(ImageError::limits(f.width, f.height));
       } else {
         if (source.convert_icc) convert_icc_to_srgb(f.pixels, *source.convert_icc);
-        pulled = Frame{std::move(f.pixels), f.width, f.height, ns / 1'000'000'000, std::uint32_t(ns % 1'000'000'000)};
+        pulled = OutputFrame{RgbaBuffer{std::move(f.pixels), f.width, f.height}, ns / 1'000'000'000,
+                             std::uint32_t(ns % 1'000'000'000)};
       }
     } else {
       pulled = std::unexpected(item->error());
@@ -74,10 +72,11 @@ ImageResult<std::optional<Frame>> convert_frames(FrameSource& source, const Resi
   if (source.still_image || !source.frames) {
     if (cancel_requested()) return std::unexpected(ImageError::encoding("취소"));
   }
-  if (auto r = resize_pixels(frame.pixels, frame.width, frame.height, resize.mode, resize.size, resize.percent); !r) {
+  RgbaBuffer& b = frame.buffer;
+  if (auto r = resize_pixels(b.pixels, b.width, b.height, resize.mode, resize.size, resize.percent); !r) {
     return std::unexpected(r.error());
   }
-  return std::optional<Frame>(std::move(frame));
+  return std::optional<OutputFrame>(std::move(frame));
 }
 
 }  // namespace core

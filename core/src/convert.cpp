@@ -16,11 +16,12 @@ using namespace tlib::image;
 
 namespace {
 
-bool write_file(const fs::path& path, const Bytes& bytes) {
+ConvResult<> write_file(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  return static_cast<bool>(out);
+  if (!out) return conv_failure(path.string() + ": cannot write the staged result");
+  return {};
 }
 
 bool retry_with_magick(const ImageError& error) {
@@ -44,32 +45,34 @@ std::optional<EncodeFormat> builtin_encode_format(std::string_view format, std::
   return EncodeFormat::make(tag, static_cast<std::uint8_t>(std::clamp(quality, 1, 100)));
 }
 
-bool convert_file(const fs::path& source, std::string_view source_format, const ConvOptions& options) {
-  if (source.empty() || source_format.empty()) return false;
+ConvResult<> convert_file(const fs::path& source, std::string_view source_format, const ConvOptions& options) {
+  if (source.empty()) return conv_failure("no file given");
+  if (source_format.empty()) return conv_failure("not an image file this program knows");
   if (is_pdf_format(options.format)) return convert_to_single_pdf(source, source_format, options);
-  if (!ensure_output_folder(source, options)) return false;
+  if (auto folder = ensure_output_folder(source, options); !folder) return folder;
   if (is_pdf_format(source_format)) return render_pdf_pages(source, options);
   return convert_image(build_output_path(source, options), source, source_format, options, 0);
 }
 
-bool convert_image(const fs::path& output, const fs::path& source, std::string_view source_format,
-                   const ConvOptions& options, std::int32_t percent) {
+ConvResult<> convert_image(const fs::path& output, const fs::path& source, std::string_view source_format,
+                           const ConvOptions& options, std::int32_t percent) {
   const auto format = options.force_magick ? std::nullopt : builtin_encode_format(options.format, options.quality);
   WorkDir work;
-  if (!work) return false;
+  if (!work) return conv_failure("cannot create a work folder in the temporary folder");
   if (!format) return convert_with_magick(output, source, source_format, options, percent, work.path());
 
   auto encoded = convert_builtin(source, source_format, *format, options, percent);
   if (!encoded) {
-    if (!retry_with_magick(encoded.error())) return false;
+    if (!retry_with_magick(encoded.error())) return conv_failure(encoded.error());
     const auto png = magick_decode_png(source, work.path());
-    if (!png) return false;
+    // ImageMagick's complaint says less than our own decoder's.
+    if (!png) return conv_failure(encoded.error());
     encoded = convert_builtin(*png, "PNG", *format, options, percent);
-    if (!encoded) return false;
+    if (!encoded) return conv_failure(encoded.error());
   }
   const fs::path stage = work.path() / ("stage." + utf8::ascii_lower(options.format));
-  if (cancel_requested()) return false;
-  if (!write_file(stage, *encoded)) return false;
+  if (cancel_requested()) return cancelled_failure();
+  if (auto written = write_file(stage, *encoded); !written) return written;
   return commit_output(stage, output);
 }
 

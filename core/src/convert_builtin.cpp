@@ -1,12 +1,6 @@
-// The built-in path: image layer decode, resize, image layer encode. Still images only for now:
-// the animated writers need the frame iterators the image layer does not offer yet.
-#include <fcntl.h>
-#include <unistd.h>
-
+// The built-in path: image layer decode, resize, image layer encode, all from one read of the
+// source; animated sources keep their frames on the animation-capable targets.
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
 
 #include "core/animated_output.hpp"
 #include "core/convert.hpp"
@@ -23,7 +17,6 @@ namespace {
 
 constexpr std::uint64_t DECODE_MAX_PIXELS = 0x10000000;
 constexpr std::uint32_t DECODE_MAX_SIDE = 0x8000;
-constexpr std::size_t KIND_SNIFF_BYTES = 4096;
 constexpr std::uint8_t HINT_TGA = static_cast<std::uint8_t>(ImageKind::Tga);
 constexpr std::uint8_t HINT_RAW = static_cast<std::uint8_t>(ImageKind::Raw);
 constexpr std::uint8_t HINT_DETECT = 0xFF;
@@ -42,27 +35,6 @@ std::uint8_t format_hint(const fs::path& source, std::string_view source_format)
   if (name == "TGA" || (name == "CUR" && ext == "TGA")) return HINT_TGA;
   if (name == "RAW") return HINT_RAW;
   return HINT_DETECT;
-}
-
-ImageResult<Bytes> read_leading_bytes(const fs::path& source, std::size_t limit) {
-  const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(ImageError::io(std::strerror(errno)));
-  Bytes head(limit);
-  std::size_t got = 0;
-  while (got < limit) {
-    const ssize_t n = read(fd, head.data() + got, limit - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return std::unexpected(ImageError::io(std::strerror(err)));
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  head.resize(got);
-  return head;
 }
 
 // The decoder's reduction aliases; the Lanczos pass after it hides that only while it still
@@ -111,21 +83,20 @@ ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view sour
                                    const ConvOptions& options, std::int32_t percent) {
   const DecodeOptions decode = decode_options_for(source, source_format, options.resize_mode, options.resize_size, true);
   const EncodeTag tag = format.tag();
+  const auto bytes = read_image_file(source, decode);
+  if (!bytes) return std::unexpected(bytes.error());
 
   if (is_animation_target(tag)) {
     // These targets look at the content first: an input of no known kind is refused here.
-    auto head = read_leading_bytes(source, KIND_SNIFF_BYTES);
-    if (!head) return std::unexpected(head.error());
     const auto kind = decode.format_hint != HINT_DETECT ? static_cast<ImageKind>(decode.format_hint)
-                                                         : detect_format(*head);
+                                                         : detect_format(*bytes);
     if (kind == ImageKind::Unknown) return std::unexpected(ImageError::unsupported("알 수 없는 형식"));
-    if (source_is_animated(source, kind)) {
-      return convert_animated(source, kind, format, decode.keep_icc, decode.max_pixels, decode.max_side,
-                              ResizeRequest{options.resize_mode, options.resize_size, percent});
-    }
+    if (auto animated = convert_if_animated(*bytes, kind, format, decode.keep_icc, decode.max_pixels, decode.max_side,
+                                            ResizeRequest{options.resize_mode, options.resize_size, percent}))
+      return std::move(*animated);
   }
 
-  auto image = load_image(source, decode);
+  auto image = decode_file_bytes(*bytes, decode);
   if (!image) return std::unexpected(image.error());
   if (auto r = resize_image(*image, options.resize_mode, options.resize_size, percent); !r)
     return std::unexpected(r.error());

@@ -16,10 +16,16 @@ bool file_exists(const fs::path& p) {
   return fs::is_regular_file(p, ec) && !ec;
 }
 
-bool run_magick(const std::vector<std::string>& args, const fs::path& work_dir, const fs::path& expected) {
+ConvResult<> expect_output(ConvResult<> run, const fs::path& tool, const fs::path& expected) {
+  if (!run) return run;
+  if (!file_exists(expected)) return conv_failure(tool.filename().string() + " wrote no output");
+  return {};
+}
+
+ConvResult<> run_magick(const std::vector<std::string>& args, const fs::path& work_dir, const fs::path& expected) {
   const auto tool = magick_tool();
-  if (!tool) return false;
-  return run_tool(*tool, args, work_dir).ok() && file_exists(expected);
+  if (!tool) return conv_failure("ImageMagick is not installed (no magick or convert program)");
+  return expect_output(run_tool(*tool, args, work_dir), *tool, expected);
 }
 
 bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -29,25 +35,25 @@ bool is_one_of(std::string_view name, std::initializer_list<std::string_view> na
   return false;
 }
 
-bool jpeg_through_cjpeg(const fs::path& output, std::vector<std::string> args, const ConvOptions& options,
-                        const fs::path& work_dir) {
+ConvResult<> jpeg_through_cjpeg(const fs::path& output, std::vector<std::string> args, const ConvOptions& options,
+                                const fs::path& work_dir) {
   const fs::path bmp = work_dir / "stage.bmp";
   const fs::path jpg = work_dir / "stage.jpg";
   args.insert(args.end(), {"-colorspace", "sRGB", "-compress", "none", "BMP3:" + escape_percent(bmp.string())});
-  if (!run_magick(args, work_dir, bmp)) return false;
+  if (auto staged = run_magick(args, work_dir, bmp); !staged) return staged;
   const auto cjpeg = cjpeg_tool();
-  if (!cjpeg) return false;
+  if (!cjpeg) return conv_failure("cjpeg is not installed");
   // cjpeg takes its paths as they are; both lie in our own work folder.
   const std::vector<std::string> cjpeg_args = {"-quality", std::to_string(options.quality), "-outfile", jpg.string(),
                                                bmp.string()};
-  if (!run_tool(*cjpeg, cjpeg_args, work_dir).ok() || !file_exists(jpg)) return false;
+  if (auto encoded = expect_output(run_tool(*cjpeg, cjpeg_args, work_dir), *cjpeg, jpg); !encoded) return encoded;
   return commit_output(jpg, output);
 }
 
 }  // namespace
 
-bool convert_with_magick(const fs::path& output, const fs::path& source, std::string_view source_format,
-                         const ConvOptions& options, std::int32_t percent, const fs::path& work_dir) {
+ConvResult<> convert_with_magick(const fs::path& output, const fs::path& source, std::string_view source_format,
+                                 const ConvOptions& options, std::int32_t percent, const fs::path& work_dir) {
   std::vector<std::string> args = magick_args(source, source_format, options, percent);
   if (utf8::iequals_ascii(options.format, "JPG")) return jpeg_through_cjpeg(output, std::move(args), options, work_dir);
 
@@ -66,23 +72,23 @@ bool convert_with_magick(const fs::path& output, const fs::path& source, std::st
   // ImageMagick picks the output format from the staging file's extension.
   const fs::path stage = work_dir / ("stage." + utf8::ascii_lower(options.format));
   args.push_back(escape_percent(stage.string()));
-  if (!run_magick(args, work_dir, stage)) return false;
+  if (auto staged = run_magick(args, work_dir, stage); !staged) return staged;
   return commit_output(stage, output);
 }
 
-std::optional<fs::path> magick_decode_png(const fs::path& source, const fs::path& work_dir) {
+ConvResult<fs::path> magick_decode_png(const fs::path& source, const fs::path& work_dir) {
   std::error_code ec;
   fs::path input = fs::absolute(source, ec);
   if (ec) input = source;
   const fs::path png = work_dir / "decoded.png";
   const std::vector<std::string> args = {escape_percent(input.string()) + "[0]", "-auto-orient",
                                          "PNG:" + escape_percent(png.string())};
-  if (!run_magick(args, work_dir, png)) return std::nullopt;
+  if (auto decoded = run_magick(args, work_dir, png); !decoded) return std::unexpected(decoded.error());
   return png;
 }
 
-bool magick_page_image(const fs::path& output_png, const fs::path& source, std::string_view source_format,
-                       const ConvOptions& options, const fs::path& work_dir) {
+ConvResult<> magick_page_image(const fs::path& output_png, const fs::path& source, std::string_view source_format,
+                               const ConvOptions& options, const fs::path& work_dir) {
   std::vector<std::string> args = magick_args(source, source_format, options, 0);
   args.insert(args.end(), {"-background", "white", "-alpha", "remove", "-alpha", "off",
                            "PNG:" + escape_percent(output_png.string())});

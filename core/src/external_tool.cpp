@@ -13,16 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool write_policy(const fs::path& work_dir) {
+ConvResult<> write_policy(const fs::path& work_dir) {
   std::error_code ec;
   const fs::path dir = magick_config_dir(work_dir);
   fs::create_directories(dir, ec);
-  if (ec) return false;
+  if (ec) return conv_failure(dir.string() + ": " + ec.message());
   std::ofstream out(dir / "policy.xml", std::ios::binary | std::ios::trunc);
   const std::string_view text = magick_policy_xml();
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  return static_cast<bool>(out);
+  if (!out) return conv_failure((dir / "policy.xml").string() + ": cannot write");
+  return {};
 }
 
 }  // namespace
@@ -46,15 +47,22 @@ std::optional<fs::path> magick_tool() {
 
 std::optional<fs::path> cjpeg_tool() { return vendor_tool_path("cjpeg"); }
 
-ToolResult run_tool(const fs::path& tool, const std::vector<std::string>& args, const fs::path& work_dir) {
-  if (!write_policy(work_dir)) return {};
+ConvResult<> run_tool(const fs::path& tool, const std::vector<std::string>& args, const fs::path& work_dir) {
+  if (auto written = write_policy(work_dir); !written) return written;
   platform::ProcessOptions options;
   options.working_dir = work_dir;
   options.env = {{"MAGICK_CONFIGURE_PATH", magick_config_dir(work_dir).string()},
                  {"MAGICK_TEMPORARY_PATH", work_dir.string()},
                  {"MAGICK_TMPDIR", work_dir.string()}};
   const auto r = platform::run_process(tool, args, options, [] { return cancel_requested(); });
-  return {r.finished, r.exit_code};
+  if (!r) {
+    if (r.error().code == std::errc::operation_canceled) return cancelled_failure();
+    return conv_failure(r.error());
+  }
+  if (r->ok()) return {};
+  std::string reason = tool.filename().string() + " ended with status " + std::to_string(r->exit_code);
+  if (!r->last_stderr_line.empty()) reason += ": " + r->last_stderr_line;
+  return conv_failure(std::move(reason));
 }
 
 std::string escape_percent(std::string_view text) {

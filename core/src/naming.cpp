@@ -55,11 +55,13 @@ fs::path output_folder_for(const fs::path& source, const ConvOptions& options) {
   return folder;
 }
 
-bool ensure_output_folder(const fs::path& source, const ConvOptions& options) {
-  if (!options.out_folder.empty() || options.subfolder.empty()) return true;
+ConvResult<> ensure_output_folder(const fs::path& source, const ConvOptions& options) {
+  if (!options.out_folder.empty() || options.subfolder.empty()) return {};
   std::error_code ec;
-  fs::create_directories(output_folder_for(source, options), ec);
-  return !ec;
+  const fs::path folder = output_folder_for(source, options);
+  fs::create_directories(folder, ec);
+  if (ec) return conv_failure(folder.string() + ": cannot create the folder: " + ec.message());
+  return {};
 }
 
 std::string output_base_name(const fs::path& source, const ConvOptions& options, const fs::path& folder,

@@ -35,20 +35,26 @@ ImageResult<DecodedImage> decode_for_page(const fs::path& source, std::string_vi
   return retry;
 }
 
-bool import_pdf(PdfDocument& document, const fs::path& pdf) {
+ConvResult<> import_pdf(PdfDocument& document, const fs::path& pdf) {
   auto source = open_pdf_document(pdf);
-  if (!source) return false;
-  if (source->page_count() <= 0) return false;
-  return document.import_pages(source->handle());
+  if (!source) return conv_failure(pdf_error_text(source.error()));
+  if (source->page_count() <= 0) return conv_failure("the PDF has no pages");
+  if (!document.import_pages(source->handle())) return conv_failure("cannot import the PDF's pages");
+  return {};
+}
+
+ConvResult<> page_added(bool added) {
+  if (!added) return conv_failure("cannot add the page to the PDF");
+  return {};
 }
 
 }  // namespace
 
-bool add_pdf_page(const PdfiumLibrary&, PdfDocument& document, const fs::path& source, std::string_view source_format,
-                  const ConvOptions& options, const fs::path& work_dir) {
+ConvResult<> add_pdf_page(const PdfiumLibrary&, PdfDocument& document, const fs::path& source,
+                          std::string_view source_format, const ConvOptions& options, const fs::path& work_dir) {
   auto image = decode_for_page(source, source_format, options, work_dir);
-  if (!image) return false;
-  if (!resize_image(*image, options.resize_mode, options.resize_size, 0)) return false;
+  if (!image) return conv_failure(image.error());
+  if (auto r = resize_image(*image, options.resize_mode, options.resize_size, 0); !r) return conv_failure(r.error());
   flatten_alpha_on_white(image->pixels);
 
   const double dpi_x = image->dpi ? image->dpi->x : POINTS_PER_INCH;
@@ -62,8 +68,8 @@ bool add_pdf_page(const PdfiumLibrary&, PdfDocument& document, const fs::path& s
     const auto quality = static_cast<std::uint8_t>(std::max(options.quality, 1));
     RgbaBuffer buffer{std::move(image->pixels), image->width, image->height};
     const auto jpeg = encode_image(buffer, EncodeFormat::make(EncodeTag::Jpeg, quality), EncodeOptions{});
-    if (!jpeg) return false;
-    return document.add_image_page(PdfJpeg{*jpeg}, width_pt, height_pt);
+    if (!jpeg) return conv_failure(jpeg.error());
+    return page_added(document.add_image_page(PdfJpeg{*jpeg}, width_pt, height_pt));
   }
   Bytes rgb(static_cast<std::size_t>(image->width) * image->height * 3);
   const Bytes& rgba = image->pixels;
@@ -72,50 +78,54 @@ bool add_pdf_page(const PdfiumLibrary&, PdfDocument& document, const fs::path& s
     rgb[o + 1] = rgba[i + 1];
     rgb[o + 2] = rgba[i + 2];
   }
-  return document.add_image_page(PdfRawRgb{rgb, w, h}, width_pt, height_pt);
+  return page_added(document.add_image_page(PdfRawRgb{rgb, w, h}, width_pt, height_pt));
 }
 
-bool assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options,
-                  const std::function<void(std::size_t)>& before_input) {
-  if (inputs.empty()) return false;
+ConvResult<> assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& options,
+                          const std::function<void(std::size_t)>& before_input) {
+  if (inputs.empty()) return conv_failure("no file given");
   const fs::path& first = inputs.front().path;
-  if (!ensure_output_folder(first, options)) return false;
+  if (auto folder = ensure_output_folder(first, options); !folder) return folder;
   WorkDir work;
-  if (!work) return false;
+  if (!work) return conv_failure("cannot create a work folder in the temporary folder");
   const PdfiumLibrary* lib = load_pdfium();
-  if (!lib) return false;
+  if (!lib) return conv_failure("PDF support is not installed (vendor/libpdfium.so)");
   auto document = PdfDocument::create(*lib);
-  if (!document) return false;
+  if (!document) return conv_failure(pdf_error_text(document.error()));
 
   for (std::size_t j = 0; j < inputs.size(); ++j) {
-    if (cancel_requested()) return false;
+    if (cancel_requested()) return cancelled_failure();
     if (before_input) before_input(j);
     const PdfInput& input = inputs[j];
+    // Which input of several failed matters to the user.
+    const auto named = [&](ConvError e) { return conv_failure(input.path.string() + ": " + e.reason); };
     if (is_pdf_format(input.format)) {
-      if (!import_pdf(*document, input.path)) return false;
+      if (auto imported = import_pdf(*document, input.path); !imported) return named(imported.error());
       continue;
     }
     if (options.force_magick) {
       // ImageMagick draws the page image (the system policy keeps its PDF writer off); PDFium
       // places it like any other page. It is already resized.
       const fs::path png = work.path() / ("stage-" + zero_padded(j + 1, 3) + ".png");
-      if (!magick_page_image(png, input.path, input.format, options, work.path())) return false;
+      if (auto drawn = magick_page_image(png, input.path, input.format, options, work.path()); !drawn)
+        return named(drawn.error());
       ConvOptions as_is = options;
       as_is.resize_mode = 0;
-      const bool added = add_pdf_page(*lib, *document, png, "PNG", as_is, work.path());
+      const auto added = add_pdf_page(*lib, *document, png, "PNG", as_is, work.path());
       remove_quietly(png);
-      if (!added) return false;
+      if (!added) return named(added.error());
       continue;
     }
-    if (!add_pdf_page(*lib, *document, input.path, input.format, options, work.path())) return false;
+    if (auto added = add_pdf_page(*lib, *document, input.path, input.format, options, work.path()); !added)
+      return named(added.error());
   }
-  if (cancel_requested()) return false;
+  if (cancel_requested()) return cancelled_failure();
   const fs::path stage = work.path() / "stage.pdf";
-  if (!document->save_to_file(stage)) return false;
+  if (!document->save_to_file(stage)) return conv_failure("cannot save the PDF document");
   return commit_output(stage, build_output_path(first, options));
 }
 
-bool convert_to_single_pdf(const fs::path& source, std::string_view source_format, const ConvOptions& options) {
+ConvResult<> convert_to_single_pdf(const fs::path& source, std::string_view source_format, const ConvOptions& options) {
   const PdfInput input{source, std::string(source_format)};
   return assemble_pdf(std::span(&input, 1), options);
 }

@@ -39,4 +39,9 @@ std::expected<PdfDocument, PdfError> open_pdf_document(const fs::path& path) {
   return PdfDocument::adopt(*lib, handle);
 }
 
+std::string pdf_error_text(const PdfError& error) {
+  if (error.kind == PdfError::Kind::NeedsPassword) return "the PDF is protected by a password";
+  return "PDF: " + error.text;
+}
+
 }  // namespace core

@@ -142,33 +142,38 @@ std::array<std::uint8_t, 54> write_bmp_header(std::uint32_t width, std::uint32_t
   return h;
 }
 
-bool render_pdf_pages(const fs::path& source, const ConvOptions& options) {
+ConvResult<> render_pdf_pages(const fs::path& source, const ConvOptions& options) {
   WorkDir work;
-  if (!work) return false;
+  if (!work) return conv_failure("cannot create a work folder in the temporary folder");
   auto doc = open_pdf_document(source);
-  if (!doc) return false;
+  if (!doc) return conv_failure(pdf_error_text(doc.error()));
   const int pages = doc->page_count();
-  if (pages <= 0) return false;
+  if (pages <= 0) return conv_failure("the PDF has no pages");
 
   const fs::path folder = output_folder_for(source, options);
   // The base is checked against the first page's name, so a Sequence number is taken once per PDF.
   const std::string base = output_base_name(source, options, folder, "-001");
-  bool result = true;
+  // Every page is tried; the first failure is the one reported.
+  ConvResult<> result;
+  const auto page_failed = [&](int i, const std::string& why) {
+    if (result) result = conv_failure("page " + std::to_string(i + 1) + ": " + why);
+  };
   for (int i = 0; i < pages; ++i) {
-    if (cancel_requested()) return false;
+    if (cancel_requested()) return cancelled_failure();
     const std::string number = zero_padded(static_cast<std::uint64_t>(i) + 1, 3);
     const fs::path bmp = work.path() / ("stage-" + number + ".bmp");
     std::int32_t percent = 0;
     if (!stage_page(*doc, i, options, bmp, percent)) {
-      result = false;
+      page_failed(i, "cannot render the page");
       continue;
     }
     if (cancel_requested()) {
-      result = false;
+      if (result) result = cancelled_failure();
       continue;
     }
     const fs::path output = unique_output_path(folder, base + "-" + number, options.format);
-    if (!convert_image(output, bmp, "BMP", options, percent)) result = false;
+    if (auto converted = convert_image(output, bmp, "BMP", options, percent); !converted)
+      page_failed(i, converted.error().reason);
     std::error_code ec;
     fs::remove(bmp, ec);  // one staged page at a time, not the whole document
   }

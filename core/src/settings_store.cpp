@@ -123,8 +123,8 @@ void set_setting(Settings& settings, std::string key, SettingValue value) {
   if (fs::is_symlink(target, ec))
     if (fs::path real = fs::canonical(target, ec); !ec) target = std::move(real);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  if (auto err = platform::write_file_atomic(target, settings_text(settings.entries), before_rename_hook()))
-    log_line("cannot write the settings file " + settings.path->string() + ": " + err.message());
+  if (auto written = platform::write_file_atomic(target, settings_text(settings.entries), before_rename_hook()); !written)
+    log_line("cannot write the settings file: " + written.error().message);
 }
 
 }  // namespace core

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <system_error>
 
@@ -18,6 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int COMMIT_ATTEMPTS = 3;
+// Names tried when other runs keep taking the one we chose.
+constexpr int NAME_TAKEN_ATTEMPTS = 1000;
 constexpr std::time_t STALE_AFTER_SECONDS = 86400;
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -37,19 +41,55 @@ void remove_work_dir(const fs::path& dir) {
 
 std::optional<std::string> guid_string() { return platform::new_guid_text(); }
 
-bool commit_output(const fs::path& finished, const fs::path& final_path) {
-  const fs::path folder = final_path.parent_path();
-  for (int attempt = 0; attempt < COMMIT_ATTEMPTS; ++attempt) {
-    const auto guid = guid_string();
-    if (!guid) return false;
-    const fs::path temp = folder / (std::string(TEMP_COPY_PREFIX) + *guid + std::string(TEMP_COPY_SUFFIX));
-    if (platform::copy_file_exclusive(finished, temp)) continue;
-    if (!platform::rename_no_replace(temp, final_path)) return true;
-    std::error_code ec;
-    fs::remove(temp, ec);
-    return false;
+fs::path next_numbered_name(const fs::path& taken) {
+  const std::string stem = taken.stem().native();
+  std::string base = stem;
+  std::uint64_t n = 1;
+  // "name (k)": the series goes on from k.
+  if (stem.size() > 4 && stem.back() == ')') {
+    const std::size_t open = stem.rfind(" (");
+    if (open != std::string::npos && open + 2 < stem.size() - 1) {
+      const std::string_view digits(stem.data() + open + 2, stem.size() - 1 - (open + 2));
+      std::uint64_t k = 0;
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+      if (ec == std::errc() && end == digits.data() + digits.size() && digits.front() != '0' && k < UINT64_MAX) {
+        base = stem.substr(0, open);
+        n = k + 1;
+      }
+    }
   }
-  return false;
+  return taken.parent_path() / (base + " (" + std::to_string(n) + ")" + taken.extension().native());
+}
+
+ConvResult<> commit_output(const fs::path& finished, const fs::path& final_path) {
+  const fs::path folder = final_path.parent_path();
+  fs::path temp;
+  for (int attempt = 0; attempt < COMMIT_ATTEMPTS && temp.empty(); ++attempt) {
+    const auto guid = guid_string();
+    if (!guid) return conv_failure("no random source for a temporary name");
+    fs::path candidate = folder / (std::string(TEMP_COPY_PREFIX) + *guid + std::string(TEMP_COPY_SUFFIX));
+    auto copied = platform::copy_file_exclusive(finished, candidate);
+    if (copied) temp = std::move(candidate);
+    else if (copied.error().code != std::errc::file_exists) return conv_failure(copied.error());
+  }
+  if (temp.empty()) return conv_failure(folder.string() + ": no free temporary name");
+  fs::path target = final_path;
+  for (int taken = 0; taken < NAME_TAKEN_ATTEMPTS; ++taken) {
+    auto renamed = platform::rename_no_replace(temp, target);
+    if (renamed) return {};
+    if (renamed.error().code != std::errc::file_exists) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      return conv_failure(renamed.error());
+    }
+    // Another run committed under this name after ours was chosen.
+    std::error_code ec;
+    do target = next_numbered_name(target);
+    while (fs::symlink_status(target, ec).type() != fs::file_type::not_found && ++taken < NAME_TAKEN_ATTEMPTS);
+  }
+  std::error_code ec;
+  fs::remove(temp, ec);
+  return conv_failure(final_path.string() + ": every nearby name is taken");
 }
 
 bool is_temp_copy_name(std::string_view name) {

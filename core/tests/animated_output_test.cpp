@@ -1,5 +1,5 @@
 // The animated branch of the built-in path: animated inputs to animated GIF and WebP with their
-// frame counts and delays (checked with webpinfo and gifsicle), and the writers' edge rules.
+// frame counts and delays (checked with webpinfo and gifsicle), and the frame pipeline's rules.
 #include <gtest/gtest.h>
 
 #include "../../tlib-image/tests/frames_test_support.hpp"
@@ -31,23 +31,6 @@ fs::path make_gif(const qv::test::TempDir& dir) {
   must_run({"convert", "-delay", "20", "-size", "30x20", "xc:red", "-delay", "45", "xc:blue", "-delay", "70",
             "xc:lime", "-loop", "0", gif.string()});
   return gif;
-}
-
-Frame solid(std::uint32_t w, std::uint32_t h, std::uint8_t alpha, std::uint64_t seconds = 0, std::uint32_t ns = 100'000'000) {
-  Frame f;
-  f.width = w, f.height = h, f.seconds = seconds, f.nanoseconds = ns;
-  f.pixels.assign(std::size_t{w} * h * 4, 0);
-  for (std::size_t i = 0; i < f.pixels.size(); i += 4) f.pixels[i] = 200, f.pixels[i + 3] = alpha;
-  return f;
-}
-
-FramePull pull_of(std::vector<Frame> frames) {
-  auto shared = std::make_shared<std::vector<Frame>>(std::move(frames));
-  auto index = std::make_shared<std::size_t>(0);
-  return [shared, index]() -> ImageResult<std::optional<Frame>> {
-    if (*index >= shared->size()) return std::optional<Frame>{};
-    return std::optional<Frame>((*shared)[(*index)++]);
-  };
 }
 
 TEST(AnimatedOutput, GifToWebpAndGifKeepsFramesAndDelays) {
@@ -110,37 +93,12 @@ TEST(AnimatedOutput, ApngBecomesAnimatedWebpAndSingleFrameStaysStill) {
   EXPECT_EQ(count(must_run({"webpinfo", (dir / "one.webp").string()}), "ANMF"), 0u);
 }
 
-TEST(AnimatedOutput, WebpWriterRules) {
-  auto r = write_animated_webp(pull_of({solid(64, 48, 255), solid(32, 20, 255)}), true, 80, std::nullopt);
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().tag, ImageError::Tag::Encoding);
-  EXPECT_EQ(r.error().message, "프레임 크기 32x20 ≠ 64x48");
-
-  r = write_animated_webp(pull_of({solid(20000, 100, 255), solid(20000, 100, 255)}), true, 80, std::nullopt);
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().tag, ImageError::Tag::Limits);
-  EXPECT_EQ(r.error().width, 20000u);
-  EXPECT_EQ(r.error().height, 100u);
-
-  // Delays that pass 2^31 - 1 ms saturate; the encoder either takes the file or fails it cleanly.
-  r = write_animated_webp(pull_of({solid(8, 8, 255, 2'000'000), solid(8, 8, 255, 2'000'000), solid(8, 8, 128, 5)}),
-                          false, 75, std::nullopt);
-  if (!r) {
-    EXPECT_EQ(r.error().tag, ImageError::Tag::Encoding);
-  }
-}
-
-TEST(AnimatedOutput, GifAlphaThresholdAndCancel) {
+// The frame pipeline checks cancel and the limits on every frame.
+TEST(AnimatedOutput, FramePipelineCancelAndLimits) {
   qv::test::TempDir dir;
-  auto gif = write_animated_gif(pull_of({solid(4, 4, 127), solid(4, 4, 128)}), std::nullopt);
-  ASSERT_TRUE(gif.has_value()) << gif.error().to_string();
-  const fs::path file = dir / "a.gif";
-  qv::test::write_bytes(file, *gif);
-  const std::string alpha = must_run({"convert", file.string(), "-coalesce", "-format", "%[fx:maxima.a] ", "info:"});
-  EXPECT_EQ(alpha, "0 1 ");
-
   const fs::path in = make_gif(dir);
-  auto frames = open_animation(ImageKind::Gif, qv::test::read_bytes(in));
+  const Bytes bytes = qv::test::read_bytes(in);
+  auto frames = open_animation(ImageKind::Gif, bytes);
   ASSERT_TRUE(frames);
   FrameSource source = FrameSource::animation(std::move(frames), 0x10000000, 0x8000, std::nullopt);
   ASSERT_TRUE(convert_frames(source, {}).has_value());
@@ -151,7 +109,7 @@ TEST(AnimatedOutput, GifAlphaThresholdAndCancel) {
   EXPECT_EQ(cancelled.error().message, "취소");
 
   // A frame over the side limit becomes the Encoding "too large" text.
-  frames = open_animation(ImageKind::Gif, qv::test::read_bytes(in));
+  frames = open_animation(ImageKind::Gif, bytes);
   FrameSource small = FrameSource::animation(std::move(frames), 0x10000000, 16, std::nullopt);
   auto big = convert_frames(small, {});
   ASSERT_FALSE(big.has_value());

@@ -139,8 +139,10 @@ TEST_F(ConvertTest, ExistingTargetIsNeverChanged) {
   const fs::path target = dir / "taken.png";
   qv::test::write_bytes(target, std::string("precious bytes"));
   const auto before = qv::test::read_bytes(target);
-  EXPECT_FALSE(core::convert_image(target, src, "PNG", options("PNG"), 0));
+  // The name was taken after it was chosen: the result goes to the next free one.
+  EXPECT_TRUE(core::convert_image(target, src, "PNG", options("PNG"), 0));
   EXPECT_EQ(qv::test::read_bytes(target), before);
+  EXPECT_TRUE(fs::exists(dir / "taken (1).png"));
   EXPECT_FALSE(any_temp_copy(dir.path()));
   EXPECT_EQ(entries_in(work_root()), 0u);
 }
@@ -153,13 +155,13 @@ TEST_F(ConvertTest, ReadOnlyDestinationLeavesNothing) {
   chmod((dir / "ro").c_str(), 0555);
   core::ConvOptions o = options("PNG");
   o.out_folder = dir / "ro";
-  EXPECT_FALSE(core_test::run_unprivileged([&] { return core::convert_file(src, "PNG", o); }));
+  EXPECT_FALSE(core_test::run_unprivileged([&] { return core::convert_file(src, "PNG", o).has_value(); }));
   EXPECT_EQ(entries_in(dir / "ro"), 0u);
   // The same caller converts fine into a folder it may write to.
   fs::create_directory(dir / "rw");
   chmod((dir / "rw").c_str(), 0777);
   o.out_folder = dir / "rw";
-  EXPECT_TRUE(core_test::run_unprivileged([&] { return core::convert_file(src, "PNG", o); }));
+  EXPECT_TRUE(core_test::run_unprivileged([&] { return core::convert_file(src, "PNG", o).has_value(); }));
   EXPECT_EQ(entries_in(dir / "rw"), 1u);
 }
 

@@ -186,7 +186,7 @@ TEST(ExternalToolConvert, CancelEndsTheToolAndLeavesNothing) {
     core::CANCEL_REQUESTED.store(1);
   });
   const auto started = std::chrono::steady_clock::now();
-  const bool ok = core::convert_file(dir / "src" / "in.png", "PNG", options_for("BMP"));
+  const bool ok = core::convert_file(dir / "src" / "in.png", "PNG", options_for("BMP")).has_value();
   const auto stopped = std::chrono::steady_clock::now();
   stop.join();
   core::CANCEL_REQUESTED.store(0);

@@ -49,7 +49,7 @@ TEST(WorkDir, GuidText) {
 TEST(Commit, MovesFileIntoPlace) {
   qv::test::TempDir dir;
   write_bytes(dir / "stage", std::string("data"));
-  EXPECT_TRUE(core::commit_output(dir / "stage", dir / "out" / "x.png") == false);  // no such folder
+  EXPECT_FALSE(core::commit_output(dir / "stage", dir / "out" / "x.png"));  // no such folder
   fs::create_directory(dir / "out");
   EXPECT_TRUE(core::commit_output(dir / "stage", dir / "out" / "x.png"));
   EXPECT_EQ(read_text(dir / "out" / "x.png"), "data");
@@ -57,14 +57,28 @@ TEST(Commit, MovesFileIntoPlace) {
   EXPECT_TRUE(fs::exists(dir / "stage"));  // the staged file is left for the work folder removal
 }
 
-TEST(Commit, NeverReplacesAndLeavesNoCopy) {
+// Another run took the chosen name between naming and commit: the next free name is taken.
+TEST(Commit, NeverReplacesAndMovesOnToTheNextName) {
   qv::test::TempDir dir;
   write_bytes(dir / "stage", std::string("new"));
   fs::create_directory(dir / "out");
   write_bytes(dir / "out" / "x.png", std::string("precious"));
-  EXPECT_FALSE(core::commit_output(dir / "stage", dir / "out" / "x.png"));
+  write_bytes(dir / "out" / "x (1).png", std::string("also taken"));
+  EXPECT_TRUE(core::commit_output(dir / "stage", dir / "out" / "x.png"));
   EXPECT_EQ(read_text(dir / "out" / "x.png"), "precious");
-  EXPECT_EQ(entries_in(dir / "out"), 1u);
+  EXPECT_EQ(read_text(dir / "out" / "x (1).png"), "also taken");
+  EXPECT_EQ(read_text(dir / "out" / "x (2).png"), "new");
+  EXPECT_EQ(entries_in(dir / "out"), 3u);
+}
+
+TEST(Commit, NextNumberedName) {
+  const std::pair<fs::path, fs::path> cases[] = {
+      {"/d/a.png", "/d/a (1).png"},         {"/d/a (1).png", "/d/a (2).png"},
+      {"/d/a (9).png", "/d/a (10).png"},    {"/d/a (x).png", "/d/a (x) (1).png"},
+      {"/d/a (01).png", "/d/a (01) (1).png"}, {"/d/(3).png", "/d/(3) (1).png"},
+      {"/d/img-001.webp", "/d/img-001 (1).webp"},
+  };
+  for (const auto& [taken, next] : cases) EXPECT_EQ(core::next_numbered_name(taken), next) << taken;
 }
 
 TEST(Commit, ReadOnlyFolderFailsCleanly) {
@@ -74,13 +88,13 @@ TEST(Commit, ReadOnlyFolderFailsCleanly) {
   chmod((dir / "stage").c_str(), 0644);
   chmod(dir.path().c_str(), 0755);
   chmod((dir / "ro").c_str(), 0555);
-  const bool ok = core_test::run_unprivileged([&] { return core::commit_output(dir / "stage", dir / "ro" / "x.png"); });
+  const bool ok = core_test::run_unprivileged([&] { return core::commit_output(dir / "stage", dir / "ro" / "x.png").has_value(); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(entries_in(dir / "ro"), 0u);
   // The same caller succeeds where it may write, so the failure above is the folder's doing.
   fs::create_directory(dir / "rw");
   chmod((dir / "rw").c_str(), 0777);
-  EXPECT_TRUE(core_test::run_unprivileged([&] { return core::commit_output(dir / "stage", dir / "rw" / "x.png"); }));
+  EXPECT_TRUE(core_test::run_unprivileged([&] { return core::commit_output(dir / "stage", dir / "rw" / "x.png").has_value(); }));
 }
 
 TEST(TempNames, Shape) {

@@ -31,8 +31,8 @@ std::error_code write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-std::error_code write_file_atomic(const std::filesystem::path& path, std::string_view data,
-                                  const std::function<void()>& before_rename) {
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view data,
+                               const std::function<void()>& before_rename) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of string "+".
   std::string name = ".";
@@ -42,7 +42,7 @@ std::error_code write_file_atomic(const std::filesystem::path& path, std::string
   name += ".tmp";
   const std::filesystem::path tmp = dir / name;
   const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return last_error();
+  if (fd < 0) return std::unexpected(errno_at(tmp, "create"));
   std::error_code err = write_all(fd, data);
   struct stat old {};
   if (!err && stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
@@ -53,7 +53,7 @@ std::error_code write_file_atomic(const std::filesystem::path& path, std::string
   if (!err && rename(tmp.c_str(), path.c_str()) != 0) err = last_error();
   if (err) {
     unlink(tmp.c_str());
-    return err;
+    return std::unexpected(error_at(path, err, "write"));
   }
   const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

@@ -55,23 +55,24 @@ std::error_code copy_contents(int in, int out) {
 
 }  // namespace
 
-std::error_code copy_file_exclusive(const std::filesystem::path& from, const std::filesystem::path& to) {
+Result<void> copy_file_exclusive(const std::filesystem::path& from, const std::filesystem::path& to) {
   Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return last_error();
+  if (in.get() < 0) return std::unexpected(errno_at(from, "open"));
   Fd out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-  if (out.get() < 0) return last_error();
+  if (out.get() < 0) return std::unexpected(errno_at(to, "create"));
   std::error_code err = copy_contents(in.get(), out.get());
   if (!err && fsync(out.get()) != 0) err = last_error();
   if (close(out.release()) != 0 && !err) err = last_error();
-  if (err) unlink(to.c_str());
-  return err;
+  if (!err) return {};
+  unlink(to.c_str());
+  return std::unexpected(error_at(to, err, "write"));
 }
 
-std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+Result<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return last_error();
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return std::unexpected(errno_at(to, "rename"));
   // No RENAME_NOREPLACE here: a hard link fails on an existing name just the same.
-  if (link(from.c_str(), to.c_str()) != 0) return last_error();
+  if (link(from.c_str(), to.c_str()) != 0) return std::unexpected(errno_at(to, "link"));
   unlink(from.c_str());
   return {};
 }

@@ -24,11 +24,11 @@ std::filesystem::path temp_base() {
 
 }  // namespace
 
-std::error_code ensure_private_dir(const std::filesystem::path& dir) {
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return last_error();
+Result<void> ensure_private_dir(const std::filesystem::path& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno_at(dir, "create"));
   // Open without following a link so that the checks and the chmod apply to the folder itself.
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return last_error();
+  if (fd < 0) return std::unexpected(errno_at(dir, "open"));
   struct stat st {};
   std::error_code err;
   if (fstat(fd, &st) != 0) {
@@ -39,24 +39,25 @@ std::error_code ensure_private_dir(const std::filesystem::path& dir) {
     err = last_error();
   }
   close(fd);
-  return err;
+  if (err) return std::unexpected(error_at(dir, err, "private folder"));
+  return {};
 }
 
-std::expected<std::filesystem::path, std::error_code> user_temp_root() {
+Result<std::filesystem::path> user_temp_root() {
   const std::filesystem::path root = temp_base() / ("Quorvantix-" + std::to_string(geteuid()));
-  if (auto err = ensure_private_dir(root)) return std::unexpected(err);
+  if (auto made = ensure_private_dir(root); !made) return std::unexpected(made.error());
   return root;
 }
 
-std::expected<std::filesystem::path, std::error_code> make_private_temp_dir() {
+Result<std::filesystem::path> make_private_temp_dir() {
   auto root = user_temp_root();
   if (!root) return std::unexpected(root.error());
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::filesystem::path dir = *root / new_guid_text();
     if (mkdir(dir.c_str(), 0700) == 0) return dir;
-    if (errno != EEXIST) return std::unexpected(last_error());
+    if (errno != EEXIST) return std::unexpected(errno_at(dir, "create"));
   }
-  return std::unexpected(std::make_error_code(std::errc::file_exists));
+  return std::unexpected(error_at(*root, std::make_error_code(std::errc::file_exists), "new work folder"));
 }
 
 }  // namespace platform

@@ -20,10 +20,7 @@ namespace fs = std::filesystem;
 constexpr off_t MAX_HIVE_FILE_SIZE = 16 * 1024 * 1024;
 
 RegistryError error_at(const fs::path& p, int err, std::string_view what = {}) {
-  std::string msg = p.string() + ": ";
-  if (!what.empty()) msg += std::string(what) + ": ";
-  msg += std::strerror(err);
-  return RegistryError{std::error_code(err, std::generic_category()), std::move(msg)};
+  return platform::error_at(p, std::error_code(err, std::generic_category()), what);
 }
 
 std::string env(const char* name) {
@@ -138,8 +135,7 @@ Result<void> modify_hive(const std::function<bool(Hive&)>& change) {
   auto hive = load(file);
   if (!hive) return std::unexpected(std::move(hive.error()));
   if (!change(*hive)) return {};
-  if (const std::error_code ec = write_file_atomic(file, format_hive(*hive)))
-    return std::unexpected(error_at(file, ec.value()));
+  if (auto written = write_file_atomic(file, format_hive(*hive)); !written) return std::unexpected(written.error());
   chmod(file.c_str(), 0600);  // a first write gets the umask's mode
   return {};
 }

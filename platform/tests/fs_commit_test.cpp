@@ -2,6 +2,7 @@
 #include "platform/fs_atomic.hpp"
 #include "platform/fs_exe.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,7 +23,7 @@ TEST(CopyExclusive, CopiesIntoNewFile) {
   std::string big(300000, 'a');
   big[12345] = 'z';
   write_bytes(dir / "src", big);
-  EXPECT_FALSE(platform::copy_file_exclusive(dir / "src", dir / "dst"));
+  EXPECT_TRUE(platform::copy_file_exclusive(dir / "src", dir / "dst"));
   EXPECT_EQ(read_text(dir / "dst"), big);
 }
 
@@ -30,16 +31,19 @@ TEST(CopyExclusive, NeverTouchesExistingOrFollowsLinks) {
   qv::test::TempDir dir;
   write_bytes(dir / "src", std::string("new"));
   write_bytes(dir / "dst", std::string("old"));
-  EXPECT_EQ(platform::copy_file_exclusive(dir / "src", dir / "dst"), std::errc::file_exists);
+  const auto refused = platform::copy_file_exclusive(dir / "src", dir / "dst");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, std::errc::file_exists);
+  EXPECT_THAT(refused.error().message, testing::HasSubstr((dir / "dst").string()));
   EXPECT_EQ(read_text(dir / "dst"), "old");
   fs::create_symlink(dir / "target", dir / "link");
-  EXPECT_TRUE(platform::copy_file_exclusive(dir / "src", dir / "link"));
+  EXPECT_FALSE(platform::copy_file_exclusive(dir / "src", dir / "link"));
   EXPECT_FALSE(fs::exists(dir / "target"));
 }
 
 TEST(CopyExclusive, MissingSourceLeavesNothing) {
   qv::test::TempDir dir;
-  EXPECT_TRUE(platform::copy_file_exclusive(dir / "nope", dir / "dst"));
+  EXPECT_FALSE(platform::copy_file_exclusive(dir / "nope", dir / "dst"));
   EXPECT_FALSE(fs::exists(dir / "dst"));
 }
 
@@ -47,10 +51,12 @@ TEST(RenameNoReplace, MovesOrRefuses) {
   qv::test::TempDir dir;
   write_bytes(dir / "a", std::string("A"));
   write_bytes(dir / "b", std::string("B"));
-  EXPECT_EQ(platform::rename_no_replace(dir / "a", dir / "b"), std::errc::file_exists);
+  const auto refused = platform::rename_no_replace(dir / "a", dir / "b");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, std::errc::file_exists);
   EXPECT_EQ(read_text(dir / "b"), "B");
   EXPECT_TRUE(fs::exists(dir / "a"));
-  EXPECT_FALSE(platform::rename_no_replace(dir / "a", dir / "c"));
+  EXPECT_TRUE(platform::rename_no_replace(dir / "a", dir / "c"));
   EXPECT_EQ(read_text(dir / "c"), "A");
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
@@ -59,7 +65,7 @@ TEST(WriteFileAtomic, ReplacesAndKeepsMode) {
   qv::test::TempDir dir;
   write_bytes(dir / "f", std::string("old"));
   chmod((dir / "f").c_str(), 0600);
-  EXPECT_FALSE(platform::write_file_atomic(dir / "f", "new"));
+  EXPECT_TRUE(platform::write_file_atomic(dir / "f", "new"));
   EXPECT_EQ(read_text(dir / "f"), "new");
   struct stat st {};
   ASSERT_EQ(stat((dir / "f").c_str(), &st), 0);

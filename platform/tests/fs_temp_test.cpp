@@ -30,7 +30,7 @@ class TempRootTest : public ::testing::Test {
 
 TEST_F(TempRootTest, CreatesPrivateRoot) {
   auto root = platform::user_temp_root();
-  ASSERT_TRUE(root) << root.error().message();
+  ASSERT_TRUE(root) << root.error().message;
   EXPECT_EQ(*root, expected_root());
   struct stat st {};
   ASSERT_EQ(lstat(root->c_str(), &st), 0);

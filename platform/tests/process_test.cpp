@@ -1,6 +1,10 @@
 // Child processes: exit codes, argument vector, environment, working folder, cancellation of
 // the whole process group.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,23 +29,69 @@ using platform::test::read_number;
 TEST(Process, ExitCodesAndStartFailure) {
   struct Case {
     std::vector<std::string> args;
-    bool finished;
     std::uint32_t code;
+    std::string last_stderr_line;
   } cases[] = {
-      {{"-c", "exit 0"}, true, 0},
-      {{"-c", "exit 3"}, true, 3},
-      {{"-c", "kill -TERM $$"}, true, 128 + 15},
+      {{"-c", "exit 0"}, 0, ""},
+      {{"-c", "echo first >&2; echo 'last words' >&2; echo >&2; exit 3"}, 3, "last words"},
+      {{"-c", "kill -TERM $$"}, 128 + 15, ""},
   };
   for (const auto& c : cases) {
     const auto r = run_process(SH, c.args);
-    EXPECT_EQ(r.finished, c.finished) << c.args[1];
-    EXPECT_EQ(r.exit_code, c.code) << c.args[1];
+    ASSERT_TRUE(r) << c.args[1];
+    EXPECT_EQ(r->exit_code, c.code) << c.args[1];
+    EXPECT_EQ(r->last_stderr_line, c.last_stderr_line) << c.args[1];
   }
   const auto missing = run_process("/no/such/program", {});
-  EXPECT_FALSE(missing.finished);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, std::errc::no_such_file_or_directory);
+  EXPECT_THAT(missing.error().message, testing::HasSubstr("/no/such/program"));
 }
 
-TEST(Process, ArgumentsEnvironmentFolderAndNullStreams) {
+TEST(Process, CapturedOutputAndItsLimit) {
+  platform::ProcessOptions options;
+  options.capture_stdout_max = 1 << 20;
+  const auto r = run_process(SH, {"-c", "head -c 300000 /dev/zero; printf end"}, options);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->stdout_bytes.size(), 300003u);
+  EXPECT_EQ(std::string(r->stdout_bytes.end() - 3, r->stdout_bytes.end()), "end");
+  options.capture_stdout_max = 1000;
+  const auto over = run_process(SH, {"-c", "exec cat /dev/zero"}, options);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().code, std::errc::file_too_large);
+}
+
+TEST(Process, DeadlineKillsTheGroup) {
+  qv::test::TempDir dir;
+  platform::ProcessOptions options;
+  options.working_dir = dir.path();
+  options.deadline = 300ms;
+  const auto r = run_process(SH, {"-c", "echo $$ > pgid; sleep 30 & sleep 30"}, options);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, std::errc::timed_out);
+  EXPECT_TRUE(group_gone_within(read_number(dir / "pgid"), 100ms));
+}
+
+TEST(Process, ChildDiesWithItsParent) {
+  qv::test::TempDir dir;
+  // A middle process starts the child and is then killed the hard way: no cleanup of ours runs.
+  const pid_t middle = fork();
+  ASSERT_GE(middle, 0);
+  if (middle == 0) {
+    platform::ProcessOptions options;
+    options.working_dir = dir.path();
+    (void)run_process(SH, {"-c", "echo $$ > pid.tmp; mv pid.tmp pid; exec sleep 30"}, options);
+    _exit(0);
+  }
+  for (int i = 0; i < 400 && !fs::exists(dir / "pid"); ++i) std::this_thread::sleep_for(5ms);
+  const long child = read_number(dir / "pid");
+  ASSERT_GT(child, 1);
+  kill(middle, SIGKILL);
+  waitpid(middle, nullptr, 0);
+  EXPECT_TRUE(group_gone_within(child, 1s)) << "child " << child << " outlived its parent";
+}
+
+TEST(Process, ArgumentsEnvironmentFolderAndNullInput) {
   qv::test::TempDir dir;
   const std::vector<std::string> odd = {"-leading dash", "50%.png", "with space", "[0]", "quote\"s", ""};
   std::vector<std::string> args = {"-c", "printf '%s\\n' \"$@\" > args; pwd > where; printf '%s' \"$QV_PROBE\" > env; cat > stdin",
@@ -51,8 +101,8 @@ TEST(Process, ArgumentsEnvironmentFolderAndNullStreams) {
   options.working_dir = dir.path();
   options.env = {{"QV_PROBE", "a=b c"}};
   const auto r = run_process(SH, args, options);
-  ASSERT_TRUE(r.finished);
-  EXPECT_EQ(r.exit_code, 0u);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->exit_code, 0u);
   std::string expected;
   for (const auto& a : odd) expected += a + "\n";
   EXPECT_EQ(qv::test::read_text(dir / "args"), expected);
@@ -76,7 +126,8 @@ TEST(Process, CancelKillsTheWholeGroupPromptly) {
   const auto r = run_process(SH, {"-c", "echo $$ > pgid; sleep 30 & sleep 30 & touch ready; wait"}, options,
                              [&] { return stop.load(); });
   trigger.join();
-  EXPECT_FALSE(r.finished);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, std::errc::operation_canceled);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   const long pgid = read_number(dir / "pgid");
   ASSERT_GT(pgid, 1);
@@ -88,8 +139,8 @@ TEST(Process, HelpersLeftBehindAreEndedWithTheChild) {
   platform::ProcessOptions options;
   options.working_dir = dir.path();
   const auto r = run_process(SH, {"-c", "echo $$ > pgid; sleep 30 & exit 0"}, options);
-  ASSERT_TRUE(r.finished);
-  EXPECT_EQ(r.exit_code, 0u);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->exit_code, 0u);
   EXPECT_TRUE(group_gone_within(read_number(dir / "pgid"), 100ms));
 }
 

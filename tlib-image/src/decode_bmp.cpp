@@ -175,7 +175,7 @@ ImageResult<NativeImage> decode_bmp(ByteView f, const DecodeOptions& options) {
   const BmpHeader& h = *header;
   if (auto ok = check_limits(h.width, h.height, options); !ok) return std::unexpected(ok.error());
   const std::uint64_t w = h.width, rows = h.height;
-  if (*checked_mul(w, rows, 4) > DECODER_ALLOC_LIMIT) return std::unexpected(bad("memory limit exceeded"));
+  if (*checked_mul(w, rows, 4) > DECODER_ALLOC_LIMIT) return std::unexpected(alloc_limit_error(w, rows));
 
   NativeImage img;
   img.width = static_cast<std::uint32_t>(w);

@@ -45,7 +45,7 @@ ImageResult<NativeImage> decode_dds(ByteView bytes, const DecodeOptions& options
                       bmask = *read_u32(bytes, 100, false), amask = *read_u32(bytes, 104, false);
   if (caps2 & (DDSCAPS2_CUBEMAP | DDSCAPS2_VOLUME)) return std::unexpected(ImageError::unsupported("DDS cube or volume"));
   if (auto ok = check_limits(width, height, options); !ok) return std::unexpected(ok.error());
-  if (width * height * 4 > DECODER_ALLOC_LIMIT) return std::unexpected(bad("memory limit exceeded"));
+  if (width * height * 4 > DECODER_ALLOC_LIMIT) return std::unexpected(alloc_limit_error(width, height));
 
   NativeImage img;
   img.width = static_cast<std::uint32_t>(width);

@@ -42,7 +42,7 @@ ImageResult<NativeImage> decode_exr(ByteView bytes, const DecodeOptions& options
     if (w64 <= 0 || h64 <= 0) return std::unexpected(ImageError::limits(0, 0));
     const std::uint64_t w = std::uint64_t(w64), h = std::uint64_t(h64);
     if (auto ok = check_limits(w, h, options); !ok) return std::unexpected(ok.error());
-    if (w * h * 24 > DECODER_ALLOC_LIMIT) return std::unexpected(ImageError::decoding("OpenEXR: memory limit exceeded"));
+    if (w * h * 24 > DECODER_ALLOC_LIMIT) return std::unexpected(alloc_limit_error(w, h));
     std::vector<Imf::Rgba> px(w * h);
     // The frame buffer is addressed by data-window coordinates.
     file.setFrameBuffer(px.data() - std::int64_t(dw.min.x) - std::int64_t(dw.min.y) * std::int64_t(w), 1, w);

@@ -120,7 +120,7 @@ ImageResult<NativeImage> decode_hdr(ByteView bytes, const DecodeOptions& options
   if (!res) return std::unexpected(bad("resolution"));
   const std::uint64_t w = res->width, h = res->height;
   if (auto ok = check_limits(w, h, options); !ok) return std::unexpected(ok.error());
-  if (w * h * 16 > DECODER_ALLOC_LIMIT) return std::unexpected(bad("memory limit exceeded"));
+  if (w * h * 16 > DECODER_ALLOC_LIMIT) return std::unexpected(alloc_limit_error(w, h));
 
   std::vector<float> linear;
   Bytes row;

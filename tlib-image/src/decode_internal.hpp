@@ -14,6 +14,11 @@ std::string_view kind_display_name(std::uint8_t kind);
 
 // The general decoders' own allocation ceiling; exceeding it is a decoding error, not Limits.
 inline constexpr std::uint64_t DECODER_ALLOC_LIMIT = 536870912;
+// Over the allocation ceiling is a size refusal like the pixel limits: no other decoder would
+// do better, so nobody should retry.
+inline ImageError alloc_limit_error(std::uint64_t w, std::uint64_t h) {
+  return ImageError::limits(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+}
 
 // Accepts (w, h) when neither side is 0, both fit max_side and w*h (64-bit) fits max_pixels.
 ImageResult<void> check_limits(std::uint64_t w, std::uint64_t h, const DecodeOptions& options);

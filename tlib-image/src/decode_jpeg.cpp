@@ -82,7 +82,7 @@ bool prepare(JpegJob& job, j_decompress_ptr cinfo) {
   const std::uint64_t h = denominator > 1 ? cinfo->output_height : cinfo->image_height;
   const auto native = checked_mul(w, h, static_cast<std::uint64_t>(cinfo->num_components));
   if (!native || *native > DECODER_ALLOC_LIMIT) {
-    job.failure = ImageError::decoding("memory limit exceeded");
+    job.failure = alloc_limit_error(w, h);
     return false;
   }
   if (auto ok = allocate_pixels(job.image.rgba, w * h * 4); !ok) {

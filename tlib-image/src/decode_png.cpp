@@ -64,7 +64,7 @@ bool prepare_canvas(PngJob& job, png_uint_32 w, png_uint_32 h, int channels, int
   }
   const auto native = checked_mul(w, h, std::uint64_t(channels) * (bit_depth == 16 ? 2 : 1));
   if (!native || *native > DECODER_ALLOC_LIMIT) {
-    job.failure = ImageError::decoding("memory limit exceeded");
+    job.failure = alloc_limit_error(w, h);
     return false;
   }
   if (auto ok = allocate_pixels(job.image.rgba, std::uint64_t{w} * h * 4); !ok) {

@@ -14,7 +14,7 @@ ImageResult<NativeImage> decode_qoi(ByteView bytes, const DecodeOptions& options
   const std::uint64_t w = *read_u32(bytes, 4, true), h = *read_u32(bytes, 8, true);
   const std::uint8_t channels = bytes[12];
   if (auto ok = check_limits(w, h, options); !ok) return std::unexpected(ok.error());
-  if (w * h * 4 > DECODER_ALLOC_LIMIT) return std::unexpected(ImageError::decoding("QOI: memory limit exceeded"));
+  if (w * h * 4 > DECODER_ALLOC_LIMIT) return std::unexpected(alloc_limit_error(w, h));
   if (bytes.size() > 0x7FFFFFFF) return std::unexpected(ImageError::decoding("QOI: file too large"));
   qoi_desc desc{};
   void* px = qoi_decode(bytes.data(), static_cast<int>(bytes.size()), &desc, 4);

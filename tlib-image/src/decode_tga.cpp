@@ -28,7 +28,7 @@ ImageResult<NativeImage> decode_tga(ByteView bytes, const DecodeOptions& options
   }
   if (auto ok = check_limits(std::uint64_t(w), std::uint64_t(h), options); !ok) return std::unexpected(ok.error());
   if (std::uint64_t(w) * std::uint64_t(h) * 4 > DECODER_ALLOC_LIMIT) {
-    return std::unexpected(ImageError::decoding("TGA: memory limit exceeded"));
+    return std::unexpected(alloc_limit_error(w, h));
   }
   int dw = 0, dh = 0, dc = 0;
   stbi_uc* px = stbi_load_from_memory(bytes.data(), len, &dw, &dh, &dc, 4);

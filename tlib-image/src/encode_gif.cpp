@@ -105,10 +105,11 @@ ImageResult<void> GifWriter::add(const RgbaBuffer& pixels, std::uint64_t seconds
   }
 
   const std::uint16_t delay = delay_centiseconds(seconds, nanoseconds);
-  if (indexed.transparent || delay > 0) {
+  {
     GraphicsControlBlock gcb{};
-    // A transparent frame clears to the background after it, so earlier frames do not show through.
-    gcb.DisposalMode = indexed.transparent ? DISPOSE_BACKGROUND : DISPOSAL_UNSPECIFIED;
+    // Every frame is a whole canvas, so each one is cleared after it is shown: kept, an opaque
+    // frame would show through the transparent parts of the next.
+    gcb.DisposalMode = DISPOSE_BACKGROUND;
     gcb.UserInputFlag = false;
     gcb.DelayTime = delay;
     gcb.TransparentColor = indexed.transparent ? *indexed.transparent : NO_TRANSPARENT_COLOR;
@@ -121,6 +122,11 @@ ImageResult<void> GifWriter::add(const RgbaBuffer& pixels, std::uint64_t seconds
   if (indexed.palette != s.global_palette) {
     local.reset(make_color_map(indexed.palette));
     if (!local) return s.fail(ImageError::encoding("GIF"));
+  }
+  // giflib 5.2.1 drops the previous frame's local map without freeing it when this one has none.
+  if (!local && s.gif->Image.ColorMap) {
+    GifFreeMapObject(s.gif->Image.ColorMap);
+    s.gif->Image.ColorMap = nullptr;
   }
   if (EGifPutImageDesc(s.gif, 0, 0, static_cast<int>(w), static_cast<int>(h), false, local.get()) == GIF_ERROR) {
     return s.fail(gif_error(s.gif->Error));

@@ -40,5 +40,7 @@ class GifWriter {
 ImageResult<Bytes> encode_gif(std::span<const ImageResult<GifFrame>> frames);
 // The same over frames pulled one at a time until the source returns nothing.
 ImageResult<Bytes> encode_gif(const std::function<std::optional<ImageResult<GifFrame>>()>& next_frame);
+// The same with the block that repeats the animation forever.
+ImageResult<Bytes> encode_gif_animation(const std::function<std::optional<ImageResult<GifFrame>>()>& next_frame);
 
 }  // namespace tlib::image

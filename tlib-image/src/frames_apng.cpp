@@ -23,9 +23,9 @@ struct FrameControl {
 
 class ApngFrames final : public FrameIterator {
  public:
-  ApngFrames(Bytes source, std::vector<PngChunk> header, std::vector<FrameControl> frames, std::uint32_t w,
+  ApngFrames(ByteView source, std::vector<PngChunk> header, std::vector<FrameControl> frames, std::uint32_t w,
              std::uint32_t h)
-      : source_(std::move(source)), header_(std::move(header)), frames_(std::move(frames)), w_(w), h_(h),
+      : source_(source), header_(std::move(header)), frames_(std::move(frames)), w_(w), h_(h),
         canvas_(std::uint64_t{w} * h * 4, 0) {}
 
   std::optional<FrameItem> next() override {
@@ -87,7 +87,7 @@ class ApngFrames final : public FrameIterator {
     return out;
   }
 
-  Bytes source_;
+  ByteView source_;
   std::vector<PngChunk> header_;  // views into source_
   std::vector<FrameControl> frames_;
   std::uint32_t w_, h_;
@@ -98,7 +98,7 @@ class ApngFrames final : public FrameIterator {
 
 }  // namespace
 
-std::unique_ptr<FrameIterator> open_apng_frames(Bytes source) {
+std::unique_ptr<FrameIterator> open_apng_frames(ByteView source) {
   const ByteView b = source;
   if (b.size() < 8 || std::memcmp(b.data(), PNG_SIGNATURE, 8) != 0) return nullptr;
   std::vector<PngChunk> header;
@@ -135,7 +135,7 @@ std::unique_ptr<FrameIterator> open_apng_frames(Bytes source) {
   // The first frame's previous state is the transparent canvas, so "previous" acts as "background".
   if (frames.front().dispose == DISPOSE_PREVIOUS) frames.front().dispose = DISPOSE_BACKGROUND;
   try {
-    return std::make_unique<ApngFrames>(std::move(source), std::move(header), std::move(frames), w, h);
+    return std::make_unique<ApngFrames>(source, std::move(header), std::move(frames), w, h);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

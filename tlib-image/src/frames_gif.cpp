@@ -9,9 +9,9 @@ namespace tlib::image {
 
 namespace {
 
-// Owns the bytes giflib reads through `source`.
+// The bytes giflib reads through `source`.
 struct GifReader {
-  Bytes bytes;
+  ByteView bytes;
   GifSource source;
 };
 
@@ -87,8 +87,8 @@ class GifFrames final : public FrameIterator {
 
 }  // namespace
 
-std::unique_ptr<FrameIterator> open_gif_frames(Bytes source) {
-  auto reader = std::make_unique<GifReader>(GifReader{std::move(source), {}});
+std::unique_ptr<FrameIterator> open_gif_frames(ByteView source) {
+  auto reader = std::make_unique<GifReader>(GifReader{source, {}});
   reader->source.bytes = reader->bytes;
   int err = 0;
   GifFileType* gif = DGifOpen(&reader->source, read_gif_source, &err);

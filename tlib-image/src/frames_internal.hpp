@@ -6,9 +6,9 @@
 
 namespace tlib::image {
 
-std::unique_ptr<FrameIterator> open_gif_frames(Bytes source);
-std::unique_ptr<FrameIterator> open_webp_frames(Bytes source);
-std::unique_ptr<FrameIterator> open_apng_frames(Bytes source);
+std::unique_ptr<FrameIterator> open_gif_frames(ByteView source);
+std::unique_ptr<FrameIterator> open_webp_frames(ByteView source);
+std::unique_ptr<FrameIterator> open_apng_frames(ByteView source);
 
 // Canvas sizes the frame decoders accept: the general decoders' allocation ceiling.
 inline bool frame_canvas_fits(std::uint64_t w, std::uint64_t h) {

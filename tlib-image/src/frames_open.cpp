@@ -1,5 +1,5 @@
 // Opening frame sources by kind, the profile of the single-image decoder, and the animated GIF
-// writer with its infinite-repetition block.
+// file with its infinite-repetition block.
 #include <webp/demux.h>
 #include <zlib.h>
 
@@ -62,12 +62,12 @@ constexpr std::uint8_t LOOP_FOREVER[19] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S',
 
 }  // namespace
 
-std::unique_ptr<FrameIterator> open_animation(ImageKind kind, Bytes source) {
+std::unique_ptr<FrameIterator> open_animation(ImageKind kind, ByteView source) {
   try {
     switch (kind) {
-      case ImageKind::Png: return open_apng_frames(std::move(source));
-      case ImageKind::Gif: return open_gif_frames(std::move(source));
-      case ImageKind::WebP: return open_webp_frames(std::move(source));
+      case ImageKind::Png: return open_apng_frames(source);
+      case ImageKind::Gif: return open_gif_frames(source);
+      case ImageKind::WebP: return open_webp_frames(source);
       default: return nullptr;
     }
   } catch (const std::bad_alloc&) {
@@ -89,13 +89,8 @@ std::optional<Bytes> decoder_icc_profile(ImageKind kind, ByteView source) {
   return std::nullopt;  // GIF carries none that the decoders report
 }
 
-ImageResult<Bytes> encode_gif_animation(const std::function<std::optional<ImageResult<GifAnimationFrame>>()>& next) {
-  auto file = encode_gif([&]() -> std::optional<ImageResult<GifFrame>> {
-    auto item = next();
-    if (!item) return std::nullopt;
-    if (!*item) return ImageResult<GifFrame>(std::unexpected(item->error()));
-    return ImageResult<GifFrame>(GifFrame{std::move((*item)->buffer), (*item)->seconds, (*item)->nanoseconds});
-  });
+ImageResult<Bytes> encode_gif_animation(const std::function<std::optional<ImageResult<GifFrame>>()>& next) {
+  auto file = encode_gif(next);
   if (!file) return file;
   // The block goes right after the logical screen descriptor and its global colour table.
   Bytes& b = *file;

@@ -10,8 +10,8 @@ namespace {
 
 class WebpFrames final : public FrameIterator {
  public:
-  WebpFrames(Bytes source, WebPAnimDecoder* dec, WebPAnimInfo info)
-      : source_(std::move(source)), dec_(dec), info_(info) {}
+  WebpFrames(ByteView source, WebPAnimDecoder* dec, WebPAnimInfo info)
+      : source_(source), dec_(dec), info_(info) {}
   ~WebpFrames() override { WebPAnimDecoderDelete(dec_); }
 
   std::optional<FrameItem> next() override {
@@ -36,7 +36,7 @@ class WebpFrames final : public FrameIterator {
   }
 
  private:
-  Bytes source_;  // the decoder reads from it until it is deleted
+  ByteView source_;  // the decoder reads from it until it is deleted
   WebPAnimDecoder* dec_;
   WebPAnimInfo info_;
   int previous_ = 0;
@@ -46,7 +46,7 @@ class WebpFrames final : public FrameIterator {
 
 }  // namespace
 
-std::unique_ptr<FrameIterator> open_webp_frames(Bytes source) {
+std::unique_ptr<FrameIterator> open_webp_frames(ByteView source) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(source.data(), source.size(), &features) != VP8_STATUS_OK || !features.has_animation) {
     return nullptr;
@@ -63,8 +63,7 @@ std::unique_ptr<FrameIterator> open_webp_frames(Bytes source) {
     WebPAnimDecoderDelete(dec);
     return nullptr;
   }
-  // The decoder keeps pointers into the buffer, which moves with its vector unchanged.
-  return std::make_unique<WebpFrames>(std::move(source), dec, info);
+  return std::make_unique<WebpFrames>(source, dec, info);
 }
 
 }  // namespace tlib::image

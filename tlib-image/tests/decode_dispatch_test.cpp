@@ -108,7 +108,8 @@ TEST(DecodeDispatch, UnreadableFilesAreIoErrors) {
   auto missing = load_image(dir / "nope.png", DecodeOptions{});
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().tag, ImageError::Tag::Io);
-  EXPECT_EQ(missing.error().message, std::error_code(ENOENT, std::system_category()).message());
+  EXPECT_NE(missing.error().message.find(std::error_code(ENOENT, std::system_category()).message()), std::string::npos)
+      << missing.error().message;
   auto folder = load_image(dir.path(), DecodeOptions{});
   ASSERT_FALSE(folder.has_value());
   EXPECT_EQ(folder.error().tag, ImageError::Tag::Io);

@@ -1,5 +1,5 @@
 // Frame sources over animated GIF, WebP and PNG, checked against ImageMagick's coalesced
-// frames and hand-composed canvases; the animated GIF writer's loop block and delays.
+// frames and hand-composed canvases.
 #include <gtest/gtest.h>
 
 #include "frames_test_support.hpp"
@@ -37,7 +37,8 @@ TEST(FramesGif, ComposedFramesMatchImageMagickCoalesce) {
             "(", "-size", "8x4", "xc:blue", "-repage", "+3+2", ")", "-dispose", "Previous", "(", "-size", "5x5",
             "xc:lime", "-repage", "+12+4", ")", "-dispose", "None", "(", "-size", "4x4", "xc:yellow", "-repage",
             "+1+1", ")", gif.string()});
-  auto it = open_animation(ImageKind::Gif, qv::test::read_bytes(gif));
+  const Bytes bytes = qv::test::read_bytes(gif);
+  auto it = open_animation(ImageKind::Gif, bytes);
   ASSERT_TRUE(it);
   const auto items = pull_all(*it);
   ASSERT_EQ(items.size(), 4u);
@@ -65,7 +66,8 @@ TEST(FramesGif, SingleImageAndCorruptSecondFrame) {
   qv::test::TempDir dir;
   const fs::path one = dir / "one.gif", two = dir / "two.gif";
   must_run({"convert", "-size", "16x16", "xc:red", one.string()});
-  auto it = open_animation(ImageKind::Gif, qv::test::read_bytes(one));
+  const Bytes single = qv::test::read_bytes(one);
+  auto it = open_animation(ImageKind::Gif, single);
   ASSERT_TRUE(it);
   EXPECT_EQ(pull_all(*it).size(), 1u);
 
@@ -86,7 +88,8 @@ TEST(FramesWebp, AnimatedFramesAndDelays) {
   frame_png(dir, "a.png", {"-size", "24x12", "xc:red", "-fill", "blue", "-draw", "rectangle 2,2 8,8"});
   frame_png(dir, "b.png", {"-size", "24x12", "xc:#00ff0080"});
   must_run({"img2webp", "-lossless", "-d", "120", a.string(), "-d", "340", b.string(), "-o", webp.string()});
-  auto it = open_animation(ImageKind::WebP, qv::test::read_bytes(webp));
+  const Bytes bytes = qv::test::read_bytes(webp);
+  auto it = open_animation(ImageKind::WebP, bytes);
   ASSERT_TRUE(it);
   const auto items = pull_all(*it);
   ASSERT_EQ(items.size(), 2u);
@@ -97,7 +100,8 @@ TEST(FramesWebp, AnimatedFramesAndDelays) {
   EXPECT_EQ(items[1]->pixels, testing::magick_rgba(b));
 
   must_run({"convert", a.string(), still.string()});
-  EXPECT_FALSE(open_animation(ImageKind::WebP, qv::test::read_bytes(still)));
+  const Bytes still_bytes = qv::test::read_bytes(still);
+  EXPECT_FALSE(open_animation(ImageKind::WebP, still_bytes));
 }
 
 TEST(FramesApng, DisposeAndBlendOnTheCanvas) {
@@ -140,7 +144,8 @@ TEST(FramesApng, DisposeAndBlendOnTheCanvas) {
 
   // Damaged copies never crash the iterator.
   for (std::size_t cut = 40; cut < apng.size(); cut += 23) {
-    auto damaged = open_animation(ImageKind::Png, Bytes(apng.begin(), apng.begin() + std::ptrdiff_t(cut)));
+    const Bytes cut_copy(apng.begin(), apng.begin() + std::ptrdiff_t(cut));
+    auto damaged = open_animation(ImageKind::Png, cut_copy);
     if (damaged) pull_all(*damaged);
   }
 }
@@ -184,26 +189,6 @@ TEST(FramesIcc, ProfileWithoutDecoding) {
   ASSERT_TRUE(icc.has_value());
   EXPECT_EQ(*icc, qv::test::read_bytes("/usr/share/color/icc/sRGB.icc"));
   EXPECT_FALSE(decoder_icc_profile(ImageKind::Png, qv::test::read_bytes(without)).has_value());
-}
-
-TEST(FramesGifWriter, LoopsForeverAndKeepsDelays) {
-  qv::test::TempDir dir;
-  int n = 0;
-  auto gif = encode_gif_animation([&]() -> std::optional<ImageResult<GifAnimationFrame>> {
-    if (n == 3) return std::nullopt;
-    RgbaBuffer b = testing::buffer_of(10, 6, [&](std::uint32_t x, std::uint32_t) {
-      return std::array<std::uint8_t, 4>{std::uint8_t(n * 100), std::uint8_t(x * 20), 50, 255};
-    });
-    return GifAnimationFrame{std::move(b), 0, std::uint32_t(++n * 100'000'000)};
-  });
-  ASSERT_TRUE(gif.has_value()) << gif.error().to_string();
-  const fs::path file = dir / "out.gif";
-  qv::test::write_bytes(file, *gif);
-  const std::string info = must_run({"gifsicle", "--info", file.string()});
-  EXPECT_NE(info.find("3 images"), std::string::npos) << info;
-  EXPECT_NE(info.find("loop forever"), std::string::npos) << info;
-  EXPECT_NE(info.find("delay 0.10s"), std::string::npos) << info;
-  EXPECT_NE(info.find("delay 0.30s"), std::string::npos) << info;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/worker_channel.hpp"
+#include "core/conv_error.hpp"
 #include "core/conv_options.hpp"
 #include "core/input_list.hpp"
 
@@ -51,9 +52,9 @@ inline constexpr std::size_t WORKER_STACK_BYTES = 2 * 1024 * 1024;
 std::expected<void, std::error_code> start_conversion_worker(ConvJob job);
 
 using ProgressSink = std::function<void(const WorkerMsg&)>;
-// One PDF document from all entries in order, named and placed after the first; true when it
-// was saved and committed. Stops (false) when CANCEL_REQUESTED is set. `progress` may be empty.
-bool assemble_one_document(std::span<const JobEntry> entries, const core::ConvOptions& options,
+// One PDF document from all entries in order, named and placed after the first; success when it
+// was saved and committed. Stops (failing) when CANCEL_REQUESTED is set. `progress` may be empty.
+core::ConvResult<> assemble_one_document(std::span<const JobEntry> entries, const core::ConvOptions& options,
                            const ProgressSink& progress);
 
 }  // namespace app

@@ -4,8 +4,11 @@
 
 #include <functional>
 
+#include "core/conv_error.hpp"
+
 namespace app {
 
-bool run_guarded(const std::function<bool()>& call);
+// A contained abort fails with its message as the reason.
+core::ConvResult<> run_guarded(const std::function<core::ConvResult<>()>& call);
 
 }  // namespace app

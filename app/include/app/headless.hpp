@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/std_streams.hpp"
+#include "core/conv_error.hpp"
 #include "core/conv_options.hpp"
 #include "core/input_list.hpp"
 #include "core/settings.hpp"
@@ -31,6 +32,8 @@ void watch_stdin_close(LineReader& reader);
 // A format name the engine can turn into a file extension without leaving the output folder:
 // 1 to 16 ASCII letters and digits.
 bool is_plain_format_name(std::string_view format);
+// The standard-error line for a failed file: its path, then the reason, as one line of UTF-8.
+std::string failure_line(const std::filesystem::path& path, const core::ConvError& error);
 
 // The whole mode; the result is the process's exit code.
 int run_headless(const std::optional<std::string>& format);

@@ -5,22 +5,25 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/conv_error.hpp"
 #include "core/conv_options.hpp"
 #include "tlib_image/image.hpp"
 
 namespace core {
 
-// True only when every output of this input was committed.
-bool convert_file(const std::filesystem::path& source, std::string_view source_format, const ConvOptions& options);
+// Success only when every output of this input was committed; else why not.
+ConvResult<> convert_file(const std::filesystem::path& source, std::string_view source_format,
+                          const ConvOptions& options);
 // `percent` scales after decoding when the resize mode does not apply (PDF pages only).
-bool convert_image(const std::filesystem::path& output, const std::filesystem::path& source,
-                   std::string_view source_format, const ConvOptions& options, std::int32_t percent);
+ConvResult<> convert_image(const std::filesystem::path& output, const std::filesystem::path& source,
+                           std::string_view source_format, const ConvOptions& options, std::int32_t percent);
 bool is_pdf_format(std::string_view format);
 
 // Built-in encoder for an output format name and quality; none: the external tool path.
 std::optional<tlib::image::EncodeFormat> builtin_encode_format(std::string_view format, std::int32_t quality);
 
-// Decode, resize and encode with the image layer; the encoded bytes stay in memory.
+// Decode, resize and encode with the image layer; the source is read once and the encoded bytes
+// stay in memory.
 tlib::image::ImageResult<tlib::image::Bytes> convert_builtin(const std::filesystem::path& source,
                                                              std::string_view source_format,
                                                              tlib::image::EncodeFormat format,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/conv_error.hpp"
 #include "core/conv_options.hpp"
 
 namespace core {
@@ -22,16 +23,11 @@ std::optional<std::filesystem::path> magick_tool();
 // cjpeg: vendor/cjpeg, else cjpeg on PATH.
 std::optional<std::filesystem::path> cjpeg_tool();
 
-struct ToolResult {
-  bool finished = false;  // started and ended on its own
-  std::uint32_t exit_code = 0;
-  bool ok() const { return finished && exit_code == 0; }
-};
-
 // Runs a tool with the work folder as working and temporary folder and our ImageMagick policy
-// (written into the work folder) in force; polls CANCEL_REQUESTED every 50 ms.
-ToolResult run_tool(const std::filesystem::path& tool, const std::vector<std::string>& args,
-                    const std::filesystem::path& work_dir);
+// (written into the work folder) in force; polls CANCEL_REQUESTED every 50 ms. A run that does
+// not end with status 0 fails with the tool's name, its status and its last line of complaint.
+ConvResult<> run_tool(const std::filesystem::path& tool, const std::vector<std::string>& args,
+                      const std::filesystem::path& work_dir);
 
 // Every "%" doubled, so that ImageMagick reads no format escapes in a path.
 std::string escape_percent(std::string_view text);
@@ -45,16 +41,16 @@ std::string_view magick_policy_xml();
 std::filesystem::path magick_config_dir(const std::filesystem::path& work_dir);
 
 // Has ImageMagick write the source's first frame as work_dir/"decoded.png"; none when it cannot.
-std::optional<std::filesystem::path> magick_decode_png(const std::filesystem::path& source,
-                                                       const std::filesystem::path& work_dir);
+ConvResult<std::filesystem::path> magick_decode_png(const std::filesystem::path& source,
+                                                    const std::filesystem::path& work_dir);
 // Converts through ImageMagick (and cjpeg for forced "JPG") into the work folder and commits the
 // result to `output`.
-bool convert_with_magick(const std::filesystem::path& output, const std::filesystem::path& source,
-                         std::string_view source_format, const ConvOptions& options, std::int32_t percent,
-                         const std::filesystem::path& work_dir);
+ConvResult<> convert_with_magick(const std::filesystem::path& output, const std::filesystem::path& source,
+                                 std::string_view source_format, const ConvOptions& options,
+                                 std::int32_t percent, const std::filesystem::path& work_dir);
 // Has ImageMagick write one flattened page image (white under transparent parts) for PDF output.
-bool magick_page_image(const std::filesystem::path& output_png, const std::filesystem::path& source,
-                       std::string_view source_format, const ConvOptions& options,
-                       const std::filesystem::path& work_dir);
+ConvResult<> magick_page_image(const std::filesystem::path& output_png, const std::filesystem::path& source,
+                               std::string_view source_format, const ConvOptions& options,
+                               const std::filesystem::path& work_dir);
 
 }  // namespace core

@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/conv_error.hpp"
 #include "core/conv_options.hpp"
 
 namespace core {
 
 std::filesystem::path output_folder_for(const std::filesystem::path& source, const ConvOptions& options);
-// Creates the sub-folder beside the source when one is asked for; false when that fails.
-bool ensure_output_folder(const std::filesystem::path& source, const ConvOptions& options);
+// Creates the sub-folder beside the source when one is asked for.
+ConvResult<> ensure_output_folder(const std::filesystem::path& source, const ConvOptions& options);
 // `check_suffix` is "" for ordinary outputs ("-001" for the first page of a PDF input).
 std::string output_base_name(const std::filesystem::path& source, const ConvOptions& options,
                              const std::filesystem::path& folder, std::string_view check_suffix);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/conv_error.hpp"
+
 namespace core {
 
 inline constexpr std::string_view TEMP_COPY_PREFIX = "~Quorvantix-";
@@ -33,9 +35,12 @@ class WorkDir {
 std::optional<std::string> guid_string();
 
 // Copies `finished` to "~Quorvantix-{GUID}.tmp" beside `final_path` (exclusive create, up to
-// three GUIDs) and renames that to `final_path` without replacing anything. The temporary copy
-// is removed at once when the rename fails, so nothing is left in the user's folder.
-bool commit_output(const std::filesystem::path& finished, const std::filesystem::path& final_path);
+// three GUIDs) and renames that to `final_path` without replacing anything. When another run
+// took the name meanwhile, the next free " (n)" name is taken instead. The temporary copy is
+// removed at once when the rename fails, so nothing is left in the user's folder.
+ConvResult<> commit_output(const std::filesystem::path& finished, const std::filesystem::path& final_path);
+// The name after `taken` in the " (n)" series: "a.png" -> "a (1).png", "a (1).png" -> "a (2).png".
+std::filesystem::path next_numbered_name(const std::filesystem::path& taken);
 
 // Deletes temporary copies (by their exact name form) older than one day left in `folder` by a crash.
 void cleanup_stale_temp(const std::filesystem::path& folder);

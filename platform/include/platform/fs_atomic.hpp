@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
-#include <system_error>
+
+#include "platform/result.hpp"
 
 namespace platform {
 
@@ -11,7 +12,7 @@ namespace platform {
 // or the new content: a temporary file in the same folder, fsync, rename over, fsync of the
 // folder. An existing file's permission bits are kept. `before_rename` runs after the data is
 // on disk and before the rename (tests use it to stop the process at that point).
-std::error_code write_file_atomic(const std::filesystem::path& path, std::string_view data,
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view data,
                                   const std::function<void()>& before_rename = {});
 
 }  // namespace platform

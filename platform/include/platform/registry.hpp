@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace platform::registry {
 
 // The numbers are the Windows type codes.
@@ -39,12 +41,8 @@ class Value {
   Data data_;
 };
 
-struct RegistryError {
-  std::error_code code;
-  std::string message;  // names the file and the cause
-};
-template <class T>
-using Result = std::expected<T, RegistryError>;
+using RegistryError = PlatformError;
+using platform::Result;
 
 // The whole hive in memory. Key paths are relative to HKEY_CURRENT_USER and use backslashes
 // ("Software\\Tarvonet"); the empty value name is the key's default value.

@@ -26,10 +26,6 @@ bool fits_socket_path(const fs::path& dir) {
   return dir.native().size() + 1 + LONGEST_SOCKET_NAME < sizeof(sockaddr_un{}.sun_path);
 }
 
-std::string error_text(const fs::path& path, const std::error_code& err) {
-  return path.string() + ": " + err.message();
-}
-
 // The pid in "<role>-<pid>.sock", or 0 when the name is not one of `role`'s sockets.
 long pid_of_socket_name(std::string_view name, std::string_view role) {
   if (name.size() <= role.size() + 1 + SOCKET_SUFFIX.size() || !name.starts_with(role) ||
@@ -57,13 +53,13 @@ Result<fs::path> instance_dir() {
   if (runtime && runtime[0] == '/') {
     const fs::path dir = fs::path(runtime) / "quorvantix";
     // An unusable runtime folder is not fatal: the temporary folder still works.
-    if (fits_socket_path(dir) && !ensure_private_dir(dir)) return dir;
+    if (fits_socket_path(dir) && ensure_private_dir(dir)) return dir;
   }
   auto root = user_temp_root();
-  if (!root) return std::unexpected(InstanceError{"per-user temporary folder: " + root.error().message()});
+  if (!root) return std::unexpected(InstanceError{"per-user temporary folder: " + root.error().message});
   const fs::path dir = *root / "instance";
   if (!fits_socket_path(dir)) return std::unexpected(InstanceError{dir.string() + ": too long for a socket path"});
-  if (auto err = ensure_private_dir(dir)) return std::unexpected(InstanceError{error_text(dir, err)});
+  if (auto made = ensure_private_dir(dir); !made) return std::unexpected(InstanceError{made.error().message});
   return dir;
 }
 

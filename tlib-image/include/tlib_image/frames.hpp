@@ -1,5 +1,5 @@
-// Animation frame sources over animated PNG, GIF and WebP inputs, and the animated writers'
-// pieces the engine builds its animated output from.
+// Animation frame sources over animated PNG, GIF and WebP inputs, and the animated GIF and
+// WebP writers fed one frame at a time.
 #pragma once
 
 #include <functional>
@@ -7,8 +7,6 @@
 #include <optional>
 
 #include "tlib_image/image.hpp"
-
-struct WebPAnimEncoder;
 
 namespace tlib::image {
 
@@ -31,26 +29,27 @@ class FrameIterator {
 };
 
 // PNG (only when animated), GIF (always) or WebP (only when animated); nothing otherwise.
-// Opening errors are not reported.
-std::unique_ptr<FrameIterator> open_animation(ImageKind kind, Bytes source);
+// Opening errors are not reported. The iterator reads from `source`, which must outlive it.
+std::unique_ptr<FrameIterator> open_animation(ImageKind kind, ByteView source);
+// A temporary would be gone before the iterator reads it.
+std::unique_ptr<FrameIterator> open_animation(ImageKind kind, Bytes&& source) = delete;
 // The iterator, or Decoding "프레임" when there is none.
 ImageResult<std::unique_ptr<FrameIterator>> decoder_or_frame_error(std::unique_ptr<FrameIterator> frames);
 // The single-image decoder's ICC profile, without decoding pixels; none on any error.
 std::optional<Bytes> decoder_icc_profile(ImageKind kind, ByteView source);
 
-// Animated GIF output: frames at (0, 0) with their delays, infinite repetition.
-struct GifAnimationFrame {
+// One frame of animated output: the whole canvas with its display time.
+struct OutputFrame {
   RgbaBuffer buffer;
   std::uint64_t seconds = 0;
   std::uint32_t nanoseconds = 0;
 };
-// Pulls frames until nothing is returned; the first error item ends the file with that error.
-ImageResult<Bytes> encode_gif_animation(const std::function<std::optional<ImageResult<GifAnimationFrame>>()>& next);
+// One pull: the end (nothing), the next frame, or an error that ends the file with it.
+using OutputFramePull = std::function<ImageResult<std::optional<OutputFrame>>()>;
 
-// Also declared beside the encoders: the buffer check every encoder runs, profile embedding
-// and the animation encoder's error text.
-ImageResult<void> check_buffer_len(const RgbaBuffer& buffer);
-Bytes embed_webp_icc(Bytes webp, ByteView icc, std::uint32_t width, std::uint32_t height, bool alpha);
-ImageError webp_error(WebPAnimEncoder* encoder);
+// An animated GIF or WebP (lossy or lossless, by the format's tag) from the pulled frames,
+// repeating forever. `icc` is the frames' profile: WebP embeds an RGB one, GIF (which carries
+// none) has the frames converted to sRGB through it first.
+ImageResult<Bytes> encode_animation(const OutputFramePull& pull, EncodeFormat format, std::optional<ByteView> icc);
 
 }  // namespace tlib::image

@@ -122,6 +122,14 @@ SourceCompression source_compression(std::uint8_t kind, ByteView bytes);
 
 // Decoding.
 ImageResult<DecodedImage> decode_bytes(ByteView bytes, const DecodeOptions& options);
+// A source file read whole for decoding, opened once: regular files only, and none larger than
+// an image of its kind within the options' pixel limit can be (the kind from the format hint or
+// the leading bytes).
+ImageResult<Bytes> read_image_file(const std::filesystem::path& path, const DecodeOptions& options);
+std::uint64_t source_size_cap(ImageKind kind, const DecodeOptions& options);
+// decode_bytes, with the resolution the file's metadata states.
+ImageResult<DecodedImage> decode_file_bytes(ByteView bytes, const DecodeOptions& options);
+// read_image_file, then decode_file_bytes.
 ImageResult<DecodedImage> load_image(const std::filesystem::path& path, const DecodeOptions& options);
 
 // Colour.
