@@ -35,6 +35,12 @@ bool is_one_of(std::string_view name, std::initializer_list<std::string_view> na
   return false;
 }
 
+// Formats that keep no transparency: left to ImageMagick, transparent parts would turn black.
+bool drops_alpha(std::string_view format) {
+  return is_one_of(format, {"JPG", "JPEG", "JPE", "JFIF", "BMP2", "BMP3", "PPM", "PGM", "PBM", "PNM", "PCX", "XBM",
+                            "WBMP", "EPS", "EPSF", "PS", "FAX", "G3", "G4", "YUV", "RGB", "CMYK"});
+}
+
 ConvResult<> jpeg_through_cjpeg(const fs::path& output, std::vector<std::string> args, const ConvOptions& options,
                                 const fs::path& work_dir) {
   const fs::path bmp = work_dir / "stage.bmp";
@@ -55,6 +61,8 @@ ConvResult<> jpeg_through_cjpeg(const fs::path& output, std::vector<std::string>
 ConvResult<> convert_with_magick(const fs::path& output, const fs::path& source, std::string_view source_format,
                                  const ConvOptions& options, std::int32_t percent, const fs::path& work_dir) {
   std::vector<std::string> args = magick_args(source, source_format, options, percent);
+  // White under transparency, as the built-in JPEG writer does.
+  if (drops_alpha(options.format)) args.insert(args.end(), {"-background", "white", "-alpha", "remove", "-alpha", "off"});
   if (utf8::iequals_ascii(options.format, "JPG")) return jpeg_through_cjpeg(output, std::move(args), options, work_dir);
 
   if (utf8::iequals_ascii(options.format, "WEBP")) {

@@ -106,6 +106,27 @@ TEST(ExternalToolConvert, ForcedJpegGoesThroughCjpegWithTheQuality) {
   EXPECT_EQ(identify(dir / "in.jpg", "%m %w %h %Q"), "JPEG 32 24 85");
 }
 
+// Targets that keep no transparency get white under it, as the built-in JPEG writer gives.
+TEST(ExternalToolConvert, TransparencyBecomesWhiteOnTargetsWithoutAlpha) {
+  if (!have_imagemagick() || !qv::test::have_tool("cjpeg")) GTEST_SKIP() << "ImageMagick or cjpeg missing";
+  qv::test::TempDir dir;
+  ASSERT_TRUE(qv::test::run({"convert", "-size", "16x16", "xc:none", "-fill", "blue", "-draw", "rectangle 0,0 7,15",
+                             "PNG32:" + (dir / "in.png").string()}).ok());
+  struct Case {
+    const char* format;
+    bool forced;
+    const char* output;
+  } cases[] = {{"JPG", true, "in.jpg"}, {"BMP3", false, "in.bmp3"}, {"PPM", false, "in.ppm"}};
+  for (const auto& c : cases) {
+    ConvOptions o = options_for(c.format);
+    o.force_magick = c.forced;
+    ASSERT_TRUE(core::convert_file(dir / "in.png", "PNG", o)) << c.format;
+    // The transparent right half, and the blue left half.
+    EXPECT_EQ(identify(dir / c.output, "%[fx:p{12,8}.r>0.95 && p{12,8}.g>0.95 && p{12,8}.b>0.95]"), "1") << c.format;
+    EXPECT_EQ(identify(dir / c.output, "%[fx:p{3,8}.r<0.1 && p{3,8}.b>0.9]"), "1") << c.format;
+  }
+}
+
 TEST(ExternalToolConvert, AwkwardFileNamesConvert) {
   if (!have_imagemagick()) GTEST_SKIP() << "ImageMagick missing";
   qv::test::TempDir dir;

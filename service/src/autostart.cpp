@@ -87,7 +87,7 @@ bool set_autostart_entry(bool on, const fs::path& program) {
   if (!text) return false;
   fs::create_directories(path->parent_path(), ec);
   if (ec) return false;
-  return !platform::write_file_atomic(*path, *text);
+  return platform::write_file_atomic(*path, *text).has_value();
 }
 
 }  // namespace service

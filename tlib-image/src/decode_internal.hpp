@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -72,6 +73,24 @@ ImageResult<void> apply_orientation(Bytes& rgba, std::uint32_t& width, std::uint
 
 // Returns the profile to keep with the pixels, converting them to sRGB when it is not kept.
 std::optional<Bytes> apply_icc_profile(std::span<std::uint8_t> rgba, std::optional<Bytes> icc, bool keep_icc);
+
+// CMYK rows to sRGB through the file's own CMYK profile (print files are made for one).
+class CmykToSrgb {
+ public:
+  // None unless `icc` is a CMYK profile lcms2 can use. `inverted`: 0 means full ink (Adobe JPEG);
+  // `sixteen`: samples of 16 bits in the machine's order, else 8.
+  static std::unique_ptr<CmykToSrgb> open(ByteView icc, bool inverted, bool sixteen = false);
+  ~CmykToSrgb();
+  CmykToSrgb(const CmykToSrgb&) = delete;
+  CmykToSrgb& operator=(const CmykToSrgb&) = delete;
+  // `n` pixels of 4 samples each into opaque RGBA.
+  void convert(const std::uint8_t* cmyk, std::uint8_t* rgba, std::size_t n) const;
+
+ private:
+  CmykToSrgb() = default;
+  void* context_ = nullptr;
+  void* transform_ = nullptr;
+};
 
 // The system decoder: the caller's prior error stands whenever it cannot read the input.
 ImageResult<DecodedImage> decode_with_wic(ByteView bytes, std::uint8_t kind, const DecodeOptions& options,

@@ -46,6 +46,8 @@ struct JpegJob {
   NativeImage image;
   std::optional<ImageError> failure;
   Bytes cmyk_row;
+  // Held by the job, not the decoding frame: an error longjmps out of that frame.
+  std::unique_ptr<CmykToSrgb> cmyk_profile;
 };
 
 // An eighth is each block's average alone: too coarse for the resize after it to hide.
@@ -156,13 +158,19 @@ bool run_jpeg(ByteView bytes, JpegJob& job, JpegErrors& errors) {
     return false;
   }
 
+  // A CMYK file with its own profile is converted through it; without one, the plain formula.
+  if (cmyk && job.image.icc) {
+    job.cmyk_profile = CmykToSrgb::open(*job.image.icc, true);
+    if (job.cmyk_profile) job.image.icc.reset();
+  }
   jpeg_start_decompress(&cinfo);
   const std::size_t stride = std::size_t{job.image.width} * 4;
   while (cinfo.output_scanline < cinfo.output_height) {
     std::uint8_t* row = job.image.rgba.data() + cinfo.output_scanline * stride;
     JSAMPROW target = cmyk ? job.cmyk_row.data() : row;
     if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
-    if (cmyk) cmyk_to_rgba(job.cmyk_row.data(), row, job.image.width);
+    if (job.cmyk_profile) job.cmyk_profile->convert(job.cmyk_row.data(), row, job.image.width);
+    else if (cmyk) cmyk_to_rgba(job.cmyk_row.data(), row, job.image.width);
   }
   // Trailing garbage after the last scan is no reason to lose the picture.
   jpeg_abort_decompress(&cinfo);

@@ -20,6 +20,16 @@ struct RunnerDeleter {
 
 ImageError jxl_error(const char* what) { return ImageError::decoding(std::string("JPEG XL: ") + what); }
 
+JxlColorEncoding srgb_encoding(bool grey) {
+  JxlColorEncoding e{};
+  e.color_space = grey ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
+  e.white_point = JXL_WHITE_POINT_D65;
+  e.primaries = JXL_PRIMARIES_SRGB;
+  e.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+  e.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
+  return e;
+}
+
 std::string layout_of(const JxlBasicInfo& info) {
   const bool alpha = info.alpha_bits > 0;
   const bool grey = info.num_color_channels == 1;
@@ -62,10 +72,16 @@ ImageResult<DecodedImage> decode_jxl(ByteView bytes, const DecodeOptions& option
         // Grey comes out as grey (and alpha) and is widened below.
         format.num_channels = info.num_color_channels == 1 ? 2 : 4;
       } else if (status == JXL_DEC_COLOR_ENCODING) {
+        // Lossy (XYB) pixels can come in any encoding; left alone the decoder picks linear
+        // light, which 8 bits a channel cannot hold without crushing the shadows.
+        if (!info.uses_original_profile) {
+          const JxlColorEncoding srgb = srgb_encoding(info.num_color_channels == 1);
+          JxlDecoderSetPreferredColorProfile(dec.get(), &srgb);
+        }
         JxlColorEncoding enc{};
         is_srgb = JxlDecoderGetColorAsEncodedProfile(dec.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &enc) ==
                       JXL_DEC_SUCCESS &&
-                  enc.color_space == JXL_COLOR_SPACE_RGB && enc.white_point == JXL_WHITE_POINT_D65 &&
+                  (enc.color_space == JXL_COLOR_SPACE_RGB || enc.color_space == JXL_COLOR_SPACE_GRAY) && enc.white_point == JXL_WHITE_POINT_D65 &&
                   enc.primaries == JXL_PRIMARIES_SRGB && enc.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
         std::size_t size = 0;
         if (JxlDecoderGetICCProfileSize(dec.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==

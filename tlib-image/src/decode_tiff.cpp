@@ -159,6 +159,34 @@ ImageResult<void> read_simple(TIFF* tif, const Layout& l, NativeImage& img, cons
   return {};
 }
 
+// 8- or 16-bit CMYK strips with a CMYK profile; other CMYK files keep libtiff's own conversion.
+std::unique_ptr<CmykToSrgb> cmyk_profile(TIFF* tif, const Layout& l, const std::optional<Bytes>& icc) {
+  std::uint16_t inkset = INKSET_CMYK;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
+  if (!icc || l.photometric != PHOTOMETRIC_SEPARATED || inkset != INKSET_CMYK || (l.bits != 8 && l.bits != 16) || l.spp != 4 ||
+      l.planar != PLANARCONFIG_CONTIG || l.sample_format != SAMPLEFORMAT_UINT || TIFFIsTiled(tif))
+    return nullptr;
+  return CmykToSrgb::open(*icc, false, l.bits == 16);
+}
+
+ImageResult<void> read_cmyk(TIFF* tif, const Layout& l, NativeImage& img, const TiffSource& src,
+                            const CmykToSrgb& profile) {
+  const tmsize_t line = TIFFScanlineSize(tif);
+  if (line <= 0 || std::uint64_t(line) < std::uint64_t{l.w} * 4 * (l.bits / 8)) {
+    return std::unexpected(ImageError::decoding("TIFF: scanline size"));
+  }
+  Bytes row;
+  if (auto ok = allocate_pixels(row, std::uint64_t(line)); !ok) return ok;
+  for (std::uint32_t y = 0; y < l.h; ++y) {
+    if (TIFFReadScanline(tif, row.data(), y, 0) < 0) {
+      return std::unexpected(ImageError::decoding(src.message[0] ? src.message : "TIFF: read error"));
+    }
+    profile.convert(row.data(), img.rgba.data() + std::size_t{y} * l.w * 4, l.w);
+  }
+  img.pixel_format = l.bits == 16 ? "CMYK64" : "CMYK32";
+  return {};
+}
+
 ImageResult<void> read_via_rgba(TIFF* tif, NativeImage& img, const TiffSource& src, std::uint16_t orientation) {
   char emsg[1024] = {};
   TIFFRGBAImage rgba;
@@ -230,7 +258,13 @@ ImageResult<NativeImage> decode_tiff(ByteView bytes, const DecodeOptions& option
   if (auto ok = allocate_pixels(img.rgba, std::uint64_t{l.w} * l.h * 4); !ok) return std::unexpected(ok.error());
   img.width = l.w;
   img.height = l.h;
-  auto read = simple_layout(t.tif, l) ? read_simple(t.tif, l, img, src) : read_via_rgba(t.tif, img, src, orientation);
+  ImageResult<void> read;
+  if (auto cmyk = cmyk_profile(t.tif, l, img.icc)) {
+    read = read_cmyk(t.tif, l, img, src, *cmyk);
+    img.icc.reset();
+  } else {
+    read = simple_layout(t.tif, l) ? read_simple(t.tif, l, img, src) : read_via_rgba(t.tif, img, src, orientation);
+  }
   if (!read) return std::unexpected(read.error());
   return img;
 }

@@ -2,7 +2,9 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "decode_internal.hpp"
 #include "icc_grid.hpp"
@@ -82,6 +84,33 @@ std::optional<Bytes> apply_icc_profile(std::span<std::uint8_t> rgba, std::option
   if (keep_icc && icc_is_rgb_or_gray(*icc)) return icc;
   convert_icc_to_srgb(rgba, *icc);
   return std::nullopt;
+}
+
+std::unique_ptr<CmykToSrgb> CmykToSrgb::open(ByteView icc, bool inverted, bool sixteen) {
+  if (icc.size() < 20 || icc.size() > 0xFFFFFFFFu || std::memcmp(icc.data() + 16, "CMYK", 4) != 0) return nullptr;
+  std::unique_ptr<CmykToSrgb> c(new CmykToSrgb);
+  cmsContext ctx = cmsCreateContext(nullptr, nullptr);
+  if (!ctx) return nullptr;
+  c->context_ = ctx;
+  Profile source{cmsOpenProfileFromMemTHR(ctx, icc.data(), static_cast<cmsUInt32Number>(icc.size()))};
+  Profile srgb{cmsCreate_sRGBProfileTHR(ctx)};
+  if (!source.h || !srgb.h) return nullptr;
+  const cmsUInt32Number input = sixteen ? (inverted ? TYPE_CMYK_16_REV : TYPE_CMYK_16)
+                                         : (inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8);
+  c->transform_ = cmsCreateTransformTHR(ctx, source.h, input, srgb.h, TYPE_RGBA_8, INTENT_PERCEPTUAL, 0);
+  if (!c->transform_) return nullptr;
+  return c;
+}
+
+CmykToSrgb::~CmykToSrgb() {
+  if (transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
+  if (context_) cmsDeleteContext(static_cast<cmsContext>(context_));
+}
+
+void CmykToSrgb::convert(const std::uint8_t* cmyk, std::uint8_t* rgba, std::size_t n) const {
+  // lcms2 leaves the output's alpha byte as it finds it.
+  for (std::size_t i = 0; i < n; ++i) rgba[i * 4 + 3] = 255;
+  cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), cmyk, rgba, static_cast<cmsUInt32Number>(n));
 }
 
 }  // namespace tlib::image

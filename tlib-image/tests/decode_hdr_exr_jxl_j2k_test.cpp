@@ -90,6 +90,21 @@ TEST(DecodeJxl, MatchesDjxl) {
   }
 }
 
+// Lossy JPEG XL of a picture tagged with another RGB space: the decoder must give sRGB at 8 bits,
+// not linear light (which crushes the shadows), matching ImageMagick's profile conversion.
+TEST(DecodeJxl, LossyWithForeignProfileComesOutInSrgb) {
+  qv::test::TempDir dir;
+  const fs::path tagged = dir / "tagged.png", file = dir / "t.jxl";
+  // Shadows only: 8-bit linear light keeps a handful of their levels.
+  must_run({"convert", "-size", "64x48", "gradient:#000000-#302818", "-profile", "/usr/share/color/icc/sRGB.icc",
+            "-profile", "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc", "PNG24:" + tagged.string()});
+  must_run({"cjxl", tagged.string(), file.string(), "-d", "1"});
+  auto img = decode_file(file);
+  ASSERT_TRUE(img.has_value()) << testing::describe(img);
+  const Bytes expected = testing::magick_rgba(tagged, {"-profile", "/usr/share/color/icc/sRGB.icc"});
+  EXPECT_GT(testing::psnr(img->pixels, expected), 45.0);
+}
+
 TEST(DecodeJ2k, MatchesOpjDecompress) {
   qv::test::TempDir dir;
   const fs::path src = make_ramp_png(dir, false), srca = make_ramp_png(dir, true);

@@ -76,6 +76,23 @@ TEST(DecodeJpeg, GreyAndCmyk) {
   EXPECT_LE(max_difference(c->pixels, testing::magick_rgba(cmyk, {"-colorspace", "sRGB"})), 3);
 }
 
+// Print files carry the CMYK profile they were separated with: the colours must come back
+// through it, as ImageMagick's profile conversion brings them back.
+TEST(DecodeJpeg, CmykWithProfileThroughThatProfile) {
+  qv::test::TempDir dir;
+  const std::string srgb = "/usr/share/color/icc/sRGB.icc", cmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+  for (const std::string name : {"p.jpg", "p.tif"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = dir / name;
+    must_run({"convert", "-size", "48x32", "xc:", "-sparse-color", "bilinear",
+              "0,0 red 47,0 yellow 0,31 blue 47,31 #20c0a0", "-profile", srgb, "-profile", cmyk, "-quality", "95",
+              file.string()});
+    auto img = load_image(file, DecodeOptions{});
+    ASSERT_TRUE(img.has_value()) << testing::describe(img);
+    EXPECT_GT(testing::psnr(img->pixels, testing::magick_rgba(file, {"-profile", srgb})), 32.0);
+  }
+}
+
 TEST(DecodeJpeg, DamageAndTruncation) {
   qv::test::TempDir dir;
   const Bytes good = qv::test::read_bytes(make_jpeg(dir, "g.jpg"));

@@ -75,8 +75,8 @@ void write_if_changed(const fs::path& link_or_file, std::string_view content, mo
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) fail(path.parent_path(), "cannot create", ec.value());
-  if (const std::error_code wr = platform::write_file_atomic(path, content))
-    fail(path, "cannot write", wr.value());
+  if (auto written = platform::write_file_atomic(path, content); !written)
+    fail(path, "cannot write", written.error().code.value());
   if (::chmod(path.c_str(), mode) != 0) fail(path, "cannot set the mode of", errno);
 }
 
