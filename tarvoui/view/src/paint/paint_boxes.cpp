@@ -74,8 +74,35 @@ QPen border_pen(const QColor& c, float width, std::uint8_t style) {
   return pen;
 }
 
+// Dashes (two widths long, three for thin borders) or dots (one width across) spread along a
+// side so that it begins and ends with one, the gaps (nominally one width) stretched to fit, as
+// browsers draw them.
+void fitted_dashes(QPainter& p, const QLineF& line, float width, std::uint8_t style, const QColor& colour) {
+  const double length = line.length();
+  if (!(length > 0)) return;
+  const bool dots = style == LINE_DOTTED;
+  const double mark = dots || width < 1 ? width : (width >= 3 ? 2.0 : 3.0) * width;
+  const double nominal_gap = width;
+  const int count = std::max(1, static_cast<int>(std::lround((length + nominal_gap) / (mark + nominal_gap))));
+  const double gap = count > 1 ? (length - count * mark) / (count - 1) : 0;
+  const QPointF unit = (line.p2() - line.p1()) / length;
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  for (int k = 0; k < std::min(count, 4096); ++k) {
+    const QPointF start = line.p1() + unit * (k * (mark + gap));
+    if (dots) {
+      p.drawEllipse(start + unit * (mark / 2), width / 2.0, width / 2.0);
+    } else {
+      const QPointF end = start + unit * std::min(mark, length);
+      const QPointF normal(-unit.y() * width / 2.0, unit.x() * width / 2.0);
+      p.drawPolygon(QPolygonF({start + normal, end + normal, end - normal, start - normal}));
+    }
+  }
+  p.restore();
+}
+
 void set_stops(QGradient& q, const Gradient& g) {
-  q.setInterpolationMode(QGradient::ComponentInterpolation);
   double previous = -1;
   for (int i = 0; i < g.stop_count; ++i) {
     double at = std::clamp(static_cast<double>(g.stops[i].offset), 0.0, 1.0);
@@ -116,7 +143,7 @@ void Painter::draw_border(const BorderItem& b) {
   const bool patterned = b.style == LINE_DASHED || b.style == LINE_DOTTED;
   const bool round = any_radius(b.radii);
   QPainter& pt = p();
-  if (patterned && equal_widths && equal_colours && w[0] > 0) {
+  if (patterned && round && equal_widths && equal_colours && w[0] > 0) {
     pt.strokePath(round ? rounded_rect_path(r, b.radii, w[0] / 2) : box_path(r.adjusted(w[0] / 2, w[0] / 2, -w[0] / 2, -w[0] / 2), b.radii),
                   border_pen(to_qcolor(b.colours[0]), w[0], b.style));
     return;
@@ -124,15 +151,11 @@ void Painter::draw_border(const BorderItem& b) {
   if (patterned) {
     const QLineF lines[4] = {QLineF(r.left(), r.top() + w[0] / 2, r.right(), r.top() + w[0] / 2),
                              QLineF(r.right() - w[1] / 2, r.top(), r.right() - w[1] / 2, r.bottom()),
-                             QLineF(r.left(), r.bottom() - w[2] / 2, r.right(), r.bottom() - w[2] / 2),
-                             QLineF(r.left() + w[3] / 2, r.top(), r.left() + w[3] / 2, r.bottom())};
+                             QLineF(r.right(), r.bottom() - w[2] / 2, r.left(), r.bottom() - w[2] / 2),
+                             QLineF(r.left() + w[3] / 2, r.bottom(), r.left() + w[3] / 2, r.top())};
     for (int i = 0; i < 4; ++i) {
-      if (w[i] > 0 && (b.colours[i] >> 24) != 0) {
-        pt.setPen(border_pen(to_qcolor(b.colours[i]), w[i], b.style));
-        pt.drawLine(lines[i]);
-      }
+      if (w[i] > 0 && (b.colours[i] >> 24) != 0) fitted_dashes(pt, lines[i], w[i], b.style, to_qcolor(b.colours[i]));
     }
-    pt.setPen(Qt::NoPen);
     return;
   }
   // Solid: the exact ring, split by side where the colours differ.

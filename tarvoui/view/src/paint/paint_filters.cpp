@@ -101,7 +101,7 @@ void filter_colour_matrix(const FilterOp& f, float out[4][5]) {
     case F_BRIGHTNESS: scale(v); break;
     case F_CONTRAST: scale(v); bias = 0.5f - 0.5f * v; break;
     case F_INVERT: scale(1 - 2 * v); bias = v; break;
-    case F_OPACITY: scale(v); alpha = v; break;
+    case F_OPACITY: alpha = v; break;  // colours are straight here, so only alpha changes
     case F_GRAYSCALE: {
       const float c = 1 - std::clamp(v, 0.0f, 1.0f);
       const float g[3][3] = {{0.2126f + 0.7874f * c, 0.7152f - 0.7152f * c, 0.0722f - 0.0722f * c},
@@ -139,7 +139,7 @@ void filter_colour_matrix(const FilterOp& f, float out[4][5]) {
   }
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) out[i][j] = m[i][j];
-    out[i][3] = bias;  // times the input alpha, so premultiplied colour stays valid
+    out[i][3] = bias;
     out[i][4] = 0;
   }
   out[3][0] = out[3][1] = out[3][2] = 0;

@@ -72,7 +72,6 @@ QBrush svg_gradient_brush(const SvgGradient& g) {
   QLinearGradient linear(g.geometry[0], g.geometry[1], g.geometry[2], g.geometry[3]);
   QRadialGradient radial(QPointF(g.geometry[0], g.geometry[1]), g.geometry[2], QPointF(g.geometry[3], g.geometry[4]));
   q = g.radial ? static_cast<QGradient*>(&radial) : static_cast<QGradient*>(&linear);
-  q->setInterpolationMode(QGradient::ComponentInterpolation);
   double previous = -1;
   for (int i = 0; i < g.stop_count; ++i) {
     double at = g.offsets[i];
