@@ -50,6 +50,12 @@ std::uint32_t reduce_bound(std::uint32_t target) {
 // kinds' pixel-form names do not promise that (a three-channel QOI may still carry alpha).
 bool decoded_opaque(const DecodedImage& image) { return image.kind == static_cast<std::uint8_t>(ImageKind::Jpeg); }
 
+bool resize_asked(const ConvOptions& options, std::int32_t percent) {
+  const bool by_side = (options.resize_mode == RESIZE_TO_WIDTH || options.resize_mode == RESIZE_TO_HEIGHT) &&
+                       options.resize_size > 0;
+  return by_side || percent > 0;
+}
+
 bool is_animation_target(EncodeTag tag) {
   return tag == EncodeTag::WebpLossy || tag == EncodeTag::WebpLossless || tag == EncodeTag::Gif;
 }
@@ -94,6 +100,11 @@ ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view sour
     if (auto animated = convert_if_animated(*bytes, kind, format, decode.keep_icc, decode.max_pixels, decode.max_side,
                                             ResizeRequest{options.resize_mode, options.resize_size, percent}))
       return std::move(*animated);
+  }
+
+  if (tag == EncodeTag::Jpeg && !resize_asked(options, percent) &&
+      (decode.format_hint == HINT_DETECT || decode.format_hint == static_cast<std::uint8_t>(ImageKind::Jpeg))) {
+    if (auto streamed = transcode_jpeg(*bytes, format.quality(), decode)) return std::move(*streamed);
   }
 
   auto image = decode_file_bytes(*bytes, decode);

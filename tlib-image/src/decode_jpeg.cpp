@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "decode_internal.hpp"
+#include "jpeg_decode.hpp"
 
 namespace tlib::image {
 
@@ -14,12 +15,6 @@ namespace {
 
 // Progressive files with absurd scan counts cost minutes of CPU for no pixels.
 constexpr int MAX_PROGRESSIVE_SCANS = 1000;
-
-struct JpegErrors {
-  jpeg_error_mgr base;  // first, so the library's pointer is ours
-  std::jmp_buf abandon;
-  char message[JMSG_LENGTH_MAX] = {};
-};
 
 [[noreturn]] void on_jpeg_error(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<JpegErrors*>(cinfo->err);
@@ -40,6 +35,33 @@ void on_jpeg_progress(j_common_ptr cinfo) {
     }
   }
 }
+
+}  // namespace
+
+void start_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jpeg_progress_mgr& progress,
+                           ByteView bytes) {
+  cinfo.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = on_jpeg_error;
+  errors.base.emit_message = on_jpeg_message;
+  progress.progress_monitor = on_jpeg_progress;
+  jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
+  cinfo.mem->max_memory_to_use = static_cast<long>(DECODER_ALLOC_LIMIT);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+}
+
+std::uint8_t jpeg_marker_orientation(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+      return exif_orientation(ByteView(m->data + 6, m->data_length - 6));
+    }
+  }
+  return 1;
+}
+
+namespace {
 
 struct JpegJob {
   const DecodeOptions* options = nullptr;
@@ -103,12 +125,7 @@ bool prepare(JpegJob& job, j_decompress_ptr cinfo) {
 }
 
 void take_markers(JpegJob& job, j_decompress_ptr cinfo) {
-  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
-    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
-      job.image.orientation = exif_orientation(ByteView(m->data + 6, m->data_length - 6));
-      break;
-    }
-  }
+  job.image.orientation = jpeg_marker_orientation(*cinfo);
   JOCTET* icc = nullptr;
   unsigned int icc_len = 0;
   if (jpeg_read_icc_profile(cinfo, &icc, &icc_len) && icc && icc_len > 0) {
@@ -131,21 +148,12 @@ void cmyk_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::size_t n) {
 bool run_jpeg(ByteView bytes, JpegJob& job, JpegErrors& errors) {
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = on_jpeg_error;
-  errors.base.emit_message = on_jpeg_message;
   jpeg_progress_mgr progress{};
-  progress.progress_monitor = on_jpeg_progress;
   if (setjmp(errors.abandon)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  jpeg_create_decompress(&cinfo);
-  cinfo.progress = &progress;
-  cinfo.mem->max_memory_to_use = static_cast<long>(DECODER_ALLOC_LIMIT);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+  start_jpeg_decompress(cinfo, errors, progress, bytes);
   jpeg_read_header(&cinfo, TRUE);
 
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;

@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "jpeg_writer.hpp"
 #include "writers.hpp"
 
 namespace tlib::image {
@@ -76,8 +77,7 @@ UINT16 density_of(double dpi) {
 // Everything the libjpeg calls need, prepared before the guarded section so that
 // no object with a destructor lives in a frame that longjmp leaves.
 struct JpegJob {
-  const std::uint8_t* rgba = nullptr;
-  std::uint8_t* batch = nullptr;  // room for ROWS_PER_CALL grey rows
+  JpegRowSource* source = nullptr;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   int quality = 0;
@@ -115,10 +115,30 @@ void write_icc_markers(jpeg_compress_struct& cinfo, ByteView icc, std::uint8_t* 
   }
 }
 
-// The Grey form of pack_pixels, a batch of rows at a time so that the packed copy stays in cache.
-void pack_grey_rows(const std::uint8_t* rgba, std::size_t pixels, std::uint8_t* out) {
-  for (std::size_t i = 0; i < pixels; ++i) out[i] = rgba[4 * i];
-}
+// Rows out of an RGBA buffer: colour rows as they stand, grey rows packed a batch at a time so
+// that the packed copy stays in cache.
+class BufferRows final : public JpegRowSource {
+ public:
+  BufferRows(const RgbaBuffer& buffer, bool grey)
+      : rgba_(buffer.pixels.data()), width_(buffer.width), grey_(grey),
+        batch_(grey ? std::size_t{ROWS_PER_CALL} * buffer.width : 0) {}
+  bool fill(std::uint32_t first, std::uint32_t count, const std::uint8_t** rows) override {
+    const std::uint8_t* rgba = rgba_ + std::size_t{first} * width_ * 4;
+    if (!grey_) {
+      for (std::uint32_t r = 0; r < count; ++r) rows[r] = rgba + std::size_t{r} * width_ * 4;
+      return true;
+    }
+    for (std::size_t i = 0, n = std::size_t{count} * width_; i < n; ++i) batch_[i] = rgba[4 * i];
+    for (std::uint32_t r = 0; r < count; ++r) rows[r] = batch_.data() + std::size_t{r} * width_;
+    return true;
+  }
+
+ private:
+  const std::uint8_t* rgba_;
+  std::size_t width_;
+  bool grey_;
+  Bytes batch_;
+};
 
 // Returns false when the encode was abandoned or failed; job.failure then says why, or is null for
 // a fatal library error.
@@ -160,16 +180,16 @@ bool run_libjpeg(JpegJob& job) {
   jpeg_start_compress(&cinfo, TRUE);
   if (job.icc) write_icc_markers(cinfo, *job.icc, job.marker);
 
-  const std::size_t stride = std::size_t{job.width} * (job.grey ? 1 : 4);
-  JSAMPROW rows[ROWS_PER_CALL];
+  const std::uint8_t* rows[ROWS_PER_CALL];
   while (cinfo.next_scanline < cinfo.image_height) {
     const JDIMENSION first = cinfo.next_scanline;
     const JDIMENSION count = std::min<JDIMENSION>(ROWS_PER_CALL, cinfo.image_height - first);
-    const std::uint8_t* rgba = job.rgba + std::size_t{first} * job.width * 4;
-    if (job.grey) pack_grey_rows(rgba, std::size_t{count} * job.width, job.batch);
-    const std::uint8_t* base = job.grey ? job.batch : rgba;
-    for (JDIMENSION r = 0; r < count; ++r) rows[r] = const_cast<JSAMPROW>(base + r * stride);
-    if (jpeg_write_scanlines(&cinfo, rows, count) == 0) {
+    if (!job.source->fill(first, count, rows)) {
+      job.failure = "rows not available";
+      jpeg_destroy_compress(&cinfo);
+      return false;
+    }
+    if (jpeg_write_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows), count) == 0) {
       job.failure = "jpeg_write_scanlines: no row written";
       jpeg_destroy_compress(&cinfo);
       return false;
@@ -182,45 +202,49 @@ bool run_libjpeg(JpegJob& job) {
 
 }  // namespace
 
+std::optional<ByteView> jpeg_written_icc(std::optional<ByteView> icc, bool grey) {
+  // A grey profile fits only a one-channel image; an RGB one is kept with RGB samples.
+  if (!icc || !(icc_is_rgb(*icc) || (grey && icc_is_gray(*icc)))) return std::nullopt;
+  // A profile past 255 markers cannot be numbered in one byte; leave it out rather than wrap.
+  if (icc->empty() || icc->size() > ICC_MAX_CHUNKS * ICC_CHUNK_BYTES) return std::nullopt;
+  return icc;
+}
+
+ImageResult<Bytes> write_jpeg_rows(const JpegTarget& target, JpegRowSource& source) {
+  if (target.width > JPEG_MAX_SIDE || target.height > JPEG_MAX_SIDE) {
+    return std::unexpected(ImageError::limits(target.width, target.height));
+  }
+  Bytes out;
+  Destination dest{};
+  dest.out = &out;
+  dest.buffer.resize(working_buffer_size(target.width, target.height));
+  JpegJob job;
+  job.source = &source;
+  job.width = target.width;
+  job.height = target.height;
+  job.quality = target.quality;
+  job.grey = target.grey;
+  job.dpi = target.dpi;
+  job.icc = jpeg_written_icc(target.icc, target.grey);
+  job.dest = &dest;
+  Bytes marker;
+  if (job.icc) marker.resize(ICC_MARKER_BYTES);
+  job.marker = marker.data();
+  if (!run_libjpeg(job)) {
+    return std::unexpected(ImageError::encoding(job.failure ? job.failure : "mozjpeg"));
+  }
+  return out;
+}
+
 ImageResult<Bytes> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality, std::optional<ByteView> icc,
                                std::optional<Dpi> dpi) {
   if (buffer.width > JPEG_MAX_SIDE || buffer.height > JPEG_MAX_SIDE) {
     return std::unexpected(ImageError::limits(buffer.width, buffer.height));
   }
   if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
-
-  const bool rgb_profile = icc && icc_is_rgb(*icc);
-  const bool grey = !rgb_profile && all_grey(buffer.pixels);
-  // A grey profile fits only a one-channel image; an RGB one is kept with RGB samples.
-  std::optional<ByteView> written_icc;
-  if (icc && (rgb_profile || (grey && icc_is_gray(*icc)))) written_icc = icc;
-  // A profile past 255 markers cannot be numbered in one byte; leave it out rather than wrap.
-  if (written_icc && (written_icc->empty() || written_icc->size() > ICC_MAX_CHUNKS * ICC_CHUNK_BYTES)) {
-    written_icc.reset();
-  }
-  Bytes batch(grey ? std::size_t{ROWS_PER_CALL} * buffer.width : 0);
-
-  Bytes out;
-  Destination dest{};
-  dest.out = &out;
-  dest.buffer.resize(working_buffer_size(buffer.width, buffer.height));
-  JpegJob job;
-  job.rgba = buffer.pixels.data();
-  job.batch = batch.data();
-  job.width = buffer.width;
-  job.height = buffer.height;
-  job.quality = quality;
-  job.grey = grey;
-  job.dpi = dpi;
-  job.icc = written_icc;
-  job.dest = &dest;
-  Bytes marker;
-  if (written_icc) marker.resize(ICC_MARKER_BYTES);
-  job.marker = marker.data();
-  if (!run_libjpeg(job)) {
-    return std::unexpected(ImageError::encoding(job.failure ? job.failure : "mozjpeg"));
-  }
-  return out;
+  const bool grey = !(icc && icc_is_rgb(*icc)) && all_grey(buffer.pixels);
+  BufferRows rows(buffer, grey);
+  return write_jpeg_rows(JpegTarget{buffer.width, buffer.height, quality, grey, icc, dpi}, rows);
 }
 
 }  // namespace tlib::image

@@ -139,6 +139,11 @@ void convert_icc_to_srgb(std::span<std::uint8_t> rgba, ByteView icc);
 
 // Encoding.
 ImageResult<Bytes> encode_image(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options);
+// JPEG to JPEG at `quality` without a canvas: decoded rows go straight to the encoder, decoding on
+// a second thread. Nullopt when the file needs the general path: not a JPEG, CMYK, turned by its
+// Exif orientation, outside the limits, a profile it would convert with, a decode that fails, or colour rows
+// that all turned out grey. The result is what decoding and encoding the canvas gives.
+std::optional<ImageResult<Bytes>> transcode_jpeg(ByteView bytes, std::uint8_t quality, const DecodeOptions& options);
 // Engine helper used before JPEG output and on PDF pages.
 void flatten_alpha_on_white(std::span<std::uint8_t> rgba);
 

@@ -1,0 +1,27 @@
+// What the two JPEG readers share: the canvas decoder and the row-by-row transcoder.
+#pragma once
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <csetjmp>
+
+#include "tlib_image/image.hpp"
+
+namespace tlib::image {
+
+struct JpegErrors {
+  jpeg_error_mgr base;  // first, so the library's pointer is ours
+  std::jmp_buf abandon;
+  char message[JMSG_LENGTH_MAX] = {};
+};
+
+// Creates the decompressor over `bytes` with our error exit (a longjmp to errors.abandon, which
+// the caller has set), no warnings, the progressive-scan guard, the memory ceiling, and the
+// Exif and ICC markers kept.
+void start_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jpeg_progress_mgr& progress,
+                           ByteView bytes);
+// The Exif orientation among the kept markers; 1 without one.
+std::uint8_t jpeg_marker_orientation(const jpeg_decompress_struct& cinfo);
+
+}  // namespace tlib::image
