@@ -64,7 +64,9 @@ struct ViewWindowTest : ::testing::Test {
     tui_view_test::register_box_font();
     tarvoui_view::install_qt_services();
   }
+  virtual tui::PresenterKind presenter() const { return tui::PresenterKind::Raster; }
   void SetUp() override {
+    tui::force_presenter(presenter());
     top = new QWidget;
     top->resize(WIDTH, HEIGHT);
     host = tui_host_create();
@@ -118,6 +120,27 @@ TEST_F(ViewWindowTest, TheRasterPresenterShowsTheOffscreenRender) {
     return shown.size() == expected.size() && shown == expected;
   });
   EXPECT_TRUE(same) << "grabbed " << shown.width() << "x" << shown.height();
+}
+
+// The same through OpenGL (Mesa's llvmpipe under Xvfb).
+struct GlViewWindowTest : ViewWindowTest {
+  tui::PresenterKind presenter() const override { return tui::PresenterKind::OpenGl; }
+};
+
+TEST_F(GlViewWindowTest, TheGlPresenterShowsTheOffscreenRender) {
+  ASSERT_TRUE(widget().presents_with_gl());
+  tui_host* other = tui_host_create();
+  tui_load_css(other, CSS, std::strlen(CSS));
+  tui_load_html(other, HTML, std::strlen(HTML));
+  const QImage expected = tarvoui_view::render_offscreen(other, WIDTH, HEIGHT, 1).convertToFormat(QImage::Format_RGB32);
+  tui_host_destroy(other);
+  QImage shown;
+  const bool same = wait_until([&] {
+    shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return shown.size() == expected.size() && shown == expected;
+  });
+  EXPECT_TRUE(same) << "grabbed " << shown.width() << "x" << shown.height();
+  EXPECT_TRUE(widget().presents_with_gl());
 }
 
 TEST_F(ViewWindowTest, ClickFocusesAndTypingArrivesOncePerCharacter) {

@@ -11,7 +11,8 @@
 namespace tarvoui_view {
 
 // Text through Qt, images through the image layer, views as child widgets, the clock, the
-// clipboard. Idempotent.
+// clipboard. Idempotent. Call it before the program starts threads of its own: it reads and
+// removes TARVOUI_SOFTWARE from the environment.
 void install_qt_services();
 
 // The parent to pass to tui_attach for a windowless view.

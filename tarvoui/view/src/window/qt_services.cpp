@@ -8,6 +8,7 @@
 #include <new>
 
 #include "api/error.hpp"
+#include "device/registry_renderer_store.hpp"
 #include "host/host.hpp"
 #include "image/image_services.hpp"
 #include "memory/memory.hpp"
@@ -180,7 +181,11 @@ const PlatformServices& qt_services() { return g_services; }
 
 namespace tarvoui_view {
 
-void install_qt_services() { tui::set_platform_services(&tui::qt_services()); }
+void install_qt_services() {
+  // TARVOUI_SOFTWARE is read (and removed) while the process is still single-threaded.
+  tui::process_renderer_choice().read_environment();
+  tui::set_platform_services(&tui::qt_services());
+}
 
 void* offscreen_parent() { return &tui::g_offscreen_token; }
 

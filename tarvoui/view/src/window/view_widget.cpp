@@ -8,9 +8,15 @@
 
 #include "api/error.hpp"
 #include "host/host.hpp"
+#include "device/registry_renderer_store.hpp"
+#include "window/gl_presenter.hpp"
 #include "window/view_input.hpp"
 
 namespace tui {
+
+namespace {
+constexpr int PROBE_MS = 3000;
+}  // namespace
 
 ViewWidget::ViewWidget(QtView& view, QWidget* parent) : QWidget(parent), view_(view) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -63,7 +69,32 @@ void ViewWidget::paint_frame(const DisplayList* list, const AtomTable* atoms, st
                 .toAlignedRect()
                 .adjusted(-1, -1, 1, 1);
   }
-  update(dirty.intersected(rect()));
+  present(dirty.intersected(rect()));
+}
+
+void ViewWidget::present(const QRect& dirty) {
+  if (gl_ && !gl_->healthy()) {
+    // The GL device failed: drop it and paint again now with the raster presenter, since
+    // nothing else would ask for the retry.
+    delete gl_;
+    gl_ = nullptr;
+    process_renderer_choice().device_released();
+    update();
+    request_frame();
+    return;
+  }
+  if (gl_) {
+    gl_->update();
+  } else {
+    update(dirty);
+  }
+}
+
+void ViewWidget::use_gl_presenter() {
+  if (gl_) return;
+  gl_ = new GlPresenter(*this);
+  gl_->setGeometry(rect());
+  gl_->show();
 }
 
 void ViewWidget::schedule_frames(bool animating, float next_delay_ms) {
@@ -109,6 +140,7 @@ void ViewWidget::paintEvent(QPaintEvent* event) {
 }
 
 void ViewWidget::resizeEvent(QResizeEvent*) {
+  if (gl_) gl_->setGeometry(rect());
   if (!view_.host) return;
   tui_host_sync_size(view_.host);
   // A visible window paints at once so a resize never shows a stale frame.
@@ -122,9 +154,27 @@ bool ViewWidget::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+// The GPU is used only when the renderer choice allows it (its durable probe record written
+// first) and a hardware context exists; the probe ends after the first seconds on it.
+bool gl_wanted() {
+  switch (forced_presenter()) {
+    case PresenterKind::Raster: return false;
+    case PresenterKind::OpenGl: return true;
+    default: break;
+  }
+  RendererChoice& choice = process_renderer_choice();
+  if (choice.probe_state() == RendererChoice::Probe::Decided) return choice.gpu_in_use();
+  if (!choice.probe_begin(filetime_now())) return false;
+  const bool created = hardware_gl_available();
+  choice.hardware_result(created);
+  if (created) QTimer::singleShot(PROBE_MS, [] { process_renderer_choice().probe_end(); });
+  return created;
+}
+
 bool attach_widget(QtView& v, QWidget* parent) {
   v.widget = new ViewWidget(v, parent);
   v.dpi_scale = static_cast<float>(v.widget->devicePixelRatioF());
+  if (gl_wanted()) v.widget->use_gl_presenter();
   v.widget->hide();
   return true;
 }

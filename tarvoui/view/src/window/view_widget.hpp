@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "window/gl_presenter.hpp"
 #include "window/qt_view.hpp"
 
 namespace tui {
@@ -24,6 +25,9 @@ class ViewWidget : public QWidget {
   void schedule_frames(bool animating, float next_delay_ms);
   void set_caret_blink(bool on);
   void set_tooltip_timer(bool pending);
+  // The presenter in use; the GL one falls back to raster when its context fails.
+  bool presents_with_gl() const { return gl_ != nullptr; }
+  void use_gl_presenter();
   QtView& view() { return view_; }
   const QtView& view() const { return view_; }
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -36,13 +40,14 @@ class ViewWidget : public QWidget {
 
  private:
   void run_frame();
+  void present(const QRect& dirty);
 
   QtView& view_;
   QTimer frame_timer_;      // one frame soon: the document changed
   QTimer animation_timer_;  // a steady cadence while animations run, whatever a frame costs
   QTimer caret_timer_;
   QTimer tooltip_timer_;
-  QRect pending_update_;
+  class GlPresenter* gl_ = nullptr;
   bool in_frame_ = false;
   int frames_run_ = 0;
   friend struct ViewInput;
