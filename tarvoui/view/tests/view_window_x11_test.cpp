@@ -102,6 +102,21 @@ struct ViewWindowTest : ::testing::Test {
     const QPoint g = top->mapToGlobal(QPoint(x, y));
     xdotool({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y()), "click", QString::number(button)});
   }
+  // What the X server shows of the window equals the offscreen render of the same document.
+  void expect_shows_offscreen_render() {
+    tui_host* other = tui_host_create();
+    tui_load_css(other, CSS, std::strlen(CSS));
+    tui_load_html(other, HTML, std::strlen(HTML));
+    const QImage expected =
+        tarvoui_view::render_offscreen(other, WIDTH, HEIGHT, 1).convertToFormat(QImage::Format_RGB32);
+    tui_host_destroy(other);
+    QImage shown;
+    const bool same = wait_until([&] {
+      shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+      return shown.size() == expected.size() && shown == expected;
+    });
+    EXPECT_TRUE(same) << "grabbed " << shown.width() << "x" << shown.height();
+  }
   void focus_input() {
     click_at(50, 20);
     ASSERT_TRUE(wait_until([&] { return tui_host_document(host)->focused == node("f"); }));
@@ -109,17 +124,7 @@ struct ViewWindowTest : ::testing::Test {
 };
 
 TEST_F(ViewWindowTest, TheRasterPresenterShowsTheOffscreenRender) {
-  tui_host* other = tui_host_create();
-  tui_load_css(other, CSS, std::strlen(CSS));
-  tui_load_html(other, HTML, std::strlen(HTML));
-  const QImage expected = tarvoui_view::render_offscreen(other, WIDTH, HEIGHT, 1).convertToFormat(QImage::Format_RGB32);
-  tui_host_destroy(other);
-  QImage shown;
-  const bool same = wait_until([&] {
-    shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    return shown.size() == expected.size() && shown == expected;
-  });
-  EXPECT_TRUE(same) << "grabbed " << shown.width() << "x" << shown.height();
+  expect_shows_offscreen_render();
 }
 
 // The same through OpenGL (Mesa's llvmpipe under Xvfb).
@@ -129,17 +134,7 @@ struct GlViewWindowTest : ViewWindowTest {
 
 TEST_F(GlViewWindowTest, TheGlPresenterShowsTheOffscreenRender) {
   ASSERT_TRUE(widget().presents_with_gl());
-  tui_host* other = tui_host_create();
-  tui_load_css(other, CSS, std::strlen(CSS));
-  tui_load_html(other, HTML, std::strlen(HTML));
-  const QImage expected = tarvoui_view::render_offscreen(other, WIDTH, HEIGHT, 1).convertToFormat(QImage::Format_RGB32);
-  tui_host_destroy(other);
-  QImage shown;
-  const bool same = wait_until([&] {
-    shown = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    return shown.size() == expected.size() && shown == expected;
-  });
-  EXPECT_TRUE(same) << "grabbed " << shown.width() << "x" << shown.height();
+  expect_shows_offscreen_render();
   EXPECT_TRUE(widget().presents_with_gl());
 }
 
