@@ -20,6 +20,7 @@
 #include "service/service_context.hpp"
 #include "service/tray_session.hpp"
 #include "service/update_check.hpp"
+#include "tlib/dialog/message_box.hpp"
 
 namespace service {
 
@@ -101,6 +102,7 @@ int service_main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app.setApplicationName("QuorvantixService");
+  tlib::dialog::set_right_to_left(context.language.current() == "ar");
   if (main_present && cl.open) {
     context.launcher.activate_main_program();
     return run_background(context, true, false);

@@ -88,6 +88,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             name = os.path.basename(parts[1])
             with open(os.path.join(self.files_dir, name), "rb") as f:
                 self.send_body(200, f.read(), "application/json")
+        elif route == "flaky":
+            # Answers the status code this many times, then 200 with the echo of the request.
+            key, times, code = parts[1], int(parts[2]), int(parts[3])
+            with DROP_LOCK:
+                seen = DROP_COUNTS.get(key, 0)
+                DROP_COUNTS[key] = seen + 1
+            if seen < times:
+                self.send_body(code, b"busy")
+                return
+            answer = {"path": self.path, "headers": [[k, v] for k, v in self.headers.items()], "attempt": seen + 1}
+            self.send_body(200, json.dumps(answer).encode(), "application/json")
         elif route == "drop":
             key, times = parts[1], int(parts[2])
             with DROP_LOCK:
