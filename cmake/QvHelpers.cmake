@@ -17,20 +17,18 @@ function(qv_add_test)
     set(T_TIMEOUT 600)
   endif()
   set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp" ${T_ENV})
-  # gtest_discover_tests splits list values of its PROPERTIES, so a second ENVIRONMENT entry
-  # would be lost: the platform goes through a property of its own.
-  set(offscreen_property "")
   if(T_OFFSCREEN)
-    set(offscreen_property ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # gtest_discover_tests splits list values of its PROPERTIES, so only one ENVIRONMENT entry
+  # would survive: the environment goes in front of the test command through env(1) instead.
+  set(launcher /usr/bin/env ${env})
   if(T_X11)
-    set_target_properties(${T_NAME} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/testsupport/scripts/x11-run.sh")
+    list(APPEND launcher "${PROJECT_SOURCE_DIR}/testsupport/scripts/x11-run.sh")
   endif()
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_NAME}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "${env}"
-      ${offscreen_property})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
