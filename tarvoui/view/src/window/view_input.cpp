@@ -230,6 +230,12 @@ void view_input_caret_tick(ViewWidget& w) {
   w.request_frame();
 }
 
-void view_input_tooltip_due(ViewWidget& w) { w.request_frame(); }
+// The document shows its pending tooltip at the next frame once the delay has passed.
+void view_input_tooltip_due(ViewWidget& w) {
+  tui_host* host = w.view().host;
+  if (!host) return;
+  tui_host_stamp_clock(host);
+  w.request_frame();
+}
 
 }  // namespace tui

@@ -16,6 +16,7 @@ namespace tui {
 
 namespace {
 constexpr int PROBE_MS = 3000;
+constexpr int TOOLTIP_DELAY_MS = 600;
 }  // namespace
 
 ViewWidget::ViewWidget(QtView& view, QWidget* parent) : QWidget(parent), view_(view) {
@@ -109,19 +110,21 @@ void ViewWidget::schedule_frames(bool animating, float next_delay_ms) {
 }
 
 void ViewWidget::set_caret_blink(bool on) {
+  if (on == caret_on_) return;
+  caret_on_ = on;
+  caret_timer_.stop();
+  if (!on) return;
+  if (view_.host && view_.host->document) view_.host->document->caret_visible = 1;
+  // Qt's flash time is a whole on-off cycle; 0 means a steady caret.
   const int flash = QApplication::styleHints()->cursorFlashTime();
-  if (!on || flash <= 0) {
-    caret_timer_.stop();
-    return;
-  }
-  if (!caret_timer_.isActive()) caret_timer_.start(flash / 2);
+  if (flash > 0) caret_timer_.start(flash / 2);
 }
 
 void ViewWidget::set_tooltip_timer(bool pending) {
   if (!pending) {
     tooltip_timer_.stop();
   } else if (!tooltip_timer_.isActive()) {
-    tooltip_timer_.start(QApplication::styleHints()->mousePressAndHoldInterval());
+    tooltip_timer_.start(TOOLTIP_DELAY_MS);
   }
 }
 

@@ -49,6 +49,7 @@ class ViewWidget : public QWidget {
   QTimer tooltip_timer_;
   class GlPresenter* gl_ = nullptr;
   bool in_frame_ = false;
+  bool caret_on_ = false;
   int frames_run_ = 0;
   friend struct ViewInput;
 };
