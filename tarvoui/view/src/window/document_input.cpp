@@ -281,6 +281,8 @@ void input_composition_cancel(Document* d) {
   end_dispatch(d);
 }
 
+void forget_document_input(const Document* d) { preedits().erase(d); }
+
 const char* composition_text(const Document* d, std::size_t* length) {
   const auto it = preedits().find(d);
   if (it == preedits().end()) {

@@ -40,6 +40,8 @@ void set_view_focused(Document* d, bool focused);
 // The CSS cursor keyword of what lies under the pointer.
 std::uint8_t cursor_at_pointer(const Document* d);
 bool take_context_menu_request(Document* d, EditMenuRequest* out);
+// Drops what the input kept for a document that goes away.
+void forget_document_input(const Document* d);
 // The preedit text shown at the caret while a composition runs (empty when none).
 const char* composition_text(const Document* d, std::size_t* length);
 

@@ -135,7 +135,9 @@ void input_method(ViewWidget& w, QInputMethodEvent* e) {
 }  // namespace
 
 void view_input_attach(ViewWidget&) {}
-void view_input_detach(ViewWidget&) {}
+void view_input_detach(ViewWidget& w) {
+  if (const tui_host* host = w.view().host) forget_document_input(host->document);
+}
 
 bool view_input_event(ViewWidget& w, QEvent* e) {
   if (!w.view().host) return false;
