@@ -7,7 +7,7 @@
 #include "memory/arena.hpp"
 #include "atoms/atom.hpp"
 #include "atoms/hash.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 
 using namespace tui;
 

@@ -2,7 +2,7 @@
 // "css: out of memory" with status 5, keeps what it had, and leaks nothing (LeakSanitizer).
 #include <cstring>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "memory/memory.hpp"
 #include "css_tree.hpp"
 

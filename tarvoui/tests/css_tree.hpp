@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "css/selector_match.hpp"
 #include "css/style_sheet.hpp"
 #include "dom/dom.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "css/style_sheet.hpp"
 #include "text/font_registry.hpp"
 #include "host/host.hpp"

@@ -66,13 +66,17 @@ TEST_F(LayoutPositioned, FixedUsesTheViewportAndIgnoresScroll) {
   tui::fixed_scroll_offset(f, &sx, &sy);
   EXPECT_FLOAT_EQ(sx, 0);
   EXPECT_FLOAT_EQ(sy, 30);
-  // The rectangle has the scroll taken off; the painter adds it back through the offset.
-  const tui_rect r = rect("f");
-  EXPECT_FLOAT_EQ(r.x, 360);
-  EXPECT_FLOAT_EQ(r.y + sy, 240);
-  EXPECT_FLOAT_EQ(r.width, 30);
   tui::fixed_scroll_offset(by_id("in"), &sx, &sy);
   EXPECT_FLOAT_EQ(sy, 0);  // not fixed
+  // The element rectangle agrees with the painted box: a fixed box stays put on screen however far
+  // its scrolled ancestor has moved.
+  for (const float scroll : {0.0f, 30.0f, 75.0f}) {
+    sc->scroll_y = scroll;
+    const tui_rect r = rect("f");
+    EXPECT_FLOAT_EQ(r.x, 360) << scroll;
+    EXPECT_FLOAT_EQ(r.y, 240) << scroll;
+    EXPECT_FLOAT_EQ(r.width, 30) << scroll;
+  }
 }
 
 TEST_F(LayoutPositioned, StickyTable) {

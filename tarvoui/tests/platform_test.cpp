@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/headless.hpp"
-#include "services/size_probe.hpp"
+#include "images/size_probe.hpp"
 #include "qv/test_support.hpp"
 #include "tui_fixture.hpp"
 

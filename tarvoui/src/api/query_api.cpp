@@ -1,5 +1,6 @@
 // C entry points of the selector queries.
 #include "css/selector_match.hpp"
+#include "status/error.hpp"
 
 extern "C" {
 
@@ -13,3 +14,5 @@ uint64_t tui_query_selector_all(tui_document* document, const char* selector, si
 }
 
 }  // extern "C"
+
+extern "C" const char* tui_last_error(void) { return tui::last_error(); }

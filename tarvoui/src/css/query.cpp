@@ -1,7 +1,7 @@
 // query_selector and query_selector_all over a document's tree.
 #include <new>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "memory/memory.hpp"
 #include "css/selector_match.hpp"
 #include "css/style_sheet.hpp"

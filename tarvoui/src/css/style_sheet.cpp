@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "memory/memory.hpp"
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "css/ascii.hpp"
 #include "css/sheet_alloc.hpp"
 

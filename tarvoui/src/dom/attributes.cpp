@@ -2,10 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "atoms/hash.hpp"
 #include "memory/memory.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
 
 namespace tui {
@@ -84,6 +84,13 @@ bool affects_layout_name(const Document* d, Atom name) {
          name_is(d, name, "width") || name_is(d, name, "height");
 }
 
+std::int32_t out_of_memory() {
+  set_error("out of memory");
+  return TUI_OUT_OF_MEMORY;
+}
+
+}  // namespace
+
 void after_attribute_change(Node* element, Atom name) {
   Document* d = element->document;
   const auto affects = d->sheet_hooks.attribute_affects_style;
@@ -91,12 +98,6 @@ void after_attribute_change(Node* element, Atom name) {
   if (affects_layout_name(d, name)) node_invalidate(element, DIRTY_LAYOUT | DIRTY_PAINT);
 }
 
-std::int32_t out_of_memory() {
-  set_error("out of memory");
-  return TUI_OUT_OF_MEMORY;
-}
-
-}  // namespace
 
 Attribute* find_attribute(const Node* element, Atom name) {
   if (!name) return nullptr;
@@ -195,70 +196,3 @@ std::int32_t set_attribute_internal(Node* element, const char* name, std::size_t
 }  // namespace tui
 
 using namespace tui;
-
-extern "C" {
-
-const char* tui_get_attribute(tui_node* node, const char* name, size_t length, size_t* out_length) {
-  if (out_length) *out_length = 0;
-  if (!is_element(node) || !name) return nullptr;
-  const Attribute* a = find_attribute(node, atom_find_lower(&node->document->atoms, name, length));
-  if (!a) return nullptr;
-  if (out_length) *out_length = a->value_length;
-  return a->value;
-}
-
-int tui_has_attribute(tui_node* node, const char* name, size_t length) {
-  if (!is_element(node) || !name) return 0;
-  return find_attribute(node, atom_find_lower(&node->document->atoms, name, length)) ? 1 : 0;
-}
-
-int32_t tui_set_attribute(tui_node* node, const char* name, size_t length, const char* value, size_t value_length) {
-  if (!is_element(node) || !name || length == 0 || (!value && value_length)) {
-    set_error("set_attribute: bad argument");
-    return TUI_BAD_ARGUMENT;
-  }
-  const int32_t status = set_attribute_internal(node, name, length, value ? value : "", value_length);
-  if (status != TUI_OK) return status;
-  after_attribute_change(node, atom_find_lower(&node->document->atoms, name, length));
-  return TUI_OK;
-}
-
-int32_t tui_remove_attribute(tui_node* node, const char* name, size_t length) {
-  if (!is_element(node) || !name) return TUI_BAD_ARGUMENT;
-  Document* d = node->document;
-  const Atom name_atom = atom_find_lower(&d->atoms, name, length);
-  Attribute* a = find_attribute(node, name_atom);
-  if (!a) return TUI_OK;
-  Attribute** link = &node->attributes;
-  while (*link != a) link = &(*link)->next;
-  *link = a->next;
-  mem_free(a->value);
-  std::memset(a, 0, sizeof *a);
-  a->next = d->free_attributes;
-  d->free_attributes = a;
-
-  const InternedNames& n = d->names;
-  if (name_atom == n.id) {
-    node->id_atom = 0;
-  } else if (name_atom == n.class_) {
-    node->class_count = 0;
-  } else if (name_atom == n.disabled) {
-    node->state &= static_cast<std::uint16_t>(~STATE_DISABLED);
-  } else if (name_atom == n.type && node->tag_id == TAG_INPUT) {
-    node->control_kind = CONTROL_TEXT;
-  }
-  if (name_atom == n.checked || name_atom == n.selected) node->state &= static_cast<std::uint16_t>(~STATE_CHECKED);
-  after_attribute_change(node, name_atom);
-  return TUI_OK;
-}
-
-void tui_set_disabled(tui_node* node, int on) {
-  if (!is_element(node)) return;
-  if (on) {
-    tui_set_attribute(node, "disabled", 8, "", 0);
-  } else {
-    tui_remove_attribute(node, "disabled", 8);
-  }
-}
-
-}  // extern "C"

@@ -2,7 +2,7 @@
 // rewritten from it after each edit so that attribute reads agree.
 #include <cstring>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "dom/dom.hpp"
 
 namespace tui {
@@ -34,6 +34,8 @@ std::int32_t rewrite_class_attribute(Node* element, Atom skip, Atom extra) {
   return set_attribute_internal(element, "class", 5, text, length);
 }
 
+}  // namespace
+
 bool has_class(const Node* element, Atom a) {
   for (std::uint16_t i = 0; i < element->class_count; ++i) {
     if (element->class_atoms[i] == a) return true;
@@ -41,7 +43,6 @@ bool has_class(const Node* element, Atom a) {
   return false;
 }
 
-}  // namespace
 
 std::int32_t class_add_atom(Node* element, const char* name, std::size_t length) {
   Document* d = element->document;
@@ -71,23 +72,3 @@ std::int32_t class_remove_atom(Node* element, const char* name, std::size_t leng
 }  // namespace tui
 
 using namespace tui;
-
-extern "C" {
-
-int32_t tui_class_add(tui_node* node, const char* name, size_t length) {
-  if (!is_element(node) || !name || length == 0) return TUI_BAD_ARGUMENT;
-  return class_add_atom(node, name, length);
-}
-
-int tui_class_contains(tui_node* node, const char* name, size_t length) {
-  if (!is_element(node) || !name || length == 0) return 0;
-  const Atom a = atom_find(&node->document->atoms, name, length);
-  return a && has_class(node, a) ? 1 : 0;
-}
-
-int32_t tui_class_remove(tui_node* node, const char* name, size_t length) {
-  if (!is_element(node) || !name || length == 0) return TUI_BAD_ARGUMENT;
-  return class_remove_atom(node, name, length);
-}
-
-}  // extern "C"

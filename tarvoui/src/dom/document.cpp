@@ -3,12 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "memory/memory.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
-#include "images/image_registry.hpp"
-#include "style/cascade.hpp"
 
 namespace tui {
 namespace {
@@ -153,11 +151,12 @@ void document_destroy(Document* d) {
   for (Node* n = d->all_nodes; n; n = n->all_next) release_owned(n);
   if (d->root) release_owned(d->root);
   if (d->author_sheet && d->sheet_hooks.sheet_free) d->sheet_hooks.sheet_free(d->author_sheet);
-  document_styles_free(d);
+  const OwnedPartReleasers& releasers = owned_part_releasers();
+  if (releasers.document_styles) releasers.document_styles(d);
   mem_free(d->scratch);
   mem_free(d->animated);
   mem_free(d->internal_clipboard);
-  image_registry_free(d);
+  if (releasers.document_images) releasers.document_images(d);
   atom_table_free(&d->atoms);
   arena_free(&d->node_arena);
   arena_free(&d->style_arena);

@@ -31,6 +31,9 @@ bool node_set_text(Node* node, const char* text, std::size_t length);
 std::int32_t set_attribute_internal(Node* element, const char* name, std::size_t length, const char* value,
                                     std::size_t value_length);
 Attribute* find_attribute(const Node* element, Atom name);
+// Restyle and relayout as far as the attribute's name asks for them.
+void after_attribute_change(Node* element, Atom name);
+bool has_class(const Node* element, Atom name);
 // 0 or 5; the class list is rebuilt into the "class" attribute.
 std::int32_t class_add_atom(Node* element, const char* name, std::size_t length);
 std::int32_t class_remove_atom(Node* element, const char* name, std::size_t length);
@@ -40,5 +43,24 @@ void apply_window_inactive_class(Document* document);
 
 bool is_element(const Node* node);
 bool is_ancestor_or_self(const Node* ancestor, const Node* node);
+
+// Behind the C entry points of the same names.
+int32_t set_text_content(tui_node* node, const char* text, size_t length);
+const char* get_text_content(tui_node* node, size_t* out_length);
+int32_t set_value(tui_node* node, const char* value, size_t length);
+const char* get_value(tui_node* node, size_t* out_length);
+
+// Behind the C entry points of the same names.
+tui_node* create_element(tui_document* document, const char* name, size_t length);
+int32_t insert(tui_node* parent, tui_node* child, tui_node* before);
+int32_t append_child(tui_node* parent, tui_node* child);
+void remove(tui_node* node);
+tui_node* first_child(tui_node* node);
+tui_node* last_child(tui_node* node);
+tui_node* next_sibling(tui_node* node);
+tui_node* parent(tui_node* node);
+int is_text(tui_node* node);
+tui_node* document_root(tui_document* document);
+tui_node* get_element_by_id(tui_document* document, const char* id, size_t length);
 
 }  // namespace tui

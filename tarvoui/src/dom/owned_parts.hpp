@@ -2,7 +2,7 @@
 // edit state). Each stage installs its release function when it starts making these parts.
 #pragma once
 
-#include "dom/node.hpp"
+#include "dom/document.hpp"
 
 namespace tui {
 
@@ -10,6 +10,9 @@ struct OwnedPartReleasers {
   void (*layout_box)(LayoutBox* box);
   void (*animation)(AnimationState* state);
   void (*edit)(EditState* state);
+  // Per-document parts: the cascade state and the image registry.
+  void (*document_styles)(Document* document);
+  void (*document_images)(Document* document);
 };
 
 OwnedPartReleasers& owned_part_releasers();

@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "memory/memory.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
 #include "text/utf8.hpp"
 
@@ -148,13 +148,7 @@ Node* create_text_node(Document* d, const char* text, std::size_t length) {
   return n;
 }
 
-}  // namespace tui
-
-using namespace tui;
-
-extern "C" {
-
-int32_t tui_set_text_content(tui_node* node, const char* text, size_t length) {
+int32_t set_text_content(tui_node* node, const char* text, size_t length) {
   if (!node || node->kind == NODE_ROOT || (!text && length)) {
     set_error("set_text_content: bad argument");
     return TUI_BAD_ARGUMENT;
@@ -185,7 +179,7 @@ int32_t tui_set_text_content(tui_node* node, const char* text, size_t length) {
   return TUI_OK;
 }
 
-const char* tui_get_text_content(tui_node* node, size_t* out_length) {
+const char* get_text_content(tui_node* node, size_t* out_length) {
   if (out_length) *out_length = 0;
   if (!node) return nullptr;
   std::size_t length = 0;
@@ -194,7 +188,7 @@ const char* tui_get_text_content(tui_node* node, size_t* out_length) {
   return text;
 }
 
-int32_t tui_set_value(tui_node* node, const char* value, size_t length) {
+int32_t set_value(tui_node* node, const char* value, size_t length) {
   if (!is_element(node) || (!value && length)) return TUI_BAD_ARGUMENT;
   if (!value) value = "";
   if (node->control_kind == CONTROL_SELECT) {
@@ -232,7 +226,7 @@ int32_t tui_set_value(tui_node* node, const char* value, size_t length) {
   return TUI_OK;
 }
 
-const char* tui_get_value(tui_node* node, size_t* out_length) {
+const char* get_value(tui_node* node, size_t* out_length) {
   if (out_length) *out_length = 0;
   if (!is_element(node)) return nullptr;
   std::size_t length = 0;
@@ -252,4 +246,4 @@ const char* tui_get_value(tui_node* node, size_t* out_length) {
   return text;
 }
 
-}  // extern "C"
+}  // namespace tui

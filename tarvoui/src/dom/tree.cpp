@@ -1,9 +1,9 @@
 // Tree links, invalidation, insertion and removal.
 #include <cstring>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "atoms/hash.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
 
@@ -208,10 +208,6 @@ void free_deferred(Document* d) {
   }
 }
 
-}  // namespace tui
-
-using namespace tui;
-
 namespace {
 
 Node* skip_generated(Node* n) {
@@ -226,9 +222,7 @@ Node* skip_generated_backwards(Node* n) {
 
 }  // namespace
 
-extern "C" {
-
-tui_node* tui_create_element(tui_document* document, const char* name, size_t length) {
+tui_node* create_element(tui_document* document, const char* name, size_t length) {
   if (!document || !name || length == 0) {
     set_error("create_element: bad argument");
     return nullptr;
@@ -236,28 +230,28 @@ tui_node* tui_create_element(tui_document* document, const char* name, size_t le
   return create_element_node(document, name, length);
 }
 
-int32_t tui_insert(tui_node* parent, tui_node* child, tui_node* before) { return insert_node(parent, child, before); }
+int32_t insert(tui_node* parent, tui_node* child, tui_node* before) { return insert_node(parent, child, before); }
 
-int32_t tui_append_child(tui_node* parent, tui_node* child) { return insert_node(parent, child, nullptr); }
+int32_t append_child(tui_node* parent, tui_node* child) { return insert_node(parent, child, nullptr); }
 
-void tui_remove(tui_node* node) { remove_node(node); }
+void remove(tui_node* node) { remove_node(node); }
 
-tui_node* tui_first_child(tui_node* node) { return node ? skip_generated(node->first_child) : nullptr; }
+tui_node* first_child(tui_node* node) { return node ? skip_generated(node->first_child) : nullptr; }
 
-tui_node* tui_last_child(tui_node* node) { return node ? skip_generated_backwards(node->last_child) : nullptr; }
+tui_node* last_child(tui_node* node) { return node ? skip_generated_backwards(node->last_child) : nullptr; }
 
-tui_node* tui_next_sibling(tui_node* node) { return node ? skip_generated(node->next_sibling) : nullptr; }
+tui_node* next_sibling(tui_node* node) { return node ? skip_generated(node->next_sibling) : nullptr; }
 
-tui_node* tui_parent(tui_node* node) {
+tui_node* parent(tui_node* node) {
   if (!node || !node->parent || node->parent->kind == NODE_ROOT) return nullptr;
   return node->parent;
 }
 
-int tui_is_text(tui_node* node) { return node && node->kind == NODE_TEXT ? 1 : 0; }
+int is_text(tui_node* node) { return node && node->kind == NODE_TEXT ? 1 : 0; }
 
-tui_node* tui_document_root(tui_document* document) { return document ? document->html : nullptr; }
+tui_node* document_root(tui_document* document) { return document ? document->html : nullptr; }
 
-tui_node* tui_get_element_by_id(tui_document* document, const char* id, size_t length) {
+tui_node* get_element_by_id(tui_document* document, const char* id, size_t length) {
   if (!document || !id || length == 0) return nullptr;
   const Atom wanted = atom_find(&document->atoms, id, length);
   if (!wanted) return nullptr;
@@ -275,4 +269,4 @@ tui_node* tui_get_element_by_id(tui_document* document, const char* id, size_t l
   return nullptr;
 }
 
-}  // extern "C"
+}  // namespace tui

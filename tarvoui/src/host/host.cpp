@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "memory/memory.hpp"
 #include "dom/dom.hpp"
-#include "host/frame_steps.hpp"
-#include "host/author_sheet.hpp"
+#include "host/host.hpp"
+#include "layout/layout.hpp"
+#include "style/animations.hpp"
+#include "style/computed_style.hpp"
+#include "style/author_sheet.hpp"
 #include "html/parser.hpp"
 
 namespace tui {
@@ -32,13 +35,7 @@ void host_on_invalidate(tui_document*, void* user_data) {
   if (host->view) platform_services().win_invalidate(host->view);
 }
 
-}  // namespace tui
-
-using namespace tui;
-
-extern "C" {
-
-tui_host* tui_host_create(void) {
+tui_host* host_create(void) {
   auto* host = static_cast<Host*>(mem_calloc(1, sizeof(Host)));
   if (!host) {
     set_error("out of memory");
@@ -67,16 +64,16 @@ tui_host* tui_host_create(void) {
   return host;
 }
 
-void tui_host_retain(tui_host* host) {
+void host_retain(tui_host* host) {
   if (host) ++host->reference_count;
 }
 
-void tui_host_release(tui_host* host) {
+void host_release(tui_host* host) {
   if (!host || host->reference_count <= 0) return;
   if (--host->reference_count == 0 && host->destroyed) teardown(host);
 }
 
-void tui_host_destroy(tui_host* host) {
+void host_destroy(tui_host* host) {
   if (!host || host->destroyed) return;
   if (host->reference_count > 0) {
     host->destroyed = 1;
@@ -87,13 +84,13 @@ void tui_host_destroy(tui_host* host) {
   teardown(host);
 }
 
-void tui_host_detach(tui_host* host) {
+void host_detach(tui_host* host) {
   if (!host || !host->view) return;
   platform_services().win_destroy(host->view);
   host->view = nullptr;
 }
 
-int32_t tui_attach(tui_host* host, void* parent_window) {
+int32_t attach(tui_host* host, void* parent_window) {
   if (!host || !parent_window) {
     set_error("attach: bad argument");
     return TUI_BAD_ARGUMENT;
@@ -116,9 +113,9 @@ int32_t tui_attach(tui_host* host, void* parent_window) {
   return TUI_OK;
 }
 
-tui_document* tui_host_document(tui_host* host) { return host ? host->document : nullptr; }
+tui_document* host_document(tui_host* host) { return host ? host->document : nullptr; }
 
-int32_t tui_load_css(tui_host* host, const char* text, size_t length) {
+int32_t load_css(tui_host* host, const char* text, size_t length) {
   if (!host || (!text && length)) {
     set_error("load_css: bad argument");
     return TUI_BAD_ARGUMENT;
@@ -128,7 +125,7 @@ int32_t tui_load_css(tui_host* host, const char* text, size_t length) {
   return status;
 }
 
-int32_t tui_load_html(tui_host* host, const char* text, size_t length) {
+int32_t load_html(tui_host* host, const char* text, size_t length) {
   if (!host || (!text && length)) {
     set_error("load_html: bad argument");
     return TUI_BAD_ARGUMENT;
@@ -136,7 +133,7 @@ int32_t tui_load_html(tui_host* host, const char* text, size_t length) {
   return html(host->document, text ? text : "", length);
 }
 
-void tui_host_set_viewport(tui_host* host, float width, float height) {
+void host_set_viewport(tui_host* host, float width, float height) {
   if (!host) return;
   Document* d = host->document;
   const bool changed = width != d->viewport_width || height != d->viewport_height;
@@ -148,7 +145,7 @@ void tui_host_set_viewport(tui_host* host, float width, float height) {
   if (media_changed) node_invalidate(d->html, DIRTY_STYLE);
 }
 
-float tui_host_scale(tui_host* host) {
+float host_scale(tui_host* host) {
   if (!host) return 1.0f;
   if (host->scale_override > 0) return host->scale_override;
   if (!host->view) return 1.0f;
@@ -157,7 +154,7 @@ float tui_host_scale(tui_host* host) {
   return view_override > 0 ? view_override : s.win_dpi_scale(host->view);
 }
 
-void tui_host_sync_size(tui_host* host) {
+void host_sync_size(tui_host* host) {
   if (!host || !host->view) return;
   const PlatformServices& s = platform_services();
   float w = 0;
@@ -167,7 +164,7 @@ void tui_host_sync_size(tui_host* host) {
   s.win_invalidate(host->view);
 }
 
-void tui_host_set_bounds(tui_host* host, int32_t x, int32_t y, int32_t width, int32_t height) {
+void host_set_bounds(tui_host* host, int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!host) return;
   host->x = x;
   host->y = y;
@@ -180,8 +177,8 @@ void tui_host_set_bounds(tui_host* host, int32_t x, int32_t y, int32_t width, in
   }
 }
 
-void tui_host_stamp_clock(tui_host* host) {
+void host_stamp_clock(tui_host* host) {
   if (host) host->document->current_time = now_ms();
 }
 
-}  // extern "C"
+}  // namespace tui

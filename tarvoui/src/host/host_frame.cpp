@@ -6,9 +6,12 @@
 #include <string>
 
 #include "memory/memory.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
-#include "host/frame_steps.hpp"
+#include "host/host.hpp"
+#include "layout/layout.hpp"
+#include "style/animations.hpp"
+#include "style/computed_style.hpp"
 #include "host/host.hpp"
 #include "images/image_registry.hpp"
 
@@ -110,11 +113,9 @@ void reset_frame_environment() {
   g_previous_logged_frame = 0.0;
 }
 
-}  // namespace tui
+void host_layout(Document* d, float width, float height) { document_layout(d, width, height, &d->measurer); }
 
-using namespace tui;
-
-extern "C" void tui_host_frame(tui_host* host) {
+void host_frame(Host* host) {
   if (!host || !host->view || host->destroyed) return;
   const PlatformServices& s = platform_services();
   Document* d = host->document;
@@ -168,3 +169,5 @@ extern "C" void tui_host_frame(tui_host* host) {
   s.win_set_tooltip_timer(view, d->tooltip_pending);
   request_missing_images(d);
 }
+
+}  // namespace tui

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "atoms/hash.hpp"
 #include "memory/memory.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
 #include "html/char_refs.hpp"
 #include "text/utf8.hpp"

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "memory/memory.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
-#include "services/size_probe.hpp"
+#include "dom/owned_parts.hpp"
+#include "images/size_probe.hpp"
 #include "style/computed_style.hpp"
 
 namespace tui {
@@ -74,6 +75,7 @@ ImageEntry* image_entry(Document* d, Atom name) {
   e->name = name;
   e->next = registry_head(d);
   registry_head(d) = e;
+  owned_part_releasers().document_images = image_registry_free;
   return e;
 }
 

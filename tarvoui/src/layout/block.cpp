@@ -2,7 +2,7 @@
 // auto-margin centring and right-to-left placement; inline-level runs go to inline formatting.
 #include <cmath>
 
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "layout/layout.hpp"
 
 namespace tui {

@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "memory/memory.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
 #include "dom/owned_parts.hpp"
-#include "host/author_sheet.hpp"
+#include "style/author_sheet.hpp"
 #include "images/image_registry.hpp"
 #include "layout/flex.hpp"
 #include "layout/grid/grid.hpp"
 #include "layout/layout.hpp"
+#include "layout/scroll_extent.hpp"
 #include "layout/table.hpp"
-#include "scroll/scroll.hpp"
 #include "style/cascade.hpp"
 
 namespace tui {

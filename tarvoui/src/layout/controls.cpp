@@ -2,7 +2,7 @@
 // widths of text inputs, text areas and selects.
 #include <cstring>
 
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
 #include "layout/layout.hpp"
 

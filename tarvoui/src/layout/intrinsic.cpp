@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "layout/flex.hpp"
 #include "layout/grid/grid.hpp"
 #include "layout/layout.hpp"

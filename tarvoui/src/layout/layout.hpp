@@ -194,5 +194,12 @@ void layout_positioned_children(LayoutContext* layout, Node* node);
 void layout_positioned(LayoutContext* layout, Node* containing, Node* element, float ox, float oy);
 void sticky_offset(const Node* node, float* dx, float* dy);
 void fixed_scroll_offset(const Node* node, float* x, float* y);
+// Where a box sits in its parent's content (before the parent's own scrolling): its layout
+// position, the root's scroll, sticky shifts and the scroll that a fixed box ignores. Painting,
+// hit testing and node_viewport_rect all place boxes through this.
+void box_offset(const Node* node, float* x, float* y);
+
+// The node's laid-out rectangle in view coordinates; zero while it has no layout box.
+tui_rect node_viewport_rect(const Node* node);
 
 }  // namespace tui

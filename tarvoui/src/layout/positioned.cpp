@@ -1,9 +1,9 @@
 // Absolutely and fixed positioned boxes, sticky shifts and view coordinates of nodes.
 #include <cmath>
 
-#include "host/frame_steps.hpp"
 #include "layout/layout.hpp"
-#include "scroll/scroll.hpp"
+#include "layout/scroll_extent.hpp"
+#include "layout/layout.hpp"
 
 namespace tui {
 namespace {
@@ -199,21 +199,34 @@ tui_rect node_viewport_rect(const Node* node) {
   float x = 0;
   float y = 0;
   for (const Node* n = node; n && n->kind != NODE_ROOT; n = n->parent) {
-    if (n->layout_box) {
-      x += n->layout_box->x;
-      y += n->layout_box->y;
-    }
-    if (n != node || is_root_element(n)) {
+    float dx = 0;
+    float dy = 0;
+    box_offset(n, &dx, &dy);
+    x += dx;
+    y += dy;
+    if (n != node && !is_root_element(n)) {
       x -= n->scroll_x;
       y -= n->scroll_y;
     }
-    float dx = 0;
-    float dy = 0;
-    sticky_offset(n, &dx, &dy);
-    x += dx;
-    y += dy;
   }
   return tui_rect{x, y, b->width, b->height};
+}
+
+void box_offset(const Node* n, float* x, float* y) {
+  float ox = n->layout_box ? n->layout_box->x : 0;
+  float oy = n->layout_box ? n->layout_box->y : 0;
+  if (is_root_element(n)) {
+    ox -= n->scroll_x;
+    oy -= n->scroll_y;
+  }
+  float dx = 0;
+  float dy = 0;
+  sticky_offset(n, &dx, &dy);
+  ox += dx;
+  oy += dy;
+  fixed_scroll_offset(n, &dx, &dy);
+  *x = ox + dx;
+  *y = oy + dy;
 }
 
 }  // namespace tui

@@ -2,7 +2,7 @@
 // radios and of selects.
 #include <cmath>
 
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "paint/builder.hpp"
 
 namespace tui {

@@ -231,20 +231,11 @@ void paint_element(PaintBuilder* b, Node* e, float ox, float oy) {
   const ComputedStyle* s = e->computed_style;
   const LayoutBox* box = e->layout_box;
   const bool root = is_root_element(e);
-  float x = ox + box->x;
-  float y = oy + box->y;
-  if (root) {
-    x -= e->scroll_x;
-    y -= e->scroll_y;
-  }
   float dx = 0;
   float dy = 0;
-  sticky_offset(e, &dx, &dy);
-  x += dx;
-  y += dy;
-  fixed_scroll_offset(e, &dx, &dy);
-  x += dx;
-  y += dy;
+  box_offset(e, &dx, &dy);
+  const float x = ox + dx;
+  const float y = oy + dy;
   const bool hidden = s->paint.visibility == KW_HIDDEN;
 
   const bool transformed = has_transform(s);

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "memory/memory.hpp"
-#include "host/frame_steps.hpp"
+#include "layout/layout.hpp"
 #include "layout/layout.hpp"
 #include "scroll/scroll.hpp"
 #include "style/cascade.hpp"
@@ -63,20 +63,11 @@ Node* hit_children(Node* e, float px, float py, float ox, float oy) {
 Node* hit(Node* n, float px, float py, float ox, float oy) {
   const LayoutBox* b = n->layout_box;
   if (!b || n == n->document->tooltip) return nullptr;
-  float x = ox + b->x;
-  float y = oy + b->y;
-  if (is_root_element(n)) {
-    x -= n->scroll_x;
-    y -= n->scroll_y;
-  }
   float sx = 0;
   float sy = 0;
-  sticky_offset(n, &sx, &sy);
-  x += sx;
-  y += sy;
-  fixed_scroll_offset(n, &sx, &sy);
-  x += sx;
-  y += sy;
+  box_offset(n, &sx, &sy);
+  const float x = ox + sx;
+  const float y = oy + sy;
 
   if (n->kind == NODE_TEXT) {
     const Node* p = n->parent;

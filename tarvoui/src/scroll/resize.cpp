@@ -5,7 +5,7 @@
 
 #include "dom/dom.hpp"
 #include "events/event.hpp"
-#include "host/frame_steps.hpp"
+#include "layout/layout.hpp"
 #include "layout/layout.hpp"
 #include "scroll/scroll.hpp"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "memory/memory.hpp"
-#include "services/size_probe.hpp"
+#include "images/size_probe.hpp"
 
 namespace tui {
 

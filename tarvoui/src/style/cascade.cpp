@@ -6,9 +6,10 @@
 #include "bidi/bidi.hpp"
 #include "atoms/hash.hpp"
 #include "memory/memory.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "css/vocabulary.hpp"
 #include "dom/dom.hpp"
+#include "dom/owned_parts.hpp"
 #include "style/cascade_context.hpp"
 #include "style/rule_index.hpp"
 #include "style/var_substitution.hpp"
@@ -413,6 +414,7 @@ int document_styles_init(Document* d) {
   style_sheet_init(state->scratch, &d->atoms);
   arena_init(&state->spare, 0);
   d->cascade = state;
+  owned_part_releasers().document_styles = document_styles_free;
   initial_style(&d->atoms, &state->initial);
   if (load_user_agent_sheet(state->user_agent) != CSS_OK || !state->initial.layout.font_family) {
     document_styles_free(d);

@@ -11,6 +11,8 @@
 #include "css/values.hpp"
 #include "css/vocabulary.hpp"  // keyword ids the fields hold
 
+struct tui_node;
+
 namespace tui {
 
 struct CustomProperty {
@@ -127,5 +129,9 @@ void initial_style(AtomTable* atoms, ComputedStyle* style);
 void inherit_properties(ComputedStyle* style, const ComputedStyle* parent);
 // Copies the fields of one (physical) property.
 void copy_property(ComputedStyle* to, const ComputedStyle* from, int property);
+
+// An element's computed background colour (0xAARRGGBB), 0 while it has no computed style.
+std::uint32_t computed_background(const ::tui_node* element);
+bool has_computed_style(const ::tui_node* element);
 
 }  // namespace tui

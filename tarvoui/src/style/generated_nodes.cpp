@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "css/selector.hpp"
 #include "css/vocabulary.hpp"
 #include "dom/dom.hpp"

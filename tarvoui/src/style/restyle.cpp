@@ -2,7 +2,7 @@
 #include "memory/memory.hpp"
 #include "css/vocabulary.hpp"
 #include "dom/dom.hpp"
-#include "host/frame_steps.hpp"
+#include "style/computed_style.hpp"
 #include "style/animations.hpp"
 #include "style/cascade.hpp"
 #include "style/generated_nodes.hpp"
@@ -293,5 +293,7 @@ bool viewport_units_resolved(const Document* d) {
 std::uint32_t computed_background(const Node* element) {
   return element && element->computed_style ? element->computed_style->paint.background_color : 0;
 }
+
+bool has_computed_style(const Node* element) { return element && element->computed_style; }
 
 }  // namespace tui

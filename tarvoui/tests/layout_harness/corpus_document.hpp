@@ -10,7 +10,9 @@
 
 #include "box_measurer.hpp"
 #include "dom/document.hpp"
-#include "host/frame_steps.hpp"
+#include "host/host.hpp"
+#include "layout/layout.hpp"
+#include "style/computed_style.hpp"
 #include "layout/layout.hpp"
 #include "tarvoui/tarvoui.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "memory/arena.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "layout/layout.hpp"
 #include "text/utf8.hpp"
 

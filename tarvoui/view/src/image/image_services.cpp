@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "services/size_probe.hpp"
+#include "images/size_probe.hpp"
 #include "tlib_image/image.hpp"
 
 namespace tui {

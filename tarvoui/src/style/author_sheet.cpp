@@ -1,6 +1,6 @@
-#include "host/author_sheet.hpp"
+#include "style/author_sheet.hpp"
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "css/selector_match.hpp"
 #include "css/style_sheet.hpp"
 #include "style/cascade.hpp"

@@ -1,4 +1,4 @@
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 
 #include "text/name_table.hpp"
 

@@ -1,4 +1,4 @@
-#include "services/size_probe.hpp"
+#include "images/size_probe.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "api/error.hpp"
+#include "status/error.hpp"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,5 +20,3 @@ void set_error(const char* format, ...) {
 const char* last_error() { return g_last_error; }
 
 }  // namespace tui
-
-extern "C" const char* tui_last_error(void) { return tui::last_error(); }
