@@ -121,3 +121,27 @@ TEST(InlineEdge, IntrinsicWidthsOfInlineContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nested layouts started while a paragraph is collected (an inline-block or inline-flex with
+// text, a float, a button) must leave the paragraph's inline boxes their rectangles.
+TEST(InlineEdge, InlineBoxBesideNestedLayoutKeepsItsRectangle) {
+  const char* const neighbours[] = {
+      "<span style='display:inline-block'>ok</span>",
+      "<span style='display:inline-flex'>ok</span>",
+      "<button>ok</button>",
+      "<span style='float:right'>ok</span>",
+  };
+  for (const char* dir : {"ltr", "rtl"}) {
+    for (const char* n : neighbours) {
+      LaidOut d("", std::string("<div dir=") + dir + " style='width:200px'>ab <span id=s>cd</span> " + n + "</div>");
+      const auto it = d.rects.find("s");
+      ASSERT_NE(it, d.rects.end()) << n;
+      EXPECT_EQ(it->second.width, 20) << dir << " " << n;
+      EXPECT_EQ(it->second.height, 10) << dir << " " << n;
+    }
+  }
+}
+
+}  // namespace

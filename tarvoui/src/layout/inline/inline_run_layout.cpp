@@ -134,6 +134,7 @@ float layout_inline_run(LayoutContext* layout, Node* parent, Node* first, Node* 
   };
   st.place = place_fn;
   st.width = width;
+  st.generation = generation;
   auto next_float_bottom_fn = [&](float line_y) {
     float best = -1;
     if (!fc) return best;

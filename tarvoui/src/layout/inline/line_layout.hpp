@@ -43,6 +43,9 @@ struct LineState {
   // The nearest float bottom below a line top (relative to the run), or -1 when none.
   CallableRef<float(float line_y)> next_float_bottom;
   float width;  // of the run
+  // Stamps the boxes this run places; nested layouts started while the run was collected or
+  // broken took numbers of their own.
+  std::uint32_t generation;
 };
 
 // Height and baseline of a line from its items, taken one by one in order.

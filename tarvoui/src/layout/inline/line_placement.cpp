@@ -14,11 +14,11 @@ namespace {
 std::uint32_t g_generation = 0;
 
 // The next run slot of the node's box, or null when memory ran out.
-LayoutRun* new_run(Node* n) {
+LayoutRun* new_run(Node* n, std::uint32_t generation) {
   LayoutBox* b = ensure_box(n);
   if (!b) return nullptr;
-  if (b->inline_generation != g_generation) {
-    b->inline_generation = g_generation;
+  if (b->inline_generation != generation) {
+    b->inline_generation = generation;
     b->run_count = 0;
   }
   if (b->run_count == b->run_capacity) {
@@ -33,9 +33,9 @@ LayoutRun* new_run(Node* n) {
 }
 
 // Written field by field into place: a run built on the stack and copied stalls on the copy.
-LayoutRun* add_run(Node* n, float x, float y, float width, float line_height, float baseline, std::uint32_t start,
+LayoutRun* add_run(Node* n, std::uint32_t generation, float x, float y, float width, float line_height, float baseline, std::uint32_t start,
                     std::uint32_t length, std::uint8_t rtl) {
-  LayoutRun* r = new_run(n);
+  LayoutRun* r = new_run(n, generation);
   if (!r) return nullptr;
   r->x = x;
   r->y = y;
@@ -317,7 +317,7 @@ void LinePlacer::place_runs(std::uint32_t shown, At at, const LinePosition& pos)
       stop = last_item.start + last_item.length;
       holds_last = pos.last_text_item >= k && pos.last_text_item <= last_k;
     }
-    if (LayoutRun* run = add_run(it.node, it_x, pos.base - it.ascent, width, it.ascent + it.descent, it.ascent,
+    if (LayoutRun* run = add_run(it.node, st_.generation, it_x, pos.base - it.ascent, width, it.ascent + it.descent, it.ascent,
                                   start, stop - start, static_cast<std::uint8_t>(it.level & 1))) {
       const bool past = pos.rtl ? run->x < pos.left - 0.01f : run->x + run->width > pos.right + 0.01f;
       if (ellipsis_mode_ && !ellipsis_done_ && past && !holds_only_spaces(it.node, *run)) {
@@ -350,7 +350,7 @@ void LinePlacer::place_fragments(float base, bool rtl) {
     const float above = metrics_ascent_ + shift + b->border[0] + b->padding[0];
     const float height =
         metrics_ascent_ + metrics_descent_ + b->border[0] + b->padding[0] + b->border[2] + b->padding[2];
-    add_run(el, fragments_.data[q].left, base - above, fragments_.data[q].right - fragments_.data[q].left, height,
+    add_run(el, st_.generation, fragments_.data[q].left, base - above, fragments_.data[q].right - fragments_.data[q].left, height,
             above, 0, 0, static_cast<std::uint8_t>(rtl));
   }
 }
