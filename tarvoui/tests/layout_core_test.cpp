@@ -25,6 +25,12 @@ TEST(LayoutLengths, ResolveLengthTable) {
       {{0, tui::UNIT_NONE}, 100, -1e30f, -1e30f},
       {tui::px_percent(10, 50), 200, -1, 110},       // 10px + 50%
       {tui::px_percent(10, 50), -1, -1, -1},
+      // min() and max() of a px part and a percentage keep their operator above the unit byte.
+      {{300, tui::px_percent(0, 50).unit | (tui::LENGTH_MIN << 8)}, 800, -1, 300},
+      {{300, tui::px_percent(0, 50).unit | (tui::LENGTH_MIN << 8)}, 400, -1, 200},
+      {{300, tui::px_percent(0, 50).unit | (tui::LENGTH_MAX << 8)}, 400, -1, 300},
+      {{300, tui::px_percent(0, 50).unit | (tui::LENGTH_MAX << 8)}, 800, -1, 400},
+      {{300, tui::px_percent(0, 50).unit | (tui::LENGTH_MIN << 8)}, -1, -1, 300},  // no base: the px part
       {{inf, tui::UNIT_PX}, 100, -1, -1},            // non-finite values never escape
       {{nan, tui::UNIT_PERCENT}, 100, 0, 0},
   };
@@ -36,6 +42,30 @@ TEST(LayoutLengths, ResolveLengthTable) {
   EXPECT_TRUE(tui::is_percent_length(tui::px_percent(3, 1)));
   EXPECT_FALSE(tui::is_percent_length(tui::px_percent(3, 0)));
   EXPECT_FALSE(tui::is_percent_length({5, tui::UNIT_PX}));
+  EXPECT_TRUE(tui::is_percent_length({300, tui::px_percent(0, 50).unit | (tui::LENGTH_MAX << 8)}));
+}
+
+using LayoutMinMax = LayoutFixture;
+
+// Lengths of min() and max() mixing px and percentages, through the cascade into layout.
+TEST_F(LayoutMinMax, MixedMinAndMaxReachLayout) {
+  struct Row {
+    const char* css;
+    float width, height;
+  } rows[] = {
+      {"width:min(50%, 300px)", 300, 10},
+      {"width:max(50%, 300px)", 400, 10},
+      {"width:min(10%, 300px)", 80, 10},
+      {"width:100px;height:max(10%, 30px)", 100, 30},  // percent height without a definite base
+      {"width:100px;min-width:min(50%, 200px)", 200, 10},
+      {"width:100px;max-width:max(5%, 60px)", 60, 10},
+  };
+  for (const Row& r : rows) {
+    load(std::string("#a{height:10px;") + r.css + "}", "<div id=\"a\"></div>");
+    const tui_rect got = rect("a");
+    EXPECT_FLOAT_EQ(got.width, r.width) << r.css;
+    EXPECT_FLOAT_EQ(got.height, r.height) << r.css;
+  }
 }
 
 TEST(LayoutLengths, FloatToIntegerIsGuarded) {

@@ -15,7 +15,9 @@ enum CssUnit : uint32_t {
 // Plain data so that it can sit in unions; css_length{} is the zeroed "no length".
 struct CssLength {
   float value;
-  uint32_t unit;  // low 16 bits: css_unit; for UNIT_PX_PERCENT bits 16..31 hold percent*64
+  // Low byte: css_unit. For UNIT_PX_PERCENT the next byte is the operator (LENGTH_SUM, LENGTH_MIN,
+  // LENGTH_MAX of the px part and the resolved percentage) and bits 16..31 hold percent*64.
+  uint32_t unit;
 };
 
 inline CssLength px_percent(float px, float percent) {
@@ -28,7 +30,10 @@ inline CssLength px_percent(float px, float percent) {
 inline float px_percent_percent(const CssLength& l) {
   return static_cast<int16_t>(static_cast<uint16_t>(l.unit >> 16)) / 64.0f;
 }
-inline uint32_t length_unit(const CssLength& l) { return l.unit & 0xFFFF; }
+inline uint32_t length_unit(const CssLength& l) { return l.unit & 0xFF; }
+
+enum LengthOperator : uint32_t { LENGTH_SUM = 0, LENGTH_MIN = 1, LENGTH_MAX = 2 };
+inline uint32_t length_operator(const CssLength& l) { return (l.unit >> 8) & 0xFF; }
 
 inline constexpr uint32_t COLOR_TRANSPARENT = 0;
 inline constexpr uint32_t COLOR_CURRENT = 0x00FFFFFE;

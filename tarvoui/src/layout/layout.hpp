@@ -116,7 +116,15 @@ inline float resolve_length(const CssLength& v, float base, float fallback) {
   switch (unit) {
     case UNIT_PX: return v.value;
     case UNIT_PERCENT: return base < 0 ? fallback : v.value * base / 100.0f;
-    case UNIT_PX_PERCENT: return base < 0 ? fallback : v.value + px_percent_percent(v) * base / 100.0f;
+    case UNIT_PX_PERCENT: {
+      const std::uint32_t op = length_operator(v);
+      // Without a base, min() and max() still have their px part.
+      if (base < 0) return op == LENGTH_SUM ? fallback : v.value;
+      const float p = px_percent_percent(v) * base / 100.0f;
+      if (op == LENGTH_MIN) return std::fmin(v.value, p);
+      if (op == LENGTH_MAX) return std::fmax(v.value, p);
+      return v.value + p;
+    }
     default: return fallback;
   }
 }

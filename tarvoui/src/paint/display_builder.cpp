@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "atoms/hash.hpp"
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "memory/memory.hpp"
 #include "layout/layout.hpp"
 #include "paint/builder.hpp"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "device/registry_renderer_store.hpp"
 #include "host/host.hpp"
 #include "image/image_services.hpp"

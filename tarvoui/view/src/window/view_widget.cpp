@@ -6,7 +6,7 @@
 #include <QStyleHints>
 #include <cmath>
 
-#include "api/error.hpp"
+#include "status/error.hpp"
 #include "host/host.hpp"
 #include "device/registry_renderer_store.hpp"
 #include "window/gl_presenter.hpp"
