@@ -271,4 +271,32 @@ TEST_F(StyleCompute, InitialValues) {
   EXPECT_FLOAT_EQ(s.other.transform_origin_x.value, 50);
 }
 
+// em, percentages and rem inside a font size count from the parent's size (the initial size on the
+// root), also inside calc() and after an earlier font-size declaration of the same element.
+TEST_F(StyleCompute, FontSizeCountsFromTheParentsSize) {
+  struct Row {
+    const char* css;
+    float root, child;
+  } rows[] = {
+      {"#c{font-size:calc(1em + 2px)}", 16, 18},
+      {"#c{font-size:calc(50% + 2px)}", 16, 10},
+      {"#c{font-size:30px;font-size:calc(2em)}", 16, 32},
+      {"#c{font-size:30px;font-size:2em}", 16, 32},
+      {"html{font-size:2rem}", 32, 32},
+      {"html{font-size:calc(1rem + 1px)}", 17, 17},
+      {"html{font-size:20px}#c{font-size:calc(1rem + 1em)}", 20, 40},
+      {"#c{font-size:min(50%, 30px)}", 16, 8},
+      {"#c{font-size:max(50%, 30px)}", 16, 30},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.css);
+    tui_host_destroy(host);
+    host = tui_host_create();
+    doc = tui_host_document(host);
+    page(r.css, "<div id=c>x</div>");
+    EXPECT_FLOAT_EQ(doc->html->computed_style->layout.font_size, r.root);
+    EXPECT_FLOAT_EQ(style("c").layout.font_size, r.child);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The value record stored with every parsed declaration, and the records of
 // the compound values it can point to (all allocated in the sheet's arena).
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +35,27 @@ inline uint32_t length_unit(const CssLength& l) { return l.unit & 0xFF; }
 
 enum LengthOperator : uint32_t { LENGTH_SUM = 0, LENGTH_MIN = 1, LENGTH_MAX = 2 };
 inline uint32_t length_operator(const CssLength& l) { return (l.unit >> 8) & 0xFF; }
+
+// A computed length against its percentage base; a negative base means none. Inline: layout
+// resolves a dozen lengths per box.
+inline float resolve_length(const CssLength& v, float base, float fallback) {
+  const std::uint32_t unit = length_unit(v);
+  if (!std::isfinite(v.value)) return fallback;
+  switch (unit) {
+    case UNIT_PX: return v.value;
+    case UNIT_PERCENT: return base < 0 ? fallback : v.value * base / 100.0f;
+    case UNIT_PX_PERCENT: {
+      const std::uint32_t op = length_operator(v);
+      // Without a base, min() and max() still have their px part.
+      if (base < 0) return op == LENGTH_SUM ? fallback : v.value;
+      const float p = px_percent_percent(v) * base / 100.0f;
+      if (op == LENGTH_MIN) return std::fmin(v.value, p);
+      if (op == LENGTH_MAX) return std::fmax(v.value, p);
+      return v.value + p;
+    }
+    default: return fallback;
+  }
+}
 
 inline constexpr uint32_t COLOR_TRANSPARENT = 0;
 inline constexpr uint32_t COLOR_CURRENT = 0x00FFFFFE;

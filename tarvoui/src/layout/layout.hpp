@@ -108,26 +108,6 @@ struct LayoutContext {
 inline float max_of(float a, float b) { return (b > a || a != a) ? b : a; }
 inline float min_of(float a, float b) { return (b < a || a != a) ? b : a; }
 
-// Lengths.
-// Inline: layout resolves a dozen lengths per box.
-inline float resolve_length(const CssLength& v, float base, float fallback) {
-  const std::uint32_t unit = length_unit(v);
-  if (!std::isfinite(v.value)) return fallback;
-  switch (unit) {
-    case UNIT_PX: return v.value;
-    case UNIT_PERCENT: return base < 0 ? fallback : v.value * base / 100.0f;
-    case UNIT_PX_PERCENT: {
-      const std::uint32_t op = length_operator(v);
-      // Without a base, min() and max() still have their px part.
-      if (base < 0) return op == LENGTH_SUM ? fallback : v.value;
-      const float p = px_percent_percent(v) * base / 100.0f;
-      if (op == LENGTH_MIN) return std::fmin(v.value, p);
-      if (op == LENGTH_MAX) return std::fmax(v.value, p);
-      return v.value + p;
-    }
-    default: return fallback;
-  }
-}
 bool is_percent_length(const CssLength& value);
 // Float to integer without undefined behaviour: non-finite values become 0, others saturate.
 std::int32_t to_int_checked(float value);

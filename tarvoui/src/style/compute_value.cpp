@@ -177,15 +177,22 @@ void store_font_size(CascadeContext& cascade, const CssValue& v) {
   if (v.kind != VK_LENGTH) return;
   const CssLength l = v.length;
   float& size = cascade.style->layout.font_size;
+  const float running = size;
+  // em, percentages and (on the root) rem count from the parent's size, never from a font size
+  // an earlier declaration of this element set.
+  size = cascade.parent_font_size;
+  float result = running;
   switch (length_unit(l)) {
-    case UNIT_EM: size = l.value * cascade.parent_font_size; break;
-    case UNIT_PERCENT: size = l.value / 100.0f * cascade.parent_font_size; break;
-    case UNIT_PX: size = l.value; break;
+    case UNIT_EM: result = l.value * cascade.parent_font_size; break;
+    case UNIT_PERCENT: result = l.value / 100.0f * cascade.parent_font_size; break;
+    case UNIT_PX: result = l.value; break;
+    case UNIT_PX_PERCENT: result = resolve_length(l, cascade.parent_font_size, running); break;
     case UNIT_REM:
     case UNIT_VW:
-    case UNIT_VH: size = resolve_relative_length(cascade, l).value; break;
+    case UNIT_VH: result = resolve_relative_length(cascade, l).value; break;
     default: break;
   }
+  size = result;
 }
 
 std::uint8_t keyword_or_zero(const CssValue& v) {
@@ -295,12 +302,35 @@ std::int16_t grid_line_of(const CssValue& v) {
   return static_cast<std::int16_t>(v.aux ? -n : n);
 }
 
-void store_auto_track(const CssValue& v, GridTrack& field) {
+bool is_relative_unit(const CssLength& l) {
+  const std::uint32_t u = length_unit(l);
+  return u == UNIT_EM || u == UNIT_REM || u == UNIT_VW || u == UNIT_VH;
+}
+
+void store_auto_track(CascadeContext& cascade, const CssValue& v, GridTrack& field) {
   if (v.kind != VK_TRACKS || v.aux != 1 || !v.pointer) return;
   const auto* t = static_cast<const GridTrack*>(v.pointer);
-  field.min = t->min;
-  field.max = t->max;
+  field.min = resolve_relative_length(cascade, t->min);
+  field.max = resolve_relative_length(cascade, t->max);
   field.repeat_mode = t->repeat_mode;
+}
+
+// Track lists point into the sheet; one with font- or viewport-relative sizes gets its own copy
+// in px, since the same declaration gives other sizes on other elements.
+void store_track_list(CascadeContext& cascade, const CssValue& v, const GridTrack*& pointer, std::uint16_t& count) {
+  store_typed_list(v, VK_TRACKS, pointer, count);
+  bool relative = false;
+  for (std::uint16_t i = 0; i < count && !relative; ++i) {
+    relative = is_relative_unit(pointer[i].min) || is_relative_unit(pointer[i].max);
+  }
+  if (!relative) return;
+  GridTrack* copy = arena_copy(style_arena(cascade), pointer, count);
+  if (!copy) return;  // out of memory: the sheet's list, relative sizes unresolved
+  for (std::uint16_t i = 0; i < count; ++i) {
+    copy[i].min = resolve_relative_length(cascade, copy[i].min);
+    copy[i].max = resolve_relative_length(cascade, copy[i].max);
+  }
+  pointer = copy;
 }
 
 }  // namespace
@@ -380,7 +410,12 @@ void apply_property_value(CascadeContext& cascade, int property, const CssValue&
   if (v.kind == VK_COLOR) v.color = resolve_color(cascade, q, v.color);
   if (v.kind == VK_LENGTH_EXPR) {
     CssLength l;
-    if (!v.pointer || !resolve_length_expr(cascade, *static_cast<const LengthExpr*>(v.pointer), l)) return;
+    // Inside a font size, em and the root's rem are the parent's size too.
+    const float running = s->layout.font_size;
+    if (q == P_FONT_SIZE) s->layout.font_size = cascade.parent_font_size;
+    const bool resolved = v.pointer && resolve_length_expr(cascade, *static_cast<const LengthExpr*>(v.pointer), l);
+    s->layout.font_size = running;
+    if (!resolved) return;
     v = make_length(l);
   }
 
@@ -463,10 +498,10 @@ void apply_property_value(CascadeContext& cascade, int property, const CssValue&
     case P_GRID_COLUMN_END: l.column_end = grid_line_of(v); return;
     case P_GRID_ROW_START: l.row_start = grid_line_of(v); return;
     case P_GRID_ROW_END: l.row_end = grid_line_of(v); return;
-    case P_GRID_AUTO_COLUMNS: store_auto_track(v, l.auto_columns); return;
-    case P_GRID_AUTO_ROWS: store_auto_track(v, l.auto_rows); return;
-    case P_GRID_TEMPLATE_COLUMNS: store_typed_list(v, VK_TRACKS, l.template_columns, l.template_columns_count); return;
-    case P_GRID_TEMPLATE_ROWS: store_typed_list(v, VK_TRACKS, l.template_rows, l.template_rows_count); return;
+    case P_GRID_AUTO_COLUMNS: store_auto_track(cascade, v, l.auto_columns); return;
+    case P_GRID_AUTO_ROWS: store_auto_track(cascade, v, l.auto_rows); return;
+    case P_GRID_TEMPLATE_COLUMNS: store_track_list(cascade, v, l.template_columns, l.template_columns_count); return;
+    case P_GRID_TEMPLATE_ROWS: store_track_list(cascade, v, l.template_rows, l.template_rows_count); return;
     case P_GRID_TEMPLATE_AREAS:
       if (v.kind == VK_GRID_AREAS && v.aux > 0 && v.pointer) {
         const auto* areas = static_cast<const GridAreas*>(v.pointer);
