@@ -17,6 +17,7 @@
 #include "tarvoui_view/view.hpp"
 #include "text/qt_text_backend.hpp"
 #include "window/qt_view.hpp"
+#include "main_window_document.hpp"
 
 namespace {
 
@@ -40,24 +41,6 @@ std::vector<std::string> labels() {
   for (int i = 0; i < 200; ++i) out.push_back(std::string(words[i % 12]) + " " + std::to_string(i));
   return out;
 }
-
-std::string main_window_document() {
-  std::string html = "<div id=bar>";
-  for (int i = 0; i < 8; ++i) html += "<span class=button>Button " + std::to_string(i) + "</span> ";
-  html += "</div><div id=list>";
-  for (int i = 0; i < 28; ++i)
-    html += "<div class=row><span class=name>photo_" + std::to_string(i) +
-            ".heic</span><span class=state>Converted to PNG, 1.2 MB</span></div>";
-  return html + "</div><div id=foot><input id=f value=\"Output folder name\"><span class=button>Start</span></div>";
-}
-
-const char* const CSS =
-    "html,body{margin:0}body{background:#f4f4f6;font:13px/18px sans-serif;color:#222}"
-    "#bar{height:40px;background:linear-gradient(#fff,#e8e8ee);border-bottom:1px solid #ccd;padding:8px}"
-    ".button{display:inline-block;padding:4px 10px;border:1px solid #99a;border-radius:4px;background:#fff}"
-    "#list{margin:8px;border:1px solid #ccd;border-radius:6px;background:#fff;height:560px;overflow:hidden}"
-    ".row{height:20px;padding:0 8px;border-bottom:1px solid #eee}.row:nth-child(2n){background:#f8f8fb}"
-    ".state{float:right;color:#080}#foot{padding:8px}#f{width:300px}";
 
 }  // namespace
 
@@ -94,8 +77,8 @@ int main(int argc, char** argv) {
   // Paint.
   for (const float scale : {1.0f, 1.5f}) {
     tui_host* host = tui_host_create();
-    tui_load_css(host, CSS, std::strlen(CSS));
-    const std::string html = main_window_document();
+    tui_load_css(host, view_bench::CSS, std::strlen(view_bench::CSS));
+    const std::string html = view_bench::main_window_document();
     tui_load_html(host, html.data(), html.size());
     tarvoui_view::render_offscreen(host, 1000, 700, scale);
     tui::QtView& v = tui::qt_view(host->view);
