@@ -95,11 +95,6 @@ void load_fonts_once() {
 
 }  // namespace
 
-std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a) {
-  if (a == 0 || a == 255) return c;
-  return static_cast<std::uint8_t>(std::min<unsigned>(255, (unsigned(c) * 255 + a / 2) / a));
-}
-
 ImageResult<DecodedImage> decode_svg(ByteView bytes, const DecodeOptions& options) {
   Bytes inflated;
   ByteView text = bytes;

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <string>
 
+#include "decode_psd_svg.hpp"
 #include "writers.hpp"
 
 namespace tlib::image {
@@ -64,6 +66,11 @@ PackedPixels pack_pixels(ByteView rgba, bool grey, bool alpha) {
     }
   }
   return out;
+}
+
+std::uint8_t unpremultiply(std::uint8_t c, std::uint8_t a) {
+  if (a == 0 || a == 255) return c;
+  return static_cast<std::uint8_t>(std::min<unsigned>(255, (unsigned(c) * 255 + a / 2) / a));
 }
 
 void flatten_alpha_on_white(std::span<std::uint8_t> rgba) {
