@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "decode_internal.hpp"
 #include "system_decoder_kinds.hpp"
@@ -25,6 +27,17 @@ struct RareCodecTable {
 // The module's table, loaded once per process; or Unsupported saying which decoder is missing and
 // the loader's reason (the module or one of its libraries not found, a stale module).
 ImageResult<const RareCodecTable*> rare_codec(const char* module, const char* what);
+
+// Calls one entry of the module's table, or fails with the module's reason. Each forwarding
+// decoder lives in a file of its own: a module links the image layer, and must find there no
+// second definition of the decoder it brings.
+template <auto ENTRY, class R = std::invoke_result_t<decltype(std::declval<RareCodecTable>().*ENTRY), ByteView,
+                                                      const DecodeOptions&>>
+R call_rare_codec(const char* module, const char* what, ByteView bytes, const DecodeOptions& options) {
+  auto codec = rare_codec(module, what);
+  if (!codec) return std::unexpected(std::move(codec.error()));
+  return ((*codec)->*ENTRY)(bytes, options);
+}
 
 // Where modules are looked for before the program's own folder and the build tree; tests point it
 // at a folder without modules to see a missing library fail its file.

@@ -9,9 +9,7 @@ bool heif_can_read(ByteView bytes) {
 }
 
 ImageResult<std::optional<SystemImage>> read_with_libheif(ByteView bytes, const DecodeOptions& options) {
-  auto codec = rare_codec("heif", "HEIF");
-  if (!codec) return std::unexpected(std::move(codec.error()));
-  return (*codec)->read_system(bytes, options);
+  return call_rare_codec<&RareCodecTable::read_system>("heif", "HEIF", bytes, options);
 }
 
 }  // namespace tlib::image

@@ -1,14 +1,11 @@
 // The SVG decoder, from its codec module.
-#include "decode_jxl_j2k.hpp"
 #include "decode_psd_svg.hpp"
 #include "rare_codecs.hpp"
 
 namespace tlib::image {
 
 ImageResult<DecodedImage> decode_svg(ByteView bytes, const DecodeOptions& options) {
-  auto codec = rare_codec("svg", "SVG");
-  if (!codec) return std::unexpected(std::move(codec.error()));
-  return (*codec)->decode(bytes, options);
+  return call_rare_codec<&RareCodecTable::decode>("svg", "SVG", bytes, options);
 }
 
 }  // namespace tlib::image
