@@ -12,6 +12,7 @@
 #include "app/identity.hpp"
 #include "app/shell_extension.hpp"
 #include "app/std_streams.hpp"
+#include "app/window_road.hpp"
 #include "tlib/except/install.hpp"
 #include "tlib/except/restart.hpp"
 #include "tlib/system_language.hpp"
@@ -24,12 +25,6 @@ std::string own_program_path() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : exe.string();
-}
-
-// Temporary roads until the window and the crash box exist.
-int window_not_built() {
-  write_stderr_line("Quorvantix: the main window is not built yet; use \"/conv FORMAT\" with paths on standard input");
-  return 0;
 }
 
 }  // namespace
@@ -59,7 +54,7 @@ int app_main(int argc, char** argv) {
     case Road::Window:
       break;
   }
-  return window_not_built();
+  return run_window_road(argc, argv, line, locale_name);
 }
 
 }  // namespace app

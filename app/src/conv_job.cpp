@@ -63,12 +63,14 @@ void run_file_road(const ConvJob& job) {
       continue;
     }
     post_progress(job.sender, job.wake_window, {WorkerMsg::Kind::Progress, RowState::Converting, entry.index, handled});
-    const bool ok = run_guarded([&] { return core::convert_file(entry.path, entry.kind, job.options); }).has_value();
+    const auto result = run_guarded([&] { return core::convert_file(entry.path, entry.kind, job.options); });
+    const bool ok = result.has_value();
     if (core::is_pdf_format(entry.kind)) tlib::except::refresh_module_table();
     if (ok && job.recycle) recycle_source(entry.path);
     ++handled;
     post_progress(job.sender, job.wake_window,
-                  {WorkerMsg::Kind::Progress, ok ? RowState::Succeeded : RowState::Failed, entry.index, handled});
+                  {WorkerMsg::Kind::Progress, ok ? RowState::Succeeded : RowState::Failed, entry.index, handled,
+                   ok ? std::string() : result.error().reason});
   }
 }
 
@@ -76,9 +78,12 @@ void run_pdf_road(const ConvJob& job) {
   bool all_convertible = true;
   for (const JobEntry& e : job.entries) all_convertible = all_convertible && e.convertible;
   bool committed = false;
+  std::string reason;
   if (all_convertible) {
     const ProgressSink sink = [&job](const WorkerMsg& msg) { post_progress(job.sender, job.wake_window, msg); };
-    committed = run_guarded([&] { return assemble_one_document(job.entries, job.options, sink); }).has_value();
+    const auto result = run_guarded([&] { return assemble_one_document(job.entries, job.options, sink); });
+    committed = result.has_value();
+    if (!committed) reason = result.error().reason;
   }
   tlib::except::refresh_module_table();
   std::uint64_t i = 0;
@@ -87,7 +92,8 @@ void run_pdf_road(const ConvJob& job) {
     if (committed && job.recycle) recycle_source(entry.path);
     RowState state = RowState::Succeeded;
     if (!committed) state = core::cancel_requested() ? RowState::Ready : RowState::Failed;
-    post_progress(job.sender, job.wake_window, {WorkerMsg::Kind::Progress, state, entry.index, i});
+    post_progress(job.sender, job.wake_window,
+                  {WorkerMsg::Kind::Progress, state, entry.index, i, state == RowState::Failed ? reason : std::string()});
   }
 }
 

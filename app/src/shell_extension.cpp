@@ -91,6 +91,4 @@ int run_uninstall_road() {
   return report(sync_shell_extension(false, 1));
 }
 
-void close_other_instances() {}
-
 }  // namespace app

@@ -251,14 +251,16 @@ TEST_F(ConvProtocol, StaleTemporaryCopiesInOutputFoldersAreRemoved) {
   EXPECT_TRUE(fs::exists(src() / "Out" / "a.jpg"));
 }
 
-TEST(AppRoads, RoadsNotBuiltYetSaySoAndExitZero) {
+TEST(AppRoads, WindowRoadsWithoutADisplaySaySoAndExitZero) {
   ConvSandbox box;
+  auto options = box.options();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) options.env[name] = "";
   const std::vector<Lines> cases = {{}, {"/auto", "PNG", "a.jpg"}, {"--lang", "de"}};
   for (const auto& args : cases) {
-    const auto r = run_conv(args, "", box.options());
+    const auto r = run_conv(args, "", options);
     EXPECT_EQ(r.exit.exit_code, 0) << testing::PrintToString(args);
     EXPECT_TRUE(r.lines.empty());
-    EXPECT_NE(r.err.find("not built yet"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }

@@ -90,7 +90,11 @@ TEST_F(Worker, CancelDuringTheSecondFileLeavesTheThirdOut) {
 TEST_F(Worker, RecycleLeavesASourceWhoseConversionFailed) {
   const auto bad = dir / "bad.png";
   qv::test::write_bytes(bad, std::string("not a picture"));
-  const auto seen = run({app::make_job_entry(bad, "PNG", 0)}, "JPG", {}, true);
+  auto seen = run({app::make_job_entry(bad, "PNG", 0)}, "JPG", {}, true);
+  // The window shows the engine's reason on the failed row.
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(seen[1].reason.empty());
+  seen[1].reason.clear();
   EXPECT_EQ(seen, (std::vector<WorkerMsg>{progress(RowState::Converting, 0, 0), progress(RowState::Failed, 0, 1),
                                           FINISHED}));
   EXPECT_TRUE(fs::exists(bad));

@@ -22,8 +22,7 @@ int run_install_road();
 int run_uninstall_road();
 
 // Asks every other running instance of the program to shut down (a running conversion is
-// cancelled instead) and waits for them, 10 seconds at most in all. The instance sockets are
-// not wired into the program yet: this asks nobody and returns at once.
+// cancelled instead) over their instance sockets and waits for them, 10 seconds at most in all.
 void close_other_instances();
 
 }  // namespace app

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct WorkerMsg {
   RowState state = RowState::Ready;
   std::uint64_t index = 0;  // the entry's index in the window's conversion list
   std::uint64_t done = 0;   // files finished so far, for the progress bar
+  std::string reason;       // why a file failed, when the engine said
 
   friend bool operator==(const WorkerMsg&, const WorkerMsg&) = default;
 };

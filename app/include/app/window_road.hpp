@@ -1,0 +1,21 @@
+// The window road: no arguments, or "/auto FORMAT FILE...", opens the main window.
+#pragma once
+
+#include <string>
+
+#include "app/command_line.hpp"
+#include "app/main_state.hpp"
+
+namespace app {
+
+// The window's starting state from the settings and the command line: the output format and
+// save folder, and for "/auto" its format and its files, last path first.
+MainState initial_main_state(const CommandLine& line);
+
+// The theme setting ("light", "dark", else the system's) with QUORVANTIX_COLOR_SCHEME first.
+bool theme_is_dark(const std::string& theme);
+
+// Runs the window until it closes; 0.
+int run_window_road(int argc, char** argv, const CommandLine& line, const std::string& locale_name);
+
+}  // namespace app

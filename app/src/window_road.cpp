@@ -1,0 +1,105 @@
+#include "app/window_road.hpp"
+
+#include <QApplication>
+#include <QPalette>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/main_window.hpp"
+#include "app/std_streams.hpp"
+#include "app/window_seams.hpp"
+#include "core/settings.hpp"
+#include "core/translate.hpp"
+#include "tarvoui_view/view.hpp"
+#include "tlib/dialog/message_box.hpp"
+#include "tlib/text.hpp"
+
+namespace app {
+
+namespace {
+
+std::string default_save_folder() {
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path desktop = home && *home ? std::filesystem::path(home) / "Desktop" : std::filesystem::path();
+  return (desktop.empty() ? std::filesystem::path("/Quorvantix") : desktop / "Quorvantix").string();
+}
+
+bool system_prefers_dark() {
+  if (const char* forced = std::getenv("QUORVANTIX_COLOR_SCHEME")) {
+    if (tlib::equals_ascii_ci(forced, "dark")) return true;
+    if (tlib::equals_ascii_ci(forced, "light")) return false;
+  }
+  if (const char* gtk = std::getenv("GTK_THEME"); gtk && tlib::ascii_lower(gtk).find("dark") != std::string::npos)
+    return true;
+  const QPalette pal = QGuiApplication::palette();
+  return pal.color(QPalette::Window).lightness() < pal.color(QPalette::WindowText).lightness();
+}
+
+bool set_in_environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+}  // namespace
+
+bool theme_is_dark(const std::string& theme) {
+  if (const char* forced = std::getenv("QUORVANTIX_COLOR_SCHEME"); forced && *forced) return system_prefers_dark();
+  if (theme == "dark") return true;
+  if (theme == "light") return false;
+  return system_prefers_dark();
+}
+
+MainState initial_main_state(const CommandLine& line) {
+  const core::Settings settings = core::load_settings();
+  MainState state;
+  state.format = core::setting_str(settings, "format", "JPG");
+  state.save_folder = core::setting_str(settings, "savepath", default_save_folder());
+  if (is_auto_form(line.args)) {
+    state.auto_mode = true;
+    state.format = line.args[2];
+    for (std::size_t i = line.args.size() - 1; i >= 3; --i)
+      core::add_input_path(state.list, std::filesystem::path(line.args[i]), false);
+  }
+  return state;
+}
+
+int run_window_road(int argc, char** argv, const CommandLine& line, const std::string& locale_name) {
+  const core::Settings settings = core::load_settings();
+  const std::string language = core::setting_str(settings, "language", "system");
+  std::optional<std::string_view> chosen;
+  if (line.language_option)
+    chosen = *line.language_option;
+  else if (language != "system")
+    chosen = language;
+  core::set_language(core::pick_language(chosen, locale_name, "en"));
+  const bool rtl = core::is_rtl();
+
+  // Qt ends the process when it finds no display; the window road ends quietly with 0 instead.
+  if (!set_in_environment("QT_QPA_PLATFORM") && !set_in_environment("DISPLAY") &&
+      !set_in_environment("WAYLAND_DISPLAY")) {
+    write_stderr_line("Quorvantix: no display to open the window on");
+    return 0;
+  }
+  QApplication application(argc, argv);
+  tarvoui_view::install_qt_services();
+  tlib::dialog::set_right_to_left(rtl);
+
+  MainState state = initial_main_state(line);
+  const bool auto_mode = state.auto_mode;
+  MainWindow window(std::move(state), theme_is_dark(core::setting_str(settings, "theme", "system")), rtl);
+  if (!window.ready()) return 0;
+  // Without the socket the window still works; only "/uninst" cannot reach it.
+  if (auto failed = window.listen_for_instances()) write_stderr_line("Quorvantix: " + *failed);
+  window.show();
+  window.raise();
+  window.activateWindow();
+
+  refresh_shell_extension_at_startup();
+  if (!auto_mode)
+    run_startup_notice({line.language_option.value_or(locale_name), core::tr("쿼반틱스"), &window});
+  application.exec();
+  return 0;
+}
+
+}  // namespace app

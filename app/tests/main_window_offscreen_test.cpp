@@ -1,0 +1,324 @@
+// The main window offscreen: the "/auto" listing, drops, selection, a run on a fake worker,
+// the close question and the instance messages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QElapsedTimer>
+#include <QUrl>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/main_document.hpp"
+#include "app/main_window.hpp"
+#include "app/window_road.hpp"
+#include "core/conv_options.hpp"
+#include "core/translate.hpp"
+#include "platform/instance/instance.hpp"
+#include "qv/test_support.hpp"
+#include "tarvoui_view/view.hpp"
+
+namespace app_test {
+namespace {
+
+namespace fs = std::filesystem;
+using app::RowState;
+using app::WorkerMsg;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    core::set_language("en");
+    core::CANCEL_REQUESTED.store(0);
+  }
+  void TearDown() override { core::CANCEL_REQUESTED.store(0); }
+
+  fs::path file(const std::string& name) {
+    qv::test::write_bytes(dir / name, std::string("\x89PNG\r\n\x1a\n", 8));
+    return dir / name;
+  }
+
+  // A window whose runs go to the test instead of a thread.
+  std::unique_ptr<app::MainWindow> window(app::MainState state = {}) {
+    auto w = std::make_unique<app::MainWindow>(std::move(state), false, false);
+    EXPECT_TRUE(w->ready());
+    w->set_worker_start([this](app::ConvJob job) {
+      ++starts;
+      jobs.push_back(std::move(job));
+      return true;
+    });
+    w->set_close_question([this](QWidget*) {
+      ++questions;
+      return answer;
+    });
+    return w;
+  }
+
+  void send(const WorkerMsg& msg) {
+    ASSERT_FALSE(jobs.empty());
+    app::post_progress(jobs.back().sender, jobs.back().wake_window, msg);
+    QCoreApplication::processEvents();
+  }
+
+  static std::vector<std::vector<std::string>> rows(app::MainWindow& w) {
+    std::vector<std::vector<std::string>> out;
+    auto body = w.document()->element_by_id("rows");
+    for (std::size_t i = 0;; ++i) {
+      auto row = app::element_child(*body, i);
+      if (!row) break;
+      std::vector<std::string> cells;
+      for (std::size_t k = 0;; ++k) {
+        auto cell = app::element_child(*row, k);
+        if (!cell) break;
+        cells.push_back(cell->text_content());
+      }
+      out.push_back(cells);
+    }
+    return out;
+  }
+
+  static std::string text_of(app::MainWindow& w, std::string_view id) {
+    return w.document()->element_by_id(id)->text_content();
+  }
+
+  qv::test::TempDir dir;
+  int starts = 0;
+  int questions = 0;
+  std::optional<bool> answer = true;
+  std::vector<app::ConvJob> jobs;
+};
+
+TEST_F(MainWindowTest, AutoFormListsTheLastPathFirstAndShowsItsFormat) {
+  const auto a = file("a.jpg"), b = file("b.jpg");
+  core::set_language("ko");
+  const app::CommandLine line{{"Quorvantix", "/auto", "PNG", a.string(), b.string()}, std::nullopt};
+  auto w = window(app::initial_main_state(line));
+  ASSERT_EQ(w->state().list.entries.size(), 2u);
+  EXPECT_EQ(w->state().list.entries[0].path, b);
+  EXPECT_EQ(w->state().list.entries[1].path, a);
+  EXPECT_TRUE(w->state().auto_mode);
+  EXPECT_EQ(text_of(*w, "start"), "PNG 로 변환하기");
+  core::set_language("en");
+  app::apply_main_texts(*w->document(), w->state(), false);
+  EXPECT_NE(text_of(*w, "start").find("PNG"), std::string::npos);
+  EXPECT_NE(text_of(*w, "start"), "PNG 로 변환하기");
+}
+
+TEST_F(MainWindowTest, AutoFormNeedsAFile) {
+  const app::CommandLine line{{"Quorvantix", "/auto", "PNG"}, std::nullopt};
+  const auto state = app::initial_main_state(line);
+  EXPECT_FALSE(state.auto_mode);
+  EXPECT_TRUE(state.list.entries.empty());
+}
+
+TEST_F(MainWindowTest, DropTakesLocalFilesAndAnswersCopy) {
+  auto w = window();
+  w->show();
+  const auto a = file("a.png"), b = file("b.png");
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(a.string())),
+                QUrl("http://example.com/c.png"), QUrl::fromLocalFile(QString::fromStdString(b.string()))});
+  struct Case {
+    Qt::DropActions offered;
+    Qt::DropAction proposed;
+    bool taken;
+  };
+  for (const Case& c : {Case{Qt::MoveAction, Qt::MoveAction, false},
+                        Case{Qt::CopyAction | Qt::MoveAction, Qt::MoveAction, true}}) {
+    // As a real drag does: the enter first, then the drop.
+    QDragEnterEvent enter(QPoint(20, 20), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(c.proposed);
+    QCoreApplication::sendEvent(w.get(), &enter);
+    EXPECT_EQ(enter.isAccepted(), c.taken);
+    QDropEvent drop(QPointF(20, 20), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(c.proposed);
+    QCoreApplication::sendEvent(w.get(), &drop);
+    EXPECT_EQ(drop.isAccepted(), c.taken);
+    if (c.taken) EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(w->state().list.entries.size(), c.taken ? 2u : 0u);
+  }
+  EXPECT_EQ(rows(*w), (std::vector<std::vector<std::string>>{{"a.png", "PNG", core::tr("준비")},
+                                                             {"b.png", "PNG", core::tr("준비")}}));
+}
+
+TEST(MainSelection, PressRules) {
+  using app::Selection;
+  struct Case {
+    const char* what;
+    Selection before;
+    std::optional<std::size_t> row;
+    std::int32_t button;
+    std::int32_t modifiers;
+    std::set<std::size_t> rows;
+    std::optional<std::size_t> anchor;
+  };
+  const Case cases[] = {
+      {"right click on a selected row keeps the selection", {{1, 2}, 1}, 2, 2, 0, {1, 2}, 1},
+      {"right click elsewhere selects that row", {{1, 2}, 1}, 4, 2, 0, {4}, 4},
+      {"shift without anchor takes the row alone", {{}, std::nullopt}, 3, 0, 1, {3}, std::nullopt},
+      {"shift runs from the anchor", {{5}, 1}, 3, 0, 1, {1, 2, 3}, 1},
+      {"shift and ctrl add the range", {{5}, 1}, 2, 0, 3, {1, 2, 5}, 1},
+      {"ctrl on the only row empties", {{2}, 2}, 2, 0, 2, {}, 2},
+      {"ctrl adds a row", {{2}, 2}, 4, 0, 2, {2, 4}, 4},
+      {"plain click", {{2, 3}, 2}, 0, 0, 0, {0}, 0},
+      {"background click clears", {{2, 3}, 2}, std::nullopt, 0, 0, {}, 2},
+      {"background with shift keeps", {{2, 3}, 2}, std::nullopt, 0, 1, {2, 3}, 2},
+      {"background with ctrl keeps", {{2, 3}, 2}, std::nullopt, 0, 2, {2, 3}, 2},
+      {"background right click keeps", {{2, 3}, 2}, std::nullopt, 2, 0, {2, 3}, 2},
+  };
+  for (const Case& c : cases) {
+    Selection s = c.before;
+    app::apply_list_press(s, c.row, c.button, c.modifiers);
+    EXPECT_EQ(s.rows, c.rows) << c.what;
+    EXPECT_EQ(s.anchor, c.anchor) << c.what;
+  }
+}
+
+TEST(MainTexts, ValuesThatParse) {
+  EXPECT_EQ(app::progress_style(1, 4), "width:25.00%");
+  EXPECT_EQ(app::progress_style(3, 0), "width:0.00%");
+  EXPECT_EQ(app::parse_row_index("+12"), 12u);
+  for (const char* bad : {"", "+", "1a", "-1", "99999999999999999999999"}) EXPECT_FALSE(app::parse_row_index(bad)) << bad;
+  for (const char* text : {"0", "30001", "-5", "", "abc"}) {
+    EXPECT_EQ(app::read_size_text(text, 1), 640) << text;
+    EXPECT_EQ(app::read_size_text(text, 2), 540) << text;
+  }
+  EXPECT_EQ(app::read_size_text(" 1200 ", 1), 1200);
+  EXPECT_EQ(app::digits_only("12a3"), "123");
+}
+
+TEST_F(MainWindowTest, RunShowsRowTextsAndProgressAndRemovesOnlyAfterASuccess) {
+  for (const bool any_success : {false, true}) {
+    jobs.clear();
+    auto w = window();
+    w->add_paths({file("a.png"), file("b.png"), file("c.png"), file("d.png")});
+    w->start_run();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(w->state().converting);
+    EXPECT_EQ(text_of(*w, "start"), "\u2026");
+    send({WorkerMsg::Kind::Progress, RowState::Converting, 0, 0});
+    send({WorkerMsg::Kind::Progress, RowState::Failed, 0, 1, "a.png: not a picture"});
+    EXPECT_EQ(w->document()->element_by_id("bar")->attribute("style"), "width:25.00%");
+    send({WorkerMsg::Kind::Progress, any_success ? RowState::Succeeded : RowState::Failed, 1, 2});
+    send({WorkerMsg::Kind::Progress, RowState::Converting, 2, 2});
+    const auto during = rows(*w);
+    ASSERT_EQ(during.size(), 4u);
+    EXPECT_EQ(during[0][0], "a.pnga.png: not a picture");
+    EXPECT_EQ(during[0][2], core::tr("실패"));
+    EXPECT_EQ(during[2][2], core::tr("변환"));
+    EXPECT_EQ(during[3][2], core::tr("준비"));
+    // A report beyond the list moves the bar only.
+    send({WorkerMsg::Kind::Progress, RowState::Failed, 9, 3});
+    EXPECT_EQ(w->document()->element_by_id("bar")->attribute("style"), "width:75.00%");
+    w->set_output_format("PNG");
+    // The removal flag is read when the run starts; set it on the state the run kept.
+    const_cast<app::MainState&>(w->state()).remove_after_run = true;
+    send({WorkerMsg::Kind::Finished, RowState::Ready, 0, 0});
+    EXPECT_FALSE(w->state().converting);
+    EXPECT_EQ(w->state().list.entries.size(), any_success ? 3u : 4u);
+    EXPECT_EQ(rows(*w)[0][0], "a.pnga.png: not a picture");
+  }
+}
+
+TEST_F(MainWindowTest, TwoQuickStartsMakeOneRun) {
+  auto w = window();
+  w->add_paths({file("a.png")});
+  w->start_run();
+  w->start_run();
+  EXPECT_EQ(starts, 1);
+  // Files dropped during the run are discarded.
+  w->add_paths({file("b.png")});
+  EXPECT_EQ(w->state().list.entries.size(), 1u);
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunAsksOnceAndYesClosesAtTheEnd) {
+  auto w = window();
+  w->show();
+  w->add_paths({file("a.png")});
+  w->start_run();
+  w->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(core::cancel_requested());
+  w->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(w->isVisible());
+  send({WorkerMsg::Kind::Finished, RowState::Ready, 0, 0});
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, NoKeepsTheRunAndAnIdleWindowClosesWithoutAQuestion) {
+  answer = false;
+  auto w = window();
+  w->show();
+  w->add_paths({file("a.png")});
+  w->start_run();
+  w->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(core::cancel_requested());
+  send({WorkerMsg::Kind::Finished, RowState::Ready, 0, 0});
+  EXPECT_TRUE(w->isVisible());
+  w->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, ShutDownOverTheSocketClosesIdleAndCancelsARun) {
+  namespace instance = platform::instance;
+  for (const bool running : {false, true}) {
+    jobs.clear();
+    core::CANCEL_REQUESTED.store(0);
+    auto w = window();
+    w->show();
+    ASSERT_FALSE(w->listen_for_instances());
+    if (running) {
+      w->add_paths({file("a.png")});
+      w->start_run();
+    }
+    const auto path = instance::socket_path(instance::ROLE_MAIN, static_cast<long>(getpid()));
+    ASSERT_TRUE(path);
+    ASSERT_TRUE(instance::send_to_socket(*path, instance::MSG_SHUT_DOWN));
+    QElapsedTimer waited;
+    waited.start();
+    while (w->isVisible() && !core::cancel_requested() && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(!w->isVisible() || core::cancel_requested());
+    EXPECT_EQ(questions, 0);
+    if (running) {
+      EXPECT_TRUE(w->isVisible());
+      send({WorkerMsg::Kind::Finished, RowState::Ready, 0, 0});
+      EXPECT_FALSE(w->isVisible());
+    }
+  }
+}
+
+TEST_F(MainWindowTest, AutoRunClosesTheWindowWhenItEnds) {
+  const auto a = file("a.png");
+  const app::CommandLine line{{"Quorvantix", "/auto", "PNG", a.string()}, std::nullopt};
+  auto w = window(app::initial_main_state(line));
+  w->show();
+  w->start_run();
+  send({WorkerMsg::Kind::Finished, RowState::Ready, 0, 0});
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(questions, 0);
+}
+
+}  // namespace
+}  // namespace app_test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  QApplication application(argc, argv);
+  tarvoui_view::install_qt_services();
+  return RUN_ALL_TESTS();
+}
