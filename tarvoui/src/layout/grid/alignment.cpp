@@ -14,7 +14,11 @@ void position_tracks(GridTrackState* tracks, std::uint32_t count, float s, float
   float pos = 0;
   float extra = 0;
   const float free = s >= 0 ? s - total : 0.0f;
-  if (free > 0 && open > 0) {
+  // Tracks that do not fit still centre or end-align (overflowing on both sides or the start
+  // side); the distributed alignments then fall back to the start.
+  const bool distributed =
+      alignment == KW_SPACE_AROUND || alignment == KW_SPACE_BETWEEN || alignment == KW_SPACE_EVENLY;
+  if (open > 0 && (free > 0 || !distributed)) {
     const float n = static_cast<float>(open);
     switch (alignment) {
       case KW_CENTER: pos = free / 2; break;
