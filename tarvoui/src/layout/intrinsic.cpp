@@ -89,8 +89,9 @@ void intrinsic_widths(LayoutContext* layout, Node* node, float* out_min, float* 
     mn += H + gutter_extra;
     mx += H + gutter_extra;
   }
-  mn = clamp_width(node->computed_style, b, mn, -1);
-  mx = clamp_width(node->computed_style, b, mx, -1);
+  // Never narrower than its padding and border, as layout makes the box itself.
+  mn = max_of(clamp_width(node->computed_style, b, mn, -1), H);
+  mx = max_of(clamp_width(node->computed_style, b, mx, -1), H);
   if (mn > mx) mx = mn;
   std::memcpy(b->margin, saved, sizeof saved);
   b->gutter = saved_gutter;
