@@ -11,21 +11,24 @@ std::string_view main_document_html() {
 
 namespace {
 
+// The two plain themes; a coloured theme's palette block follows and wins with !important.
 constexpr std::string_view LIGHT_PALETTE =
-    ":root{--bg:#ffffff;--text:#1f2328;--muted:#656d76;--line:#d0d7de;--head:#f6f8fa;"
-    "--sel-bg:#0969da;--sel-text:#ffffff;--accent:#0969da;--fail:#cf222e;}";
+    ":root{--bg:#ffffff;--surface:#f6f8fa;--border:#d0d7de;--text:#1f2328;--text-muted:#656d76;"
+    "--btn-bg:#f6f8fa;--hover:#eaeef2;--accent:#3b82f6;--sel-bg:#cfe0fd;--sel-text:#1f2328;"
+    "--disabled:#a8adb3;--fail:#cf222e;}";
 constexpr std::string_view DARK_PALETTE =
-    ":root{--bg:#1e1f22;--text:#e6edf3;--muted:#9198a1;--line:#3d444d;--head:#26282c;"
-    "--sel-bg:#2f81f7;--sel-text:#ffffff;--accent:#4493f8;--fail:#f85149;}";
+    ":root{--bg:#1e1f22;--surface:#26282c;--border:#3d444d;--text:#e6edf3;--text-muted:#9198a1;"
+    "--btn-bg:#2b2d31;--hover:#33363b;--accent:#3b82f6;--sel-bg:#24406f;--sel-text:#e6edf3;"
+    "--disabled:#5d6066;--fail:#f85149;}";
 
 constexpr std::string_view RULES = R"(
 [hidden]{display:none !important}
 html,body{margin:0;height:100%;background:var(--bg);color:var(--text);font-family:sans-serif;font-size:13px}
 #app{display:flex;flex-direction:column;height:100%}
 .page{display:flex;flex-direction:column;flex:1;min-height:0}
-.list{flex:1;overflow:auto;border-bottom:1px solid var(--line)}
+.list{flex:1;overflow:auto;border-bottom:1px solid var(--border)}
 table{width:100%;border-collapse:collapse;table-layout:fixed}
-th{background:var(--head);color:var(--muted);font-weight:normal;text-align:start;padding:4px 8px;border-bottom:1px solid var(--line)}
+th{background:var(--surface);color:var(--text-muted);font-weight:normal;text-align:start;padding:4px 8px;border-bottom:1px solid var(--border)}
 td{padding:3px 8px;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
 .c-type{width:56px}
 .c-status{width:64px}
@@ -35,11 +38,11 @@ tr.sel .reason{color:var(--sel-text)}
 .bottom{display:flex;align-items:center;padding:8px;gap:6px}
 .grow{flex:1}
 .size{display:flex;align-items:center}
-input{width:56px;border:1px solid var(--line);background:var(--bg);color:var(--text);padding:3px}
-button{border:1px solid var(--line);background:var(--head);color:var(--text);padding:4px 10px;border-radius:4px}
+input{width:56px;border:1px solid var(--border);background:var(--bg);color:var(--text);padding:3px}
+button{border:1px solid var(--border);background:var(--btn-bg);color:var(--text);padding:4px 10px;border-radius:4px}
 button.outline{border-color:var(--accent);color:var(--accent);background:var(--bg)}
-button[disabled]{opacity:0.5}
-.progress{height:4px;background:var(--line)}
+button[disabled]{color:var(--disabled);border-color:var(--disabled)}
+.progress{height:4px;background:var(--border)}
 .bar{height:4px;background:var(--accent);width:0}
 )";
 

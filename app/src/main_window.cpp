@@ -26,7 +26,7 @@ namespace app {
 
 namespace instance = platform::instance;
 
-MainWindow::MainWindow(MainState state, bool dark, bool right_to_left)
+MainWindow::MainWindow(MainState state, const MainLook& look, bool right_to_left)
     : state_(std::move(state)),
       close_question_(ask_close_during_run),
       worker_start_([](ConvJob job) { return start_conversion_worker(std::move(job)).has_value(); }) {
@@ -39,11 +39,12 @@ MainWindow::MainWindow(MainState state, bool dark, bool right_to_left)
   auto created = ui::Document::create();
   if (!created) return;
   auto document = std::move(*created);
-  if (!document->load_html(main_document_html()) || !document->load_css(main_document_css(dark)) ||
+  if (!document->load_html(main_document_html()) || !document->load_css(look.style_sheet) ||
       !document->attach(this))
     return;
   document_ = std::move(document);
-  document_->set_media_preferences(dark, false);
+  document_->set_media_preferences(look.dark, false);
+  if (look.data_theme) (void)document_->root().set_attribute("data-theme", *look.data_theme);
   document_->set_bounds(0, 0, width(), height());
 
   const std::int32_t mode = resize_mode_from_settings();

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/auto_start.hpp"
+#include "app/colour_themes.hpp"
+#include "app/main_document.hpp"
 #include "app/main_window.hpp"
 #include "app/std_streams.hpp"
 #include "app/window_seams.hpp"
@@ -43,11 +46,15 @@ bool set_in_environment(const char* name) {
 
 }  // namespace
 
-bool theme_is_dark(const std::string& theme) {
-  if (const char* forced = std::getenv("QUORVANTIX_COLOR_SCHEME"); forced && *forced) return system_prefers_dark();
-  if (theme == "dark") return true;
-  if (theme == "light") return false;
-  return system_prefers_dark();
+MainLook main_look(const std::string& theme_setting) {
+  const std::string theme = normalize_theme(theme_setting);
+  const bool system_dark = system_prefers_dark();
+  const ThemeEntry& entry = find_theme(theme, system_dark);
+  MainLook look;
+  look.dark = entry.dark;
+  look.style_sheet = apply_theme_palette(main_document_css(entry.dark), entry);
+  if (auto data_theme = data_theme_for(theme, system_dark)) look.data_theme = std::string(*data_theme);
+  return look;
 }
 
 MainState initial_main_state(const CommandLine& line) {
@@ -55,11 +62,9 @@ MainState initial_main_state(const CommandLine& line) {
   MainState state;
   state.format = core::setting_str(settings, "format", "JPG");
   state.save_folder = core::setting_str(settings, "savepath", default_save_folder());
-  if (is_auto_form(line.args)) {
+  if (auto auto_start = take_auto_form(line.args, state.list)) {
     state.auto_mode = true;
-    state.format = line.args[2];
-    for (std::size_t i = line.args.size() - 1; i >= 3; --i)
-      core::add_input_path(state.list, std::filesystem::path(line.args[i]), false);
+    state.format = std::move(auto_start->format);
   }
   return state;
 }
@@ -87,7 +92,7 @@ int run_window_road(int argc, char** argv, const CommandLine& line, const std::s
 
   MainState state = initial_main_state(line);
   const bool auto_mode = state.auto_mode;
-  MainWindow window(std::move(state), theme_is_dark(core::setting_str(settings, "theme", "system")), rtl);
+  MainWindow window(std::move(state), main_look(core::setting_str(settings, "theme", "system")), rtl);
   if (!window.ready()) return 0;
   // Without the socket the window still works; only "/uninst" cannot reach it.
   if (auto failed = window.listen_for_instances()) write_stderr_line("Quorvantix: " + *failed);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/colour_themes.hpp"
 #include "app/main_document.hpp"
 #include "app/main_window.hpp"
 #include "app/window_road.hpp"
@@ -46,7 +47,7 @@ class MainWindowTest : public ::testing::Test {
 
   // A window whose runs go to the test instead of a thread.
   std::unique_ptr<app::MainWindow> window(app::MainState state = {}) {
-    auto w = std::make_unique<app::MainWindow>(std::move(state), false, false);
+    auto w = std::make_unique<app::MainWindow>(std::move(state), app::main_look("light"), false);
     EXPECT_TRUE(w->ready());
     w->set_worker_start([this](app::ConvJob job) {
       ++starts;
@@ -108,6 +109,34 @@ TEST_F(MainWindowTest, AutoFormListsTheLastPathFirstAndShowsItsFormat) {
   app::apply_main_texts(*w->document(), w->state(), false);
   EXPECT_NE(text_of(*w, "start").find("PNG"), std::string::npos);
   EXPECT_NE(text_of(*w, "start"), "PNG 로 변환하기");
+}
+
+TEST_F(MainWindowTest, ThemesGiveTheirSheetAndRootAttribute) {
+  struct Case {
+    const char* setting;
+    const char* scheme;
+    bool dark;
+    std::optional<std::string> data_theme;
+    bool palette_block;
+  };
+  const Case cases[] = {
+      {"system", "dark", true, std::nullopt, false}, {"system", "light", false, std::nullopt, false},
+      {"dark", "light", true, "dark", false},        {"mint", "dark", false, "light", true},
+      {"forest", "light", true, "dark", true},       {"Mint", "dark", true, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    setenv("QUORVANTIX_COLOR_SCHEME", c.scheme, 1);
+    const app::MainLook look = app::main_look(c.setting);
+    EXPECT_EQ(look.dark, c.dark) << c.setting;
+    EXPECT_EQ(look.data_theme, c.data_theme) << c.setting;
+    const auto& entry = app::find_theme(app::normalize_theme(c.setting), std::string_view(c.scheme) == "dark");
+    EXPECT_EQ(look.style_sheet.ends_with(app::theme_palette_block(entry)) && c.palette_block,
+              c.palette_block) << c.setting;
+    auto w = std::make_unique<app::MainWindow>(app::MainState{}, look, false);
+    ASSERT_TRUE(w->ready());
+    EXPECT_EQ(w->document()->root().attribute("data-theme"), c.data_theme) << c.setting;
+  }
+  unsetenv("QUORVANTIX_COLOR_SCHEME");
 }
 
 TEST_F(MainWindowTest, AutoFormNeedsAFile) {

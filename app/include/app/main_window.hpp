@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/conv_job.hpp"
@@ -25,10 +26,18 @@ namespace app {
 inline constexpr int MAIN_CLIENT_WIDTH = 429;
 inline constexpr int MAIN_CLIENT_HEIGHT = 483;
 
+// How the page looks: the finished style sheet and the root's "data-theme" (none: follow the
+// media condition).
+struct MainLook {
+  bool dark = false;
+  std::string style_sheet;
+  std::optional<std::string> data_theme;
+};
+
 class MainWindow : public QWidget {
  public:
   // The state comes filled by the road: format, list, auto mode.
-  explicit MainWindow(MainState state, bool dark, bool right_to_left);
+  MainWindow(MainState state, const MainLook& look, bool right_to_left);
   ~MainWindow() override;
 
   // False when the document could not be made; the window is then useless.
