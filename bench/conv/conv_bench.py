@@ -3,7 +3,6 @@ same settings, runs of ours and of the peers alternating so that a busy machine 
 Each contender's median wall time (process start included) and peak resident memory (wait4) are
 printed with the ratio ours/peer; the outputs are checked against each other (PSNR and size) and
 against the acceptance bounds. Exit status 1 when any check misses."""
-import math
 import os
 import shutil
 import statistics
@@ -70,25 +69,14 @@ class Contender:
         return statistics.median(self.times)
 
 
-def rgb_of(path, tmp):
-    raw = os.path.join(tmp, "check.rgb")
-    subprocess.run(["convert", path, "-alpha", "off", "-depth", "8", "rgb:" + raw], check=True)
-    with open(raw, "rb") as f:
-        data = f.read()
-    os.remove(raw)
-    return data
-
-
 def psnr(a, b):
-    if len(a) != len(b) or not a:
-        return 0.0
-    # Sampled: every 61st byte is plenty for a check and keeps Python quick on 72 MB.
-    se, n = 0, 0
-    for i in range(0, len(a), 61):
-        d = a[i] - b[i]
-        se += d * d
-        n += 1
-    return 99.0 if se == 0 else 10 * math.log10(255 * 255 / (se / n))
+    """ImageMagick's PSNR of two images over their colour channels. Measured by a child process, so
+    that this one never holds an image: a child's peak memory counts its parent's at the fork."""
+    r = subprocess.run(["compare", "-metric", "PSNR", "-alpha", "off", a, b, "null:"], capture_output=True, text=True)
+    if r.returncode not in (0, 1):  # 1: the images differ
+        raise RuntimeError(f"compare {a} {b}: {r.stderr.strip()}")
+    text = r.stderr.strip().split()[0]
+    return 99.0 if text == "inf" else float(text)
 
 
 class Bench:
@@ -128,7 +116,7 @@ class Bench:
         self.check(f"{case}: {r:.2f}x {peer.name} (bound {bound}x)", r <= bound)
 
     def output_check(self, case, ours, peer, min_db, size_tolerance=None):
-        db = psnr(rgb_of(ours.output, self.root), rgb_of(peer.output, self.root))
+        db = psnr(ours.output, peer.output)
         text = f"{case}: output {db:.1f} dB against {peer.name} (at least {min_db})"
         passed = db >= min_db
         if size_tolerance is not None:
