@@ -66,7 +66,8 @@ std::string shell_extension_path() {
 
 std::expected<void, std::string> sync_shell_extension(bool install, std::uint8_t flag) {
   const std::string path = shell_extension_path();
-  if (!is_regular_file(path)) return std::unexpected("not found: " + path);
+  // A relative path would load whatever lies under the current folder.
+  if (!path.starts_with('/') || !is_regular_file(path)) return std::unexpected("not found: " + path);
   const Library library(path);
   if (!library.loaded()) {
     const char* why = dlerror();

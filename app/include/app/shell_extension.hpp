@@ -9,7 +9,7 @@
 namespace app {
 
 // <program folder>/shell/x64/libQuorvantixShl.so, or that relative path when the program's
-// folder cannot be read.
+// folder cannot be read (then nothing is loaded: the result is "not found").
 std::string shell_extension_path();
 
 // install: QxShellSync(program path, flag); otherwise QxShellUninstall(). The error text names
