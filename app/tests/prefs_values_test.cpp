@@ -7,6 +7,7 @@
 #include "app/prefs_values.hpp"
 #include "child_program.hpp"
 #include "core/settings.hpp"
+#include "prefs_test_support.hpp"
 #include "fixtures.hpp"
 
 namespace app_test {
@@ -79,13 +80,7 @@ TEST(PrefsValues, ShownOptionsForStoredValues) {
 class PrefsWrites : public ::testing::Test {
  protected:
   void SetUp() override { setenv("XDG_CONFIG_HOME", box_.config_dir().c_str(), 1); }
-  std::string stored(std::string_view key) const {
-    const auto s = core::load_settings();
-    const auto* v = core::find_setting(s.entries, key);
-    if (!v) return "-";
-    if (const auto* i = std::get_if<std::int64_t>(v)) return std::to_string(*i);
-    return std::get<std::string>(*v);
-  }
+  std::string stored(std::string_view key) const { return stored_setting(key); }
   std::vector<std::string> convert(const std::string& format, const std::vector<fs::path>& sources) const {
     std::string input;
     for (const auto& s : sources) input += s.string() + "\n";

@@ -108,6 +108,10 @@ void Document::set_disabled_by_id(std::string_view id, bool on) {
   if (auto element = element_by_id(id)) element->set_disabled(on);
 }
 
+void Document::set_checked_by_id(std::string_view id, bool on) {
+  if (auto element = element_by_id(id)) element->set_checked(on);
+}
+
 void Document::set_hidden_by_id(std::string_view id, bool shown) {
   if (auto element = element_by_id(id)) set_hidden(*element, shown);
 }

@@ -63,6 +63,10 @@ bool Element::class_contains(std::string_view name) const {
 
 void Element::set_disabled(bool on) const { tui_set_disabled(node_, on ? 1 : 0); }
 
+UiResult<> Element::set_selected_index(std::int32_t index) const {
+  return status_result(tui_set_selected_index(node_, index));
+}
+
 tui_rect Element::rect() const { return tui_element_rect(node_); }
 
 Element UiEvent::target() const {

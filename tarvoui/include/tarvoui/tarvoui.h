@@ -99,6 +99,14 @@ const char* tui_get_text_content(tui_node* node, size_t* out_length);
 int32_t tui_set_value(tui_node* node, const char* value, size_t length);
 const char* tui_get_value(tui_node* node, size_t* out_length);
 
+/* Checked state of a check box, radio button or option (0 for any other node); checking a
+ * radio button unchecks the others of its name. Selected index among a select's option
+ * children (the first when none is marked; -1 without options or for another node). */
+int tui_is_checked(tui_node* node);
+void tui_set_checked(tui_node* node, int on);
+int32_t tui_selected_index(tui_node* select);
+int32_t tui_set_selected_index(tui_node* select, int32_t index);
+
 tui_rect tui_element_rect(tui_node* node);
 void tui_set_media_preferences(tui_document* document, int dark, int coarse);
 void tui_set_window_active(tui_document* document, int active);

@@ -70,6 +70,10 @@ class Element {
   UiResult<> class_remove(std::string_view name) const;
   bool class_contains(std::string_view name) const;
   void set_disabled(bool on) const;
+  bool is_checked() const { return tui_is_checked(node_) != 0; }
+  void set_checked(bool on) const { tui_set_checked(node_, on ? 1 : 0); }
+  std::int32_t selected_index() const { return tui_selected_index(node_); }
+  UiResult<> set_selected_index(std::int32_t index) const;
   tui_rect rect() const;
 
   friend bool operator==(const Element& a, const Element& b) { return a.node_ == b.node_; }
@@ -145,6 +149,7 @@ class Document {
 
   // By-id helpers: nothing at all happens for an unknown id, and nothing is reported.
   void set_disabled_by_id(std::string_view id, bool on);
+  void set_checked_by_id(std::string_view id, bool on);
   void set_hidden_by_id(std::string_view id, bool shown);
   // Write only when the text differs, so an unchanged element is never invalidated.
   void set_text_by_id(std::string_view id, std::string_view text);
