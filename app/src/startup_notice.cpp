@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "app/shell_extension.hpp"
 #include "core/settings.hpp"
 #include "tlib/dialog/shell.hpp"
@@ -113,23 +116,37 @@ void refresh_shell_extension() {
 
 StartupTasks::~StartupTasks() { finish(); }
 
+void StartupTasks::spawn(std::function<void()> body) {
+  ++running_;
+  threads_.emplace_back([this, body = std::move(body)] {
+    body();
+    --running_;
+  });
+}
+
 void StartupTasks::start_init_request(update::UpdateQuery query, InitRequestArgs args, InitRequestHooks hooks) {
   if (!hooks.open_url) hooks.open_url = [](std::string_view url) { return tlib::dialog::open_url(url); };
   if (!hooks.open_bar)
     hooks.open_bar = [](const QPointer<QWidget>& host, std::string_view label, std::string_view url) {
       return tlib::dialog::open_update_bar(host, label, url);
     };
-  threads_.emplace_back([this, query = std::move(query), args = std::move(args), hooks = std::move(hooks)] {
+  spawn([this, query = std::move(query), args = std::move(args), hooks = std::move(hooks)] {
     run_init_request(query, args, hooks, stop_);
   });
 }
 
-void StartupTasks::start_extension_refresh(std::function<void()> refresh) {
-  threads_.emplace_back([refresh = std::move(refresh)] { refresh(); });
-}
+void StartupTasks::start_extension_refresh(std::function<void()> refresh) { spawn(std::move(refresh)); }
 
 void StartupTasks::finish() {
   stop_.request();
+  const QCoreApplication* app = QCoreApplication::instance();
+  const bool gui_thread = app && QThread::currentThread() == app->thread();
+  while (running_ > 0) {
+    if (gui_thread)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   for (auto& t : threads_)
     if (t.joinable()) t.join();
   threads_.clear();

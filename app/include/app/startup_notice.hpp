@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <expected>
@@ -93,11 +94,15 @@ class StartupTasks {
 
   void start_init_request(tlib::update::UpdateQuery query, InitRequestArgs args, InitRequestHooks hooks = {});
   void start_extension_refresh(std::function<void()> refresh = refresh_shell_extension);
-  // Stops and joins every thread; later calls do nothing.
+  // Stops and joins every thread; later calls do nothing. On the GUI thread it keeps serving
+  // events meanwhile: a question under way is carried out there and must not wait forever.
   void finish();
 
  private:
+  void spawn(std::function<void()> body);
+
   StopSignal stop_;
+  std::atomic<int> running_{0};
   std::vector<std::thread> threads_;
 };
 
