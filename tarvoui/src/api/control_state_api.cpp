@@ -1,7 +1,7 @@
 // C entry points of the checked and selected state of form controls.
 #include <cstring>
 
-#include "atoms/tags.hpp"
+#include "dom/tags.hpp"
 #include "dom/dom.hpp"
 
 namespace tui {
