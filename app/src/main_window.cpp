@@ -279,7 +279,9 @@ std::vector<std::filesystem::path> dropped_local_paths(const QMimeData& mime) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!offers_copy(*event) || !event->mimeData()->hasUrls() || dropped_local_paths(*event->mimeData()).empty()) {
+  entered_paths_ = dropped_local_paths(*event->mimeData());
+  if (!offers_copy(*event) || entered_paths_.empty()) {
+    entered_paths_.clear();
     event->ignore();
     return;
   }
@@ -303,7 +305,12 @@ void MainWindow::dropEvent(QDropEvent* event) {
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  add_paths(dropped_local_paths(*event->mimeData()));
+  auto paths = dropped_local_paths(*event->mimeData());
+  // Some sources no longer answer for their data at the drop; what they offered on entering
+  // is the same drag.
+  if (paths.empty()) paths = std::move(entered_paths_);
+  entered_paths_.clear();
+  add_paths(paths);
 }
 
 std::optional<bool> ask_close_during_run(QWidget* owner) {

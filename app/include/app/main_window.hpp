@@ -87,6 +87,7 @@ class MainWindow : public QWidget {
   CloseQuestion close_question_;
   WorkerStart worker_start_;
   bool may_close_ = false;
+  std::vector<std::filesystem::path> entered_paths_;  // the files of the drag now over us
 };
 
 // The question box of a close during a run, through the dialog library.
