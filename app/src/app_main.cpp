@@ -13,6 +13,7 @@
 #include "app/shell_extension.hpp"
 #include "app/std_streams.hpp"
 #include "app/window_road.hpp"
+#include "core/isolated_decode.hpp"
 #include "tlib/except/install.hpp"
 #include "tlib/except/restart.hpp"
 #include "tlib/system_language.hpp"
@@ -30,8 +31,15 @@ std::string own_program_path() {
 }  // namespace
 
 int app_main(int argc, char** argv) {
+  // A decode child serves before anything else: the crash handler must not turn the abort it
+  // exists to contain into a report and a restart.
+  if (argc >= 2 && argv[1] == core::ISOLATED_DECODE_ROAD) {
+    const std::vector<std::string> rest(argv + 2, argv + argc);
+    return core::serve_isolated_decode(rest);
+  }
   // A reader that goes away must not kill us mid-run: a lost line is all it costs.
   signal(SIGPIPE, SIG_IGN);
+  if (const std::string self = own_program_path(); !self.empty()) core::set_isolated_decoder_program(self);
 
   const CommandLine line = parse_command_line(argc, argv);
   // The crash box runs for a process that has failed: it installs no handler of its own, so a

@@ -125,12 +125,12 @@ bool is_plain_format_name(std::string_view format) {
   return true;
 }
 
-bool read_input_list(LineReader& reader, core::InputList& list) {
+bool read_input_list(LineReader& reader, std::vector<std::string>& paths) {
   for (;;) {
     auto line = reader.next_line();
     if (line.status == LineReader::Status::End) return false;
     if (line.status != LineReader::Status::Line || line.text.empty()) return true;
-    core::add_input_path(list, std::filesystem::path(line.text), false);
+    paths.push_back(std::move(line.text));
   }
 }
 
@@ -154,13 +154,20 @@ int run_headless(const std::optional<std::string>& format) {
     return 1;
   }
 
-  core::InputList list;
+  std::vector<std::string> paths;
   auto reader = std::make_unique<LineReader>(STDIN_FILENO);
-  const bool input_open = read_input_list(*reader, list);
+  const bool input_open = read_input_list(*reader, paths);
   // Input that ended with the list has already asked for cancellation; deciding it here
   // rather than in the watcher keeps a quick first file from racing past it.
   core::CANCEL_REQUESTED.exchange(input_open ? 0 : 1);
   if (input_open) start_stdin_watcher(std::move(reader));
+  core::sweep_stale_work_dirs();
+  core::InputList list;
+  for (const auto& path : paths) {
+    // A list whose input already ended stands as read; a cancel from the watch stops here.
+    if (input_open && core::cancel_requested()) break;
+    core::add_input_path(list, std::filesystem::path(path), false);
+  }
 
   const core::Settings settings = core::load_settings();
   const core::ConvOptions options = headless_options(settings, *format);

@@ -4,6 +4,7 @@
 
 #include "core/animated_output.hpp"
 #include "core/convert.hpp"
+#include "core/isolated_decode.hpp"
 #include "core/naming.hpp"
 #include "core/resize.hpp"
 #include "utf8_text.hpp"
@@ -56,6 +57,13 @@ bool resize_asked(const ConvOptions& options, std::int32_t percent) {
   return by_side || percent > 0;
 }
 
+ImageResult<DecodedImage> decode_source_bytes(const fs::path& source, ByteView bytes, const DecodeOptions& options) {
+  const auto kind = options.format_hint != HINT_DETECT ? static_cast<ImageKind>(options.format_hint)
+                                                        : detect_format(bytes);
+  if (decodes_in_child(kind)) return decode_in_child(source, options);
+  return decode_file_bytes(bytes, options);
+}
+
 bool is_animation_target(EncodeTag tag) {
   return tag == EncodeTag::WebpLossy || tag == EncodeTag::WebpLossless || tag == EncodeTag::Gif;
 }
@@ -85,6 +93,12 @@ DecodeOptions decode_options_for(const fs::path& source, std::string_view source
   return o;
 }
 
+ImageResult<DecodedImage> load_source_image(const fs::path& source, const DecodeOptions& options) {
+  const auto bytes = read_image_file(source, options);
+  if (!bytes) return std::unexpected(bytes.error());
+  return decode_source_bytes(source, *bytes, options);
+}
+
 ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view source_format, EncodeFormat format,
                                    const ConvOptions& options, std::int32_t percent) {
   const DecodeOptions decode = decode_options_for(source, source_format, options.resize_mode, options.resize_size, true);
@@ -107,7 +121,7 @@ ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view sour
     if (auto streamed = transcode_jpeg(*bytes, format.quality(), decode)) return std::move(*streamed);
   }
 
-  auto image = decode_file_bytes(*bytes, decode);
+  auto image = decode_source_bytes(source, *bytes, decode);
   if (!image) return std::unexpected(image.error());
   if (auto r = resize_image(*image, options.resize_mode, options.resize_size, percent); !r)
     return std::unexpected(r.error());

@@ -22,10 +22,11 @@ ConvResult<> expect_output(ConvResult<> run, const fs::path& tool, const fs::pat
   return {};
 }
 
-ConvResult<> run_magick(const std::vector<std::string>& args, const fs::path& work_dir, const fs::path& expected) {
+ConvResult<> run_magick(const std::vector<std::string>& args, const fs::path& work_dir, const fs::path& input,
+                        const fs::path& expected) {
   const auto tool = magick_tool();
   if (!tool) return conv_failure("ImageMagick is not installed (no magick or convert program)");
-  return expect_output(run_tool(*tool, args, work_dir), *tool, expected);
+  return expect_output(run_tool(*tool, args, work_dir, tool_deadline(input)), *tool, expected);
 }
 
 bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -41,18 +42,19 @@ bool drops_alpha(std::string_view format) {
                             "WBMP", "EPS", "EPSF", "PS", "FAX", "G3", "G4", "YUV", "RGB", "CMYK"});
 }
 
-ConvResult<> jpeg_through_cjpeg(const fs::path& output, std::vector<std::string> args, const ConvOptions& options,
-                                const fs::path& work_dir) {
+ConvResult<> jpeg_through_cjpeg(const fs::path& output, const fs::path& source, std::vector<std::string> args,
+                                const ConvOptions& options, const fs::path& work_dir) {
   const fs::path bmp = work_dir / "stage.bmp";
   const fs::path jpg = work_dir / "stage.jpg";
   args.insert(args.end(), {"-colorspace", "sRGB", "-compress", "none", "BMP3:" + escape_percent(bmp.string())});
-  if (auto staged = run_magick(args, work_dir, bmp); !staged) return staged;
+  if (auto staged = run_magick(args, work_dir, source, bmp); !staged) return staged;
   const auto cjpeg = cjpeg_tool();
   if (!cjpeg) return conv_failure("cjpeg is not installed");
   // cjpeg takes its paths as they are; both lie in our own work folder.
   const std::vector<std::string> cjpeg_args = {"-quality", std::to_string(options.quality), "-outfile", jpg.string(),
                                                bmp.string()};
-  if (auto encoded = expect_output(run_tool(*cjpeg, cjpeg_args, work_dir), *cjpeg, jpg); !encoded) return encoded;
+  auto encoded = expect_output(run_tool(*cjpeg, cjpeg_args, work_dir, tool_deadline(bmp)), *cjpeg, jpg);
+  if (!encoded) return encoded;
   return commit_output(jpg, output);
 }
 
@@ -63,7 +65,7 @@ ConvResult<> convert_with_magick(const fs::path& output, const fs::path& source,
   std::vector<std::string> args = magick_args(source, source_format, options, percent);
   // White under transparency, as the built-in JPEG writer does.
   if (drops_alpha(options.format)) args.insert(args.end(), {"-background", "white", "-alpha", "remove", "-alpha", "off"});
-  if (utf8::iequals_ascii(options.format, "JPG")) return jpeg_through_cjpeg(output, std::move(args), options, work_dir);
+  if (utf8::iequals_ascii(options.format, "JPG")) return jpeg_through_cjpeg(output, source, std::move(args), options, work_dir);
 
   if (utf8::iequals_ascii(options.format, "WEBP")) {
     args.push_back("-coalesce");
@@ -80,7 +82,7 @@ ConvResult<> convert_with_magick(const fs::path& output, const fs::path& source,
   // ImageMagick picks the output format from the staging file's extension.
   const fs::path stage = work_dir / ("stage." + utf8::ascii_lower(options.format));
   args.push_back(escape_percent(stage.string()));
-  if (auto staged = run_magick(args, work_dir, stage); !staged) return staged;
+  if (auto staged = run_magick(args, work_dir, source, stage); !staged) return staged;
   return commit_output(stage, output);
 }
 
@@ -91,7 +93,7 @@ ConvResult<fs::path> magick_decode_png(const fs::path& source, const fs::path& w
   const fs::path png = work_dir / "decoded.png";
   const std::vector<std::string> args = {escape_percent(input.string()) + "[0]", "-auto-orient",
                                          "PNG:" + escape_percent(png.string())};
-  if (auto decoded = run_magick(args, work_dir, png); !decoded) return std::unexpected(decoded.error());
+  if (auto decoded = run_magick(args, work_dir, source, png); !decoded) return std::unexpected(decoded.error());
   return png;
 }
 
@@ -100,7 +102,7 @@ ConvResult<> magick_page_image(const fs::path& output_png, const fs::path& sourc
   std::vector<std::string> args = magick_args(source, source_format, options, 0);
   args.insert(args.end(), {"-background", "white", "-alpha", "remove", "-alpha", "off",
                            "PNG:" + escape_percent(output_png.string())});
-  return run_magick(args, work_dir, output_png);
+  return run_magick(args, work_dir, source, output_png);
 }
 
 }  // namespace core

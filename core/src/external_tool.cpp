@@ -1,6 +1,7 @@
 // Finding the external tools, running them, and the argument lists common to every ImageMagick run.
 #include "core/external_tool.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -12,6 +13,10 @@ namespace core {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::chrono::milliseconds TOOL_BASE_DEADLINE{60'000};
+constexpr std::chrono::milliseconds TOOL_LONGEST_DEADLINE{1'200'000};  // the policy's "time"
+constexpr std::uint64_t TOOL_BYTES_PER_SECOND = 256 * 1024;
 
 ConvResult<> write_policy(const fs::path& work_dir) {
   std::error_code ec;
@@ -47,16 +52,28 @@ std::optional<fs::path> magick_tool() {
 
 std::optional<fs::path> cjpeg_tool() { return vendor_tool_path("cjpeg"); }
 
-ConvResult<> run_tool(const fs::path& tool, const std::vector<std::string>& args, const fs::path& work_dir) {
+std::chrono::milliseconds tool_deadline(const fs::path& input) {
+  std::error_code ec;
+  const std::uint64_t size = fs::file_size(input, ec);
+  const auto extra = std::chrono::milliseconds(ec ? 0 : size / TOOL_BYTES_PER_SECOND * 1000);
+  return std::min(TOOL_BASE_DEADLINE + extra, TOOL_LONGEST_DEADLINE);
+}
+
+ConvResult<> run_tool(const fs::path& tool, const std::vector<std::string>& args, const fs::path& work_dir,
+                      std::chrono::milliseconds deadline) {
   if (auto written = write_policy(work_dir); !written) return written;
   platform::ProcessOptions options;
   options.working_dir = work_dir;
+  options.deadline = deadline;
   options.env = {{"MAGICK_CONFIGURE_PATH", magick_config_dir(work_dir).string()},
                  {"MAGICK_TEMPORARY_PATH", work_dir.string()},
                  {"MAGICK_TMPDIR", work_dir.string()}};
   const auto r = platform::run_process(tool, args, options, [] { return cancel_requested(); });
   if (!r) {
     if (r.error().code == std::errc::operation_canceled) return cancelled_failure();
+    if (r.error().code == std::errc::timed_out)
+      return conv_failure(tool.filename().string() + " gave no result within " +
+                          std::to_string(deadline.count() / 1000) + " s and was stopped");
     return conv_failure(r.error());
   }
   if (r->ok()) return {};

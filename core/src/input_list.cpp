@@ -7,6 +7,7 @@
 
 #include "core/input_list.hpp"
 #include "core/naming.hpp"
+#include "platform/file_read.hpp"
 #include "utf8_text.hpp"
 
 namespace core {
@@ -15,33 +16,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> read_head(const fs::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::uint8_t> head(SNIFF_BYTES);
-  std::size_t got = 0;
-  bool failed = false;
-  while (got < head.size()) {
-    const ssize_t n = read(fd, head.data() + got, head.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failed = true;
-      break;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  if (failed) return std::nullopt;
-  head.resize(got);
-  return head;
+// A named pipe, device or socket the user named is listed without a format, so that the run
+// fails it with the reason instead of hanging on it or dropping it unseen.
+bool is_special_file(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
 
 void add_input_file(InputList& list, const fs::path& path) {
   if (list.paths.contains(path.native())) return;
-  const auto head = read_head(path);
+  auto file = platform::InputFile::open(path);
+  if (!file) {
+    if (is_special_file(path)) {
+      list.paths.insert(path.native());
+      list.entries.push_back({path, utf8::lossy(path.filename().native()), std::string(), 0});
+    }
+    return;
+  }
+  const auto head = file->read_head(SNIFF_BYTES);
   if (!head || head->empty()) return;
   auto format = sniff_format(*head, upper_extension(path));
   if (!format) return;

@@ -25,8 +25,9 @@ void remove_quietly(const fs::path& p) {
 
 ImageResult<DecodedImage> decode_for_page(const fs::path& source, std::string_view format, const ConvOptions& options,
                                           const fs::path& work_dir) {
-  auto image = load_image(source, decode_options_for(source, format, options.resize_mode, options.resize_size, false));
-  if (image || (image.error().tag != ImageError::Tag::Unsupported && image.error().tag != ImageError::Tag::Decoding))
+  auto image = load_source_image(source, decode_options_for(source, format, options.resize_mode, options.resize_size, false));
+  if (image || (image.error().tag != ImageError::Tag::Unsupported && image.error().tag != ImageError::Tag::Decoding) ||
+      keep_from_magick(source, format))
     return image;
   const auto png = magick_decode_png(source, work_dir);
   if (!png) return image;  // the first error stands
@@ -103,7 +104,7 @@ ConvResult<> assemble_pdf(std::span<const PdfInput> inputs, const ConvOptions& o
       if (auto imported = import_pdf(*document, input.path); !imported) return named(imported.error());
       continue;
     }
-    if (options.force_magick) {
+    if (options.force_magick && !keep_from_magick(input.path, input.format)) {
       // ImageMagick draws the page image (the system policy keeps its PDF writer off); PDFium
       // places it like any other page. It is already resized.
       const fs::path png = work.path() / ("stage-" + zero_padded(j + 1, 3) + ".png");

@@ -1,11 +1,14 @@
 #include "core/work_dir.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/fs_commit.hpp"
@@ -24,14 +27,73 @@ constexpr int COMMIT_ATTEMPTS = 3;
 constexpr int NAME_TAKEN_ATTEMPTS = 1000;
 constexpr std::time_t STALE_AFTER_SECONDS = 86400;
 
+// Field 22 of /proc/<pid>/stat: the start time that tells a reused process id apart.
+constexpr int START_TIME_FIELD = 22;
+
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+// "{8-4-4-4-12 hex digits}".
+bool is_guid_text(std::string_view guid) {
+  if (guid.size() != 38 || guid.front() != '{' || guid.back() != '}') return false;
+  const std::string_view inner = guid.substr(1, 36);
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    const bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash_place ? inner[i] != '-' : !is_hex(inner[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> process_mark(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!in || !std::getline(in, stat)) return std::nullopt;
+  // The command name may hold spaces and parentheses: fields count from the last ")".
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= START_TIME_FIELD && fields >> field; ++i) {
+    if (i == START_TIME_FIELD) return std::to_string(pid) + " " + field;
+  }
+  return std::nullopt;
+}
 
 std::optional<fs::path> make_work_dir() {
   auto dir = platform::make_private_temp_dir();
   if (!dir) return std::nullopt;
+  if (const auto mark = process_mark(getpid())) {
+    std::ofstream out(*dir / WORK_DIR_OWNER_FILE, std::ios::trunc);
+    out << *mark << "\n";
+  }
   return *dir;
+}
+
+void sweep_stale_work_dirs() {
+  const auto root = platform::user_temp_root();
+  if (!root) return;
+  std::error_code ec;
+  fs::directory_iterator it(*root, ec);
+  if (ec) return;
+  const auto day_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().native();
+    if (!is_guid_text(name) || !it->is_directory(ec) || it->is_symlink(ec)) continue;
+    std::ifstream in(it->path() / WORK_DIR_OWNER_FILE);
+    std::string mark;
+    bool stale = false;
+    if (in && std::getline(in, mark)) {
+      long pid = 0;
+      const auto [end, perr] = std::from_chars(mark.data(), mark.data() + mark.size(), pid);
+      stale = perr == std::errc() && pid > 0 && process_mark(pid) != mark;
+    } else {
+      const auto written = fs::last_write_time(it->path(), ec);
+      stale = !ec && written < day_ago;
+    }
+    if (stale) remove_work_dir(it->path());
+  }
 }
 
 void remove_work_dir(const fs::path& dir) {
@@ -97,14 +159,7 @@ bool is_temp_copy_name(std::string_view name) {
   if (name.size() != TEMP_COPY_PREFIX.size() + GUID_LEN + TEMP_COPY_SUFFIX.size()) return false;
   if (!utf8::iequals_ascii(name.substr(0, TEMP_COPY_PREFIX.size()), TEMP_COPY_PREFIX)) return false;
   if (!utf8::iequals_ascii(name.substr(name.size() - TEMP_COPY_SUFFIX.size()), TEMP_COPY_SUFFIX)) return false;
-  const std::string_view guid = name.substr(TEMP_COPY_PREFIX.size(), GUID_LEN);
-  if (guid.front() != '{' || guid.back() != '}') return false;
-  const std::string_view inner = guid.substr(1, 36);
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    const bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash_place ? inner[i] != '-' : !is_hex(inner[i])) return false;
-  }
-  return true;
+  return is_guid_text(name.substr(TEMP_COPY_PREFIX.size(), GUID_LEN));
 }
 
 void cleanup_stale_temp(const fs::path& folder) {

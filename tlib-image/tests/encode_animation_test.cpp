@@ -93,7 +93,9 @@ TEST(EncodeAnimation, WebpWriterRules) {
   // Delays that pass 2^31 - 1 ms saturate; the encoder either takes the file or fails it cleanly.
   r = encode_animation(pull_of({solid(8, 8, RED, 2'000'000), solid(8, 8, RED, 2'000'000), solid(8, 8, RED, 5)}),
                        EncodeFormat::make(EncodeTag::WebpLossy, 75), std::nullopt);
-  if (!r) EXPECT_EQ(r.error().tag, ImageError::Tag::Encoding);
+  if (!r) {
+    EXPECT_EQ(r.error().tag, ImageError::Tag::Encoding);
+  }
 
   // A pull error ends the file with it; a still format has no animated form.
   const OutputFramePull failing = [] { return ImageResult<std::optional<OutputFrame>>(std::unexpected(ImageError::decoding("frame 2"))); };

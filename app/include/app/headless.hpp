@@ -20,10 +20,11 @@ inline constexpr std::int32_t DEFAULT_RESIZE_HEIGHT = 540;
 // ImageMagick by force; a Sequence rename gets a fresh counter.
 core::ConvOptions headless_options(const core::Settings& settings, std::string format);
 
-// Reads paths until the empty line, the end of input, a read error or a line that is not UTF-8;
-// each path goes into the list as a top-level path. False when the list ran to the end of the
-// input, which has therefore closed already.
-bool read_input_list(LineReader& reader, core::InputList& list);
+// Reads paths until the empty line, the end of input, a read error or a line that is not UTF-8.
+// False when the list ran to the end of the input, which has therefore closed already. The
+// paths are expanded into the list afterwards, with the cancel watch already running: a path
+// can take long to look at (a slow mount, a huge folder).
+bool read_input_list(LineReader& reader, std::vector<std::string>& paths);
 
 // Reads and drops everything after the list; when the input ends, fails or stops being UTF-8,
 // sets CANCEL_REQUESTED. The body of the watcher thread.

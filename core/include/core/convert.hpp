@@ -28,6 +28,12 @@ tlib::image::ImageResult<tlib::image::Bytes> convert_builtin(const std::filesyst
                                                              std::string_view source_format,
                                                              tlib::image::EncodeFormat format,
                                                              const ConvOptions& options, std::int32_t percent);
+// One still image from a source file (read once), decoders that can abort run in a child.
+tlib::image::ImageResult<tlib::image::DecodedImage> load_source_image(const std::filesystem::path& source,
+                                                                      const tlib::image::DecodeOptions& options);
+// Whether ImageMagick must not be given the source: SVG (by name or content) and gzip data, since
+// its renderers load the files a drawing names.
+bool keep_from_magick(const std::filesystem::path& source, std::string_view source_format);
 tlib::image::DecodeOptions decode_options_for(const std::filesystem::path& source, std::string_view source_format,
                                               std::uint32_t resize_mode, std::int32_t resize_size, bool keep_icc);
 

@@ -2,6 +2,7 @@
 // cjpeg for forced JPEG output. Both run as child programs from an argument vector.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,8 +27,12 @@ std::optional<std::filesystem::path> cjpeg_tool();
 // Runs a tool with the work folder as working and temporary folder and our ImageMagick policy
 // (written into the work folder) in force; polls CANCEL_REQUESTED every 50 ms. A run that does
 // not end with status 0 fails with the tool's name, its status and its last line of complaint.
+// After `deadline` the tool's process group is killed and the run fails.
 ConvResult<> run_tool(const std::filesystem::path& tool, const std::vector<std::string>& args,
-                      const std::filesystem::path& work_dir);
+                      const std::filesystem::path& work_dir, std::chrono::milliseconds deadline);
+// How long a tool may work on `input`: a minute, and more the larger the file, up to the
+// ImageMagick policy's own time limit.
+std::chrono::milliseconds tool_deadline(const std::filesystem::path& input);
 
 // Every "%" doubled, so that ImageMagick reads no format escapes in a path.
 std::string escape_percent(std::string_view text);

@@ -13,8 +13,16 @@ namespace core {
 inline constexpr std::string_view TEMP_COPY_PREFIX = "~Quorvantix-";
 inline constexpr std::string_view TEMP_COPY_SUFFIX = ".tmp";
 
-// A fresh 0700 folder named by a GUID under the per-user temporary root; none on failure.
+// A fresh 0700 folder named by a GUID under the per-user temporary root, marked with its owner
+// (process id and start time); none on failure.
 std::optional<std::filesystem::path> make_work_dir();
+// The mark's file name inside a work folder.
+inline constexpr std::string_view WORK_DIR_OWNER_FILE = "owner";
+// Removes the work folders that a killed or crashed run left behind: those whose owner process
+// is gone (or is another process by now), and unmarked ones older than a day.
+void sweep_stale_work_dirs();
+// "<pid> <start time>" of a live process; none when there is no such process.
+std::optional<std::string> process_mark(long pid);
 void remove_work_dir(const std::filesystem::path& dir);
 
 // A work folder removed however the run that made it ends; false when none could be made.
