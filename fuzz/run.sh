@@ -21,7 +21,11 @@ includes="-I$root/platform/include -I$root/tlib-image/include -I$root/tlib-image
   -I$root/core/src -I$root/app/include -I$root/tlib/base/include -I$root/tlib/lang/include"
 case "$target" in
   decode)
-    sources=$(ls "$root"/tlib-image/src/*.cpp "$root"/platform/src/*.cpp)
+    # The rare kinds' decoders are modules the image layer loads from the g++ build; this
+    # clang build has none, so those kinds answer Unsupported here.
+    sources=$(ls "$root"/tlib-image/src/*.cpp "$root"/platform/src/*.cpp |
+      grep -vE '/(rare_codec_entry|decode_exr|decode_jxl|decode_j2k|decode_svg|system_decoder_heif|system_decoder_raw)\.cpp$')
+    extra_defines="-DQV_CODEC_BUILD_DIR=\"/nonexistent\""
     packages="libjpeg libpng libwebp libwebpdemux libwebpmux libtiff-4 lcms2 zlib libdeflate OpenEXR libjxl
       libjxl_threads libopenjp2 librsvg-2.0 libheif libraw_r"
     libs="-lgif -lsquish"
@@ -40,7 +44,7 @@ case "$target" in
 esac
 cflags="" ldflags=""
 if [ -n "$packages" ]; then
-  cflags=$(pkg-config --cflags $packages)
+  cflags="$(pkg-config --cflags $packages) ${extra_defines:-}"
   # LibRaw was built with GCC's OpenMP: its runtime, not clang's.
   ldflags=$(pkg-config --libs $packages | sed 's/-fopenmp/-lgomp/g')
 fi
