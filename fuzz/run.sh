@@ -59,7 +59,9 @@ printf '%s\n' $sources | xargs -P "$(nproc)" -I{} sh -c '
   o="$obj/$(basename "{}" .cpp).o"
   [ "$o" -nt "{}" ] || clang++-16 $flags $includes $cflags -c "{}" -o "$o"'
 touch "$obj"
-clang++-16 $flags -fsanitize=fuzzer $includes $cflags "$here/fuzz_$target.cpp" "$obj"/*.o $ldflags $libs -lpthread \
+# Only this list's objects: the folder may keep objects of sources since left out.
+objects=$(printf '%s\n' $sources | while read -r s; do printf '%s ' "$obj/$(basename "$s" .cpp).o"; done)
+clang++-16 $flags -fsanitize=fuzzer $includes $cflags "$here/fuzz_$target.cpp" $objects $ldflags $libs -lpthread \
   -o "$out/fuzz_$target"
 
 # Seeds: the committed corpus, and for the decoders the outside PNG suite.
