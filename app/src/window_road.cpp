@@ -17,6 +17,7 @@
 #include "tarvoui_view/view.hpp"
 #include "tlib/dialog/message_box.hpp"
 #include "tlib/text.hpp"
+#include "tlib/dialog/common.hpp"
 
 namespace app {
 
@@ -28,17 +29,6 @@ std::string default_save_folder() {
   return (desktop.empty() ? std::filesystem::path("/Quorvantix") : desktop / "Quorvantix").string();
 }
 
-bool system_prefers_dark() {
-  if (const char* forced = std::getenv("QUORVANTIX_COLOR_SCHEME")) {
-    if (tlib::equals_ascii_ci(forced, "dark")) return true;
-    if (tlib::equals_ascii_ci(forced, "light")) return false;
-  }
-  if (const char* gtk = std::getenv("GTK_THEME"); gtk && tlib::ascii_lower(gtk).find("dark") != std::string::npos)
-    return true;
-  const QPalette pal = QGuiApplication::palette();
-  return pal.color(QPalette::Window).lightness() < pal.color(QPalette::WindowText).lightness();
-}
-
 bool set_in_environment(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
@@ -48,7 +38,7 @@ bool set_in_environment(const char* name) {
 
 MainLook main_look(const std::string& theme_setting) {
   const std::string theme = normalize_theme(theme_setting);
-  const bool system_dark = system_prefers_dark();
+  const bool system_dark = tlib::dialog::system_prefers_dark();
   const ThemeEntry& entry = find_theme(theme, system_dark);
   MainLook look;
   look.dark = entry.dark;

@@ -16,6 +16,7 @@
 #include "service/service_context.hpp"
 #include "service/tray_session.hpp"
 #include "tlib/text.hpp"
+#include "tlib/dialog/common.hpp"
 
 namespace service {
 
@@ -28,23 +29,12 @@ constexpr int DEFAULT_DRAGHOLD = 0;
 constexpr int DEFAULT_DRAGTAP = 3;
 constexpr double BASE_DPI = 96.0;
 
-bool system_prefers_dark() {
-  if (const char* forced = std::getenv("QUORVANTIX_COLOR_SCHEME")) {
-    if (tlib::equals_ascii_ci(forced, "dark")) return true;
-    if (tlib::equals_ascii_ci(forced, "light")) return false;
-  }
-  if (const char* gtk = std::getenv("GTK_THEME"); gtk && tlib::ascii_lower(gtk).find("dark") != std::string::npos)
-    return true;
-  const QPalette pal = QGuiApplication::palette();
-  return pal.color(QPalette::Window).lightness() < pal.color(QPalette::WindowText).lightness();
-}
-
 }  // namespace
 
 Palette palette_for_theme(const std::string& theme) {
   if (theme == "dark") return DARK_PALETTE;
   if (theme == "light") return LIGHT_PALETTE;
-  return system_prefers_dark() ? DARK_PALETTE : LIGHT_PALETTE;
+  return tlib::dialog::system_prefers_dark() ? DARK_PALETTE : LIGHT_PALETTE;
 }
 
 std::unique_ptr<DragHook> install_drag_hook(ServiceContext& context, QObject* owner) {
