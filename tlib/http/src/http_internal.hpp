@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "curl_library.hpp"
 #include "tlib/http.hpp"
 
 namespace tlib::http::detail {
+
+// Shorthand for the loaded libcurl entry points.
+inline const CurlApi& curl() { return loaded_curl(); }
 
 // The share handle that carries the DNS cache and TLS sessions between requests.
 std::expected<CURLSH*, HttpError> shared_handle();

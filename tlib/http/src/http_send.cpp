@@ -37,13 +37,13 @@ bool header_named(const HttpRequest& r, std::string_view name) {
 }
 
 struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { detail::curl().easy_cleanup(c); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+  void operator()(CURLM* m) const { detail::curl().multi_cleanup(m); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { detail::curl().slist_free_all(l); }
 };
 
 // What the callbacks see and record during one request.
@@ -66,7 +66,7 @@ struct Transfer {
 int on_prerequest(void* user, char*, char*, int, int) {
   auto* t = static_cast<Transfer*>(user);
   const char* url = nullptr;
-  curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+  detail::curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
   const bool secure = url && std::string_view(url).starts_with("https://");
   // Once on HTTPS, never back to HTTP, however the chain of redirects began.
   if (!secure && t->went_secure) {
@@ -117,7 +117,7 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
   const std::size_t n = size * count;
   t->last_activity = Clock::now();
   long code = 0;
-  curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+  detail::curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
   if (code < 200 || code > 299) {
     t->refused_status = static_cast<std::uint16_t>(code & 0xFFFF);
     return CURL_WRITEFUNC_ERROR;
@@ -147,7 +147,7 @@ std::string too_large_text() {
 std::expected<curl_slist*, std::string> build_headers(const HttpRequest& r) {
   std::unique_ptr<curl_slist, ListDeleter> list;
   const auto add = [&](const std::string& line) {
-    curl_slist* next = curl_slist_append(list.get(), line.c_str());
+    curl_slist* next = detail::curl().slist_append(list.get(), line.c_str());
     if (!next) return false;
     (void)list.release();
     list.reset(next);
@@ -177,19 +177,19 @@ std::expected<curl_slist*, std::string> build_headers(const HttpRequest& r) {
 // Drives the transfer itself so that the transfer time-out counts from the last byte moved,
 // not from the start of the whole request.
 std::expected<CURLcode, std::string> run_transfer(CURL* easy, Transfer& t, long transfer_ms) {
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(detail::curl().multi_init());
   if (!multi) return std::unexpected("curl_multi_init: out of memory");
-  if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return std::unexpected("curl_multi_add_handle failed");
+  if (detail::curl().multi_add_handle(multi.get(), easy) != CURLM_OK) return std::unexpected("curl_multi_add_handle failed");
   struct Detach {
     CURLM* m;
     CURL* e;
-    ~Detach() { curl_multi_remove_handle(m, e); }
+    ~Detach() { detail::curl().multi_remove_handle(m, e); }
   } detach{multi.get(), easy};
   const auto limit = std::chrono::milliseconds(transfer_ms);
   for (;;) {
     int running = 0;
-    if (const CURLMcode mc = curl_multi_perform(multi.get(), &running); mc != CURLM_OK)
-      return std::unexpected(std::string("curl_multi_perform: ") + curl_multi_strerror(mc));
+    if (const CURLMcode mc = detail::curl().multi_perform(multi.get(), &running); mc != CURLM_OK)
+      return std::unexpected(std::string("curl_multi_perform: ") + detail::curl().multi_strerror(mc));
     if (running == 0) break;
     const auto now = Clock::now();
     long wait_ms = MAX_POLL_MS;
@@ -201,14 +201,14 @@ std::expected<CURLcode, std::string> run_transfer(CURL* easy, Transfer& t, long 
       wait_ms = std::min<long>(wait_ms, static_cast<long>(left));
     }
     long suggested = -1;
-    curl_multi_timeout(multi.get(), &suggested);
+    detail::curl().multi_timeout(multi.get(), &suggested);
     if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
-    if (const CURLMcode mc = curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait_ms), nullptr);
+    if (const CURLMcode mc = detail::curl().multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait_ms), nullptr);
         mc != CURLM_OK)
-      return std::unexpected(std::string("curl_multi_poll: ") + curl_multi_strerror(mc));
+      return std::unexpected(std::string("curl_multi_poll: ") + detail::curl().multi_strerror(mc));
   }
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+  while (CURLMsg* msg = detail::curl().multi_info_read(multi.get(), &left))
     if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) return msg->data.result;
   return std::unexpected("the transfer ended without a result");
 }
@@ -217,6 +217,7 @@ std::expected<CURLcode, std::string> run_transfer(CURL* easy, Transfer& t, long 
 
 std::expected<HttpResponse, HttpError> http_send(const HttpRequest& request) {
   if (!is_http_url(request.url)) return std::unexpected(HttpError::transport(std::string(LEAD_URL) + request.url));
+  if (auto api = detail::curl_api(); !api) return std::unexpected(HttpError::transport(std::string(LEAD_SEND) + api.error()));
   if (auto split = detail::check_request_url(request.url); !split)
     return std::unexpected(HttpError::transport(std::string(LEAD_SPLIT) + split.error()));
   const bool secure = trim_white_space(request.url).starts_with("https://");
@@ -225,7 +226,7 @@ std::expected<HttpResponse, HttpError> http_send(const HttpRequest& request) {
   if (!share) return std::unexpected(std::move(share.error()));
   const HttpSettings settings = detail::current_settings();
 
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURL, EasyDeleter> easy(detail::curl().easy_init());
   if (!easy) return std::unexpected(HttpError::transport("curl_easy_init: out of memory"));
   auto headers = build_headers(request);
   if (!headers) return std::unexpected(HttpError::transport(std::string(LEAD_HEADERS) + headers.error()));
@@ -236,47 +237,47 @@ std::expected<HttpResponse, HttpError> http_send(const HttpRequest& request) {
   t.upload = request.body;
   char error_buffer[CURL_ERROR_SIZE] = {};
   CURL* c = easy.get();
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(c, CURLOPT_SHARE, *share);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  detail::curl().easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
+  detail::curl().easy_setopt(c, CURLOPT_SHARE, *share);
+  detail::curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  detail::curl().easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  detail::curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  detail::curl().easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   // Redirects are bounded and never leave HTTPS once the request started on it.
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, clamp_timeout_ms(request.connect_timeout));
-  curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, 30L);
-  curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, 15L);
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!settings.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings.ca_file.c_str());
+  detail::curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+  detail::curl().easy_setopt(c, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  detail::curl().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  detail::curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, clamp_timeout_ms(request.connect_timeout));
+  detail::curl().easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+  detail::curl().easy_setopt(c, CURLOPT_TCP_KEEPIDLE, 30L);
+  detail::curl().easy_setopt(c, CURLOPT_TCP_KEEPINTVL, 15L);
+  detail::curl().easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  detail::curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  detail::curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings.ca_file.empty()) detail::curl().easy_setopt(c, CURLOPT_CAINFO, settings.ca_file.c_str());
   if (request.decompress) {
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    detail::curl().easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   } else {
-    curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    detail::curl().easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   }
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_RESPONSE_BODY));
+  detail::curl().easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_RESPONSE_BODY));
   if (request.method_post) {
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, on_read);
-    curl_easy_setopt(c, CURLOPT_READDATA, &t);
-    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, on_seek);
-    curl_easy_setopt(c, CURLOPT_SEEKDATA, &t);
+    detail::curl().easy_setopt(c, CURLOPT_POST, 1L);
+    detail::curl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    detail::curl().easy_setopt(c, CURLOPT_READFUNCTION, on_read);
+    detail::curl().easy_setopt(c, CURLOPT_READDATA, &t);
+    detail::curl().easy_setopt(c, CURLOPT_SEEKFUNCTION, on_seek);
+    detail::curl().easy_setopt(c, CURLOPT_SEEKDATA, &t);
   } else {
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    detail::curl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
   }
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, header_list.get());
-  curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, on_prerequest);
-  curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  detail::curl().easy_setopt(c, CURLOPT_HTTPHEADER, header_list.get());
+  detail::curl().easy_setopt(c, CURLOPT_PREREQFUNCTION, on_prerequest);
+  detail::curl().easy_setopt(c, CURLOPT_PREREQDATA, &t);
+  detail::curl().easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  detail::curl().easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  detail::curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
+  detail::curl().easy_setopt(c, CURLOPT_WRITEDATA, &t);
 
   const auto result = run_transfer(c, t, clamp_timeout_ms(request.transfer_timeout));
   if (!result) return std::unexpected(HttpError::transport(std::string(lead_for(t)) + result.error()));
@@ -294,7 +295,7 @@ std::expected<HttpResponse, HttpError> http_send(const HttpRequest& request) {
     return std::unexpected(HttpError::transport(std::string(LEAD_RECEIVE) + "the connection closed inside the header block"));
 
   long code = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+  detail::curl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
   const auto status = static_cast<std::uint16_t>(code & 0xFFFF);
   if (status < 200 || status > 299) return std::unexpected(HttpError::from_status(status));
   return HttpResponse{status, std::move(t.body)};

@@ -41,7 +41,7 @@ HttpSettings current_settings() {
 }
 
 std::string curl_error_text(CURLcode code, const char* error_buffer) {
-  std::string text = (error_buffer && *error_buffer) ? error_buffer : curl_easy_strerror(code);
+  std::string text = (error_buffer && *error_buffer) ? error_buffer : curl().easy_strerror(code);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text + " (curl " + std::to_string(static_cast<int>(code)) + ")";
 }
@@ -50,17 +50,19 @@ std::expected<CURLSH*, HttpError> shared_handle() {
   if (SharedState* s = g_state.load(std::memory_order_acquire)) return s->share;
   std::lock_guard lock(g_create_lock);
   if (SharedState* s = g_state.load(std::memory_order_acquire)) return s->share;
+  auto api = curl_api();
+  if (!api) return std::unexpected(HttpError::transport(api.error()));
   // A failed attempt leaves nothing behind, so a later call tries again.
-  if (const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
+  if (const CURLcode rc = curl().global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
     return std::unexpected(HttpError::transport("curl_global_init: " + curl_error_text(rc, nullptr)));
   auto state = std::make_unique<SharedState>();
-  state->share = curl_share_init();
+  state->share = curl().share_init();
   if (!state->share) return std::unexpected(HttpError::transport("curl_share_init: out of memory"));
-  curl_share_setopt(state->share, CURLSHOPT_LOCKFUNC, lock_shared);
-  curl_share_setopt(state->share, CURLSHOPT_UNLOCKFUNC, unlock_shared);
-  curl_share_setopt(state->share, CURLSHOPT_USERDATA, state.get());
-  curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl().share_setopt(state->share, CURLSHOPT_LOCKFUNC, lock_shared);
+  curl().share_setopt(state->share, CURLSHOPT_UNLOCKFUNC, unlock_shared);
+  curl().share_setopt(state->share, CURLSHOPT_USERDATA, state.get());
+  curl().share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl().share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   // Kept for the life of the process, like the original session handle.
   SharedState* ready = state.release();
   g_state.store(ready, std::memory_order_release);

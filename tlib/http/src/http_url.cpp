@@ -12,13 +12,15 @@ constexpr std::size_t MAX_HOST_LENGTH = 255;
 constexpr std::size_t MAX_PATH_LENGTH = 2047;
 
 struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  void operator()(CURLU* u) const { detail::curl().url_cleanup(u); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 struct CurlText {
   char* text = nullptr;
-  ~CurlText() { curl_free(text); }
+  ~CurlText() {
+    if (text) detail::curl().free_text(text);
+  }
 };
 
 bool has_control_character(std::string_view s) {
@@ -35,17 +37,17 @@ bool has_control_character(std::string_view s) {
 
 // Parses an absolute URL with libcurl's parser; nothing when it refuses it.
 UrlHandle parse_url(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return nullptr;
-  UrlHandle u(curl_url());
+  if (text.find('\0') != std::string_view::npos || !detail::curl_api()) return nullptr;
+  UrlHandle u(detail::curl().url());
   if (!u) return nullptr;
   const std::string copy(text);
-  if (curl_url_set(u.get(), CURLUPART_URL, copy.c_str(), 0) != CURLUE_OK) return nullptr;
+  if (detail::curl().url_set(u.get(), CURLUPART_URL, copy.c_str(), 0) != CURLUE_OK) return nullptr;
   return u;
 }
 
 std::string url_part(CURLU* u, CURLUPart part) {
   CurlText t;
-  if (curl_url_get(u, part, &t.text, 0) != CURLUE_OK || !t.text) return {};
+  if (detail::curl().url_get(u, part, &t.text, 0) != CURLUE_OK || !t.text) return {};
   return t.text;
 }
 
@@ -69,6 +71,7 @@ bool is_absolute_web_url(std::string_view text) {
 namespace detail {
 
 std::expected<void, std::string> check_request_url(std::string_view url) {
+  if (auto api = curl_api(); !api) return std::unexpected(api.error());
   const UrlHandle u = parse_url(url);
   if (!u) return std::unexpected("the URL cannot be split into its parts");
   const std::string host = url_part(u.get(), CURLUPART_HOST);

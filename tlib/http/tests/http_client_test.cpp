@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -81,6 +82,21 @@ TEST(HttpUrl, SchemeCheckIsExactAndTrimmed) {
     EXPECT_EQ(tlib::http::is_http_url(c.url), c.http) << c.url;
     EXPECT_EQ(tlib::http::is_absolute_web_url(c.url), c.web) << c.url;
   }
+}
+
+bool libcurl_mapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/libcurl") != std::string::npos) return true;
+  return false;
+}
+
+// Each test runs in a process of its own, so this one sees the program before any request.
+TEST(HttpUrl, LibcurlIsMappedOnlyOnceAUrlNeedsIt) {
+  EXPECT_FALSE(libcurl_mapped());
+  EXPECT_TRUE(tlib::http::is_absolute_web_url("https://example.com/"));
+  EXPECT_TRUE(libcurl_mapped());
 }
 
 TEST_F(HttpClient, GetSendsUserAgentFirstThenHeadersInOrder) {
