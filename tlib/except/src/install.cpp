@@ -17,7 +17,6 @@
 #include "tlib/except/report_text.hpp"
 #include "tlib/except/system_info.hpp"
 #include "tlib/except/thread_start.hpp"
-#include "tlib/http.hpp"
 
 namespace tlib::except {
 
@@ -56,7 +55,6 @@ void install_body(CrashConfig config) {
   // A per-thread unwind cache takes no lock that another thread could hold at a crash.
   unw_set_caching_policy(unw_local_addr_space, UNW_CACHE_PER_THREAD);
   if (kept.crash_message_box) detail::prepare_crash_box(kept.crash_box_program.c_str());
-  (void)http::http_session();
   start_sender(kept);
   start_log_thread(kept);
   detail::install_failure_hook();

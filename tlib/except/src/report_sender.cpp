@@ -119,6 +119,7 @@ void report_sender(CrashConfig config, std::promise<int> handle) {
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   handle.set_value(wake);
   detail::CrashState& state = detail::crash_state();
+  bool session_made = false;
   while (true) {
     detail::NativeReportSlot& slot = state.native_slot;
     if (slot.pending.exchange(0) != 0) {
@@ -150,6 +151,13 @@ void report_sender(CrashConfig config, std::promise<int> handle) {
       wait_for_wake(wake, 1000);
     } else {
       usleep(1'000'000);
+    }
+    // The HTTP session (and libcurl with it) is made here, after the first wait, rather than at
+    // installation: a short run never loads the network libraries, a longer one has the session
+    // ready before a crash, and a report that comes first makes it on this thread as it sends.
+    if (!session_made) {
+      (void)http::http_session();
+      session_made = true;
     }
     // Outside the crash path: keep what the signal handler reads current.
     refresh_module_table();
