@@ -7,12 +7,10 @@
 #include <system_error>
 
 #include "app/command_line.hpp"
-#include "app/crash_box.hpp"
 #include "app/headless.hpp"
 #include "app/identity.hpp"
 #include "app/shell_extension.hpp"
 #include "app/std_streams.hpp"
-#include "app/window_road.hpp"
 #include "core/isolated_decode.hpp"
 #include "tlib/except/install.hpp"
 #include "tlib/except/restart.hpp"
@@ -30,7 +28,7 @@ std::string own_program_path() {
 
 }  // namespace
 
-int app_main(int argc, char** argv) {
+int app_main(int argc, char** argv, const WindowRoads* window_roads) {
   // A decode child serves before anything else: the crash handler must not turn the abort it
   // exists to contain into a report and a restart.
   if (argc >= 2 && argv[1] == core::ISOLATED_DECODE_ROAD) {
@@ -42,19 +40,22 @@ int app_main(int argc, char** argv) {
   if (const std::string self = own_program_path(); !self.empty()) core::set_isolated_decoder_program(self);
 
   const CommandLine line = parse_command_line(argc, argv);
+  const Road road = choose_road(line.args);
+  if (!window_roads && (road == Road::Window || road == Road::CrashBox || road == Road::Uninstall))
+    return run_window_module(argc, argv);
   // The crash box runs for a process that has failed: it installs no handler of its own, so a
   // failure of the box cannot start another box.
-  if (choose_road(line.args) == Road::CrashBox) return run_crash_box(argc, argv, line.args);
+  if (road == Road::CrashBox) return window_roads->crash_box(argc, argv, line.args);
   const std::string locale_name = tlib::lang::system_locale_name();
   (void)tlib::except::wait_for_restart_predecessor();
   // Start-up goes on whether or not the handler could be installed.
   (void)tlib::except::install(make_crash_config(line.language_option.value_or(locale_name), own_program_path()));
 
-  switch (choose_road(line.args)) {
+  switch (road) {
     case Road::Install:
       return run_install_road();
     case Road::Uninstall:
-      return run_uninstall_road();
+      return window_roads->uninstall();
     case Road::Headless:
       return run_headless(headless_format(line.args));
     case Road::CrashBox:
@@ -62,7 +63,7 @@ int app_main(int argc, char** argv) {
     case Road::Window:
       break;
   }
-  return run_window_road(argc, argv, line, locale_name);
+  return window_roads->window(argc, argv, line, locale_name);
 }
 
 }  // namespace app

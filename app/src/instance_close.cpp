@@ -65,4 +65,9 @@ void close_other_instances() {
   for (const long pid : asked) wait_for_exit(pid, deadline);
 }
 
+int run_uninstall_road() {
+  close_other_instances();
+  return run_shell_road(false);
+}
+
 }  // namespace app

@@ -1,3 +1,3 @@
 #include "app/app_main.hpp"
 
-int main(int argc, char** argv) { return app::app_main(argc, argv); }
+int main(int argc, char** argv) { return app::app_main(argc, argv, nullptr); }

@@ -85,11 +85,8 @@ std::expected<void, std::string> sync_shell_extension(bool install, std::uint8_t
   return std::unexpected(hresult_text(hr) + " " + message);
 }
 
-int run_install_road() { return report(sync_shell_extension(true, 1)); }
+int run_shell_road(bool install) { return report(sync_shell_extension(install, 1)); }
 
-int run_uninstall_road() {
-  close_other_instances();
-  return report(sync_shell_extension(false, 1));
-}
+int run_install_road() { return run_shell_road(true); }
 
 }  // namespace app

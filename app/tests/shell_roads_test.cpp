@@ -14,9 +14,13 @@ class ShellRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = tmp_ / "Quorvantix";
-    std::error_code ec;
-    fs::create_hard_link(QV_APP_BINARY, program_, ec);
-    if (ec) fs::copy_file(QV_APP_BINARY, program_);
+    // The window module comes along: "/uninst" runs from it.
+    for (const auto& [built, placed] : {std::pair{fs::path(QV_APP_BINARY), program_},
+                                        std::pair{fs::path(QV_WINDOW_MODULE), tmp_ / fs::path(QV_WINDOW_MODULE).filename()}}) {
+      std::error_code ec;
+      fs::create_hard_link(built, placed, ec);
+      if (ec) fs::copy_file(built, placed);
+    }
     library_ = tmp_ / "shell" / "x64" / "libQuorvantixShl.so";
     for (const char* dir : {"data", "config", "registry"}) fs::create_directories(tmp_ / dir);
     setenv("XDG_DATA_HOME", (tmp_ / "data").c_str(), 1);

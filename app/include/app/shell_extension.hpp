@@ -18,8 +18,10 @@ std::string shell_extension_path();
 std::expected<void, std::string> sync_shell_extension(bool install, std::uint8_t flag);
 
 // Both roads write a failure as one "[shell] " line on standard error and return 0.
+// run_shell_road is the extension's part of either, without closing other instances.
+int run_shell_road(bool install);
 int run_install_road();
-int run_uninstall_road();
+int run_uninstall_road();  // closes the other instances first; it needs the window library
 
 // Asks every other running instance of the program to shut down (a running conversion is
 // cancelled instead) over their instance sockets and waits for them, 10 seconds at most in all.
