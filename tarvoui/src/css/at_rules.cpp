@@ -14,15 +14,15 @@ namespace {
 constexpr int kMaxOffsetsPerSelector = 8;
 constexpr uint32_t kInitialKeyframeSets = 8;
 
-bool append_set(StyleSheet& s, const KeyframesSet& set) {
-  if (s.keyframes_count == s.keyframes_capacity) {
-    const uint32_t cap = s.keyframes_capacity ? s.keyframes_capacity * 2 : kInitialKeyframeSets;
-    void* grown = mem_realloc(s.keyframes, sizeof(KeyframesSet) * cap);
+bool append_set(StyleSheet& sheet, const KeyframesSet& set) {
+  if (sheet.keyframes_count == sheet.keyframes_capacity) {
+    const uint32_t cap = sheet.keyframes_capacity ? sheet.keyframes_capacity * 2 : kInitialKeyframeSets;
+    void* grown = mem_realloc(sheet.keyframes, sizeof(KeyframesSet) * cap);
     if (!grown) return false;
-    s.keyframes = static_cast<KeyframesSet*>(grown);
-    s.keyframes_capacity = cap;
+    sheet.keyframes = static_cast<KeyframesSet*>(grown);
+    sheet.keyframes_capacity = cap;
   }
-  s.keyframes[s.keyframes_count++] = set;
+  sheet.keyframes[sheet.keyframes_count++] = set;
   return true;
 }
 
@@ -85,13 +85,13 @@ const KeyframesSet* find_keyframes(const StyleSheet& sheet, Atom name) {
   return nullptr;
 }
 
-void parse_font_face(StyleSheet& sheet, const char* block, size_t n) {
+void parse_font_face(StyleSheet& sheet, const char* block, size_t length) {
   Atom family = 0, source = 0;
   bool have_src = false;
   size_t p = 0;
-  while (p < n) {
+  while (p < length) {
     size_t e = p;
-    while (e < n && block[e] != ';') ++e;
+    while (e < length && block[e] != ';') ++e;
     const char* part = block + p;
     const size_t part_n = e - p;
     p = e + 1;
@@ -138,33 +138,33 @@ struct Supports {
   size_t n;
   int depth = 0;
 
-  void space(size_t& p) {
-    while (p < n && (t[p] == ' ' || t[p] == '\t' || t[p] == '\n' || t[p] == '\r' || t[p] == '\f')) ++p;
+  void space(size_t& pos) {
+    while (pos < n && (t[pos] == ' ' || t[pos] == '\t' || t[pos] == '\n' || t[pos] == '\r' || t[pos] == '\f')) ++pos;
   }
-  bool keyword(size_t& p, const char* k) {
-    const size_t len = std::strlen(k);
-    if (p + len > n || !css_ascii::ieq(t + p, len, k)) return false;
-    if (p + len < n) {
-      const char c = t[p + len];
+  bool keyword(size_t& pos, const char* word) {
+    const size_t len = std::strlen(word);
+    if (pos + len > n || !css_ascii::ieq(t + pos, len, word)) return false;
+    if (pos + len < n) {
+      const char c = t[pos + len];
       if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
     }
-    p += len;
+    pos += len;
     return true;
   }
 
-  bool condition(size_t& p) {
+  bool condition(size_t& pos) {
     if (++depth > 32) {  // deeply nested text is not a condition we hold
-      p = n;
+      pos = n;
       return false;
     }
-    bool value = term(p);
+    bool value = term(pos);
     for (;;) {
-      space(p);
-      if (keyword(p, "and")) {
-        const bool v = term(p);
+      space(pos);
+      if (keyword(pos, "and")) {
+        const bool v = term(pos);
         value = value && v;
-      } else if (keyword(p, "or")) {
-        const bool v = term(p);
+      } else if (keyword(pos, "or")) {
+        const bool v = term(pos);
         value = value || v;
       } else {
         break;
@@ -174,31 +174,31 @@ struct Supports {
     return value;
   }
 
-  bool term(size_t& p) {
-    space(p);
-    if (keyword(p, "not")) {
+  bool term(size_t& pos) {
+    space(pos);
+    if (keyword(pos, "not")) {
       if (++depth > 32) {
-        p = n;
+        pos = n;
         return false;
       }
-      const bool v = !term(p);
+      const bool v = !term(pos);
       --depth;
       return v;
     }
-    if (p >= n || t[p] != '(') {
+    if (pos >= n || t[pos] != '(') {
       // Skip to the next keyword boundary so the caller does not loop.
-      while (p < n && t[p] != ' ' && t[p] != '\t' && t[p] != '\n') ++p;
+      while (pos < n && t[pos] != ' ' && t[pos] != '\t' && t[pos] != '\n') ++pos;
       return false;
     }
-    size_t q = p + 1;
+    size_t q = pos + 1;
     int d = 1;
     for (; q < n; ++q) {
       if (t[q] == '(') ++d;
       else if (t[q] == ')' && --d == 0) break;
     }
-    const size_t inside_start = p + 1;
+    const size_t inside_start = pos + 1;
     const size_t inside_end = q < n ? q : n;
-    p = q < n ? q + 1 : n;
+    pos = q < n ? q + 1 : n;
     size_t ip = inside_start;
     space(ip);
     Supports inner{sheet, t, inside_end, depth};

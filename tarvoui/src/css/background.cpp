@@ -11,24 +11,25 @@ namespace {
 
 using css_ascii::ieq;
 
-bool is_image_function(const CssToken& t) {
-  return t.kind == TOK_FUNCTION &&
-         (ieq(t.text, t.text_length, "url") || ieq(t.text, t.text_length, "linear-gradient") ||
-          ieq(t.text, t.text_length, "radial-gradient") || ieq(t.text, t.text_length, "conic-gradient"));
+bool is_image_function(const CssToken& token) {
+  return token.kind == TOK_FUNCTION &&
+         (ieq(token.text, token.text_length, "url") || ieq(token.text, token.text_length, "linear-gradient") ||
+          ieq(token.text, token.text_length, "radial-gradient") ||
+          ieq(token.text, token.text_length, "conic-gradient"));
 }
 
-bool is_repeat_keyword(const CssToken& t) {
+bool is_repeat_keyword(const CssToken& token) {
   uint8_t x, y;
-  return parse_repeat(t, x, y);
+  return parse_repeat(token, x, y);
 }
 
-bool is_position_start(const CssToken& t) {
-  if (t.kind == TOK_IDENT) {
-    const uint16_t k = token_keyword(t);
+bool is_position_start(const CssToken& token) {
+  if (token.kind == TOK_IDENT) {
+    const uint16_t k = token_keyword(token);
     return k == KW_LEFT || k == KW_RIGHT || k == KW_TOP || k == KW_BOTTOM || k == KW_CENTER;
   }
   CssLength l;
-  return parse_length(t, l);
+  return parse_length(token, l);
 }
 
 bool store_layers(StyleSheet& sheet, const BgLayer* layers, int count, CssValue& out) {
@@ -40,12 +41,12 @@ bool store_layers(StyleSheet& sheet, const BgLayer* layers, int count, CssValue&
 
 }  // namespace
 
-bool parse_repeat(const CssToken& t, uint8_t& rx, uint8_t& ry) {
-  switch (token_keyword(t)) {
-    case KW_NO_REPEAT: rx = 0, ry = 0; return true;
-    case KW_REPEAT: rx = 1, ry = 1; return true;
-    case KW_REPEAT_X: rx = 1, ry = 0; return true;
-    case KW_REPEAT_Y: rx = 0, ry = 1; return true;
+bool parse_repeat(const CssToken& token, uint8_t& repeat_x, uint8_t& repeat_y) {
+  switch (token_keyword(token)) {
+    case KW_NO_REPEAT: repeat_x = 0, repeat_y = 0; return true;
+    case KW_REPEAT: repeat_x = 1, repeat_y = 1; return true;
+    case KW_REPEAT_X: repeat_x = 1, repeat_y = 0; return true;
+    case KW_REPEAT_Y: repeat_x = 0, repeat_y = 1; return true;
     default: return false;
   }
 }
@@ -90,13 +91,13 @@ bool parse_image(StyleSheet& sheet, TokenSpan span, int& index, BgLayer& layer) 
   return true;
 }
 
-bool parse_bg_size(TokenSpan s, int& i, BgLayer& layer) {
-  if (i >= s.end) return false;
-  const CssToken& t = s.tokens[i];
+bool parse_bg_size(TokenSpan span, int& index, BgLayer& layer) {
+  if (index >= span.end) return false;
+  const CssToken& t = span.tokens[index];
   const uint16_t k = token_keyword(t);
   if (k == KW_COVER || k == KW_CONTAIN) {
     layer.size_mode = static_cast<uint8_t>(k);
-    ++i;
+    ++index;
     return true;
   }
   CssLength w;
@@ -105,11 +106,11 @@ bool parse_bg_size(TokenSpan s, int& i, BgLayer& layer) {
   layer.size_mode = KW_AUTO;
   layer.width = w;
   layer.height = {0, UNIT_AUTO};
-  ++i;
-  if (i < s.end) {
+  ++index;
+  if (index < span.end) {
     CssLength h;
-    if (token_is(s.tokens[i], "auto")) layer.height = {0, UNIT_AUTO}, ++i;
-    else if (parse_length(s.tokens[i], h)) layer.height = h, ++i;
+    if (token_is(span.tokens[index], "auto")) layer.height = {0, UNIT_AUTO}, ++index;
+    else if (parse_length(span.tokens[index], h)) layer.height = h, ++index;
   }
   return true;
 }

@@ -9,27 +9,27 @@ namespace tui {
 
 using css_ascii::ieq;
 
-int32_t saturate_to_int(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
+int32_t saturate_to_int(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
 }
 
-bool parse_length(const CssToken& t, CssLength& out) {
-  if (t.kind == TOK_NUMBER) {
-    if (t.number != 0) return false;
+bool parse_length(const CssToken& token, CssLength& out) {
+  if (token.kind == TOK_NUMBER) {
+    if (token.number != 0) return false;
     out = {0, UNIT_PX};
     return true;
   }
-  if (t.kind == TOK_PERCENTAGE) {
-    out = {t.number, UNIT_PERCENT};
+  if (token.kind == TOK_PERCENTAGE) {
+    out = {token.number, UNIT_PERCENT};
     return true;
   }
-  if (t.kind != TOK_DIMENSION) return false;
-  const char* u = t.text;
-  const uint32_t n = t.text_length;
-  const float v = t.number;
+  if (token.kind != TOK_DIMENSION) return false;
+  const char* u = token.text;
+  const uint32_t n = token.text_length;
+  const float v = token.number;
   float r;
   uint32_t unit = UNIT_PX;
   if (ieq(u, n, "px")) r = v;
@@ -49,32 +49,32 @@ bool parse_length(const CssToken& t, CssLength& out) {
   return true;
 }
 
-bool parse_angle(const CssToken& t, float& deg) {
-  if (t.kind == TOK_NUMBER) {
-    if (t.number != 0) return false;
+bool parse_angle(const CssToken& token, float& deg) {
+  if (token.kind == TOK_NUMBER) {
+    if (token.number != 0) return false;
     deg = 0;
     return true;
   }
-  if (t.kind != TOK_DIMENSION) return false;
+  if (token.kind != TOK_DIMENSION) return false;
   float r;
-  if (ieq(t.text, t.text_length, "deg")) r = t.number;
-  else if (ieq(t.text, t.text_length, "turn")) r = t.number * 360.0f;
-  else if (ieq(t.text, t.text_length, "rad")) r = t.number * 57.29578f;
-  else if (ieq(t.text, t.text_length, "grad")) r = t.number * 0.9f;
+  if (ieq(token.text, token.text_length, "deg")) r = token.number;
+  else if (ieq(token.text, token.text_length, "turn")) r = token.number * 360.0f;
+  else if (ieq(token.text, token.text_length, "rad")) r = token.number * 57.29578f;
+  else if (ieq(token.text, token.text_length, "grad")) r = token.number * 0.9f;
   else return false;
   if (!std::isfinite(r)) return false;
   deg = r;
   return true;
 }
 
-bool parse_time(const CssToken& t, float& ms) {
-  if (t.kind != TOK_DIMENSION) return false;
+bool parse_time(const CssToken& token, float& milliseconds) {
+  if (token.kind != TOK_DIMENSION) return false;
   float r;
-  if (ieq(t.text, t.text_length, "ms")) r = t.number;
-  else if (ieq(t.text, t.text_length, "s")) r = t.number * 1000.0f;
+  if (ieq(token.text, token.text_length, "ms")) r = token.number;
+  else if (ieq(token.text, token.text_length, "s")) r = token.number * 1000.0f;
   else return false;
   if (!std::isfinite(r)) return false;
-  ms = r;
+  milliseconds = r;
   return true;
 }
 

@@ -26,6 +26,6 @@ bool parse_length_function(StyleSheet& sheet, const TokenList& list, CssValue& o
 bool parse_calc_sum_at(const CssToken* tokens, int end, int& index, LinearSum& out);
 
 // Float to integer without overflow: truncates toward zero and saturates.
-int32_t saturate_to_int(float v);
+int32_t saturate_to_int(float value);
 
 }  // namespace tui

@@ -24,26 +24,26 @@ struct CalcParser {
   bool factor(LinearSum& out, int depth);
 };
 
-void scale(LinearSum& s, float k) {
-  for (float& c : s.coef) c *= k;
-  s.number *= k;
+void scale(LinearSum& sum, float factor) {
+  for (float& c : sum.coef) c *= factor;
+  sum.number *= factor;
 }
 
-bool finite(const LinearSum& s) {
-  for (float c : s.coef)
+bool finite(const LinearSum& sum) {
+  for (float c : sum.coef)
     if (!std::isfinite(c)) return false;
-  return std::isfinite(s.number);
+  return std::isfinite(sum.number);
 }
 
-bool add(LinearSum& a, const LinearSum& b, float sign) {
-  if (a.is_number || b.is_number) return false;
-  for (int k = 0; k < LIN_TERMS; ++k) a.coef[k] += sign * b.coef[k];
+bool add(LinearSum& sum, const LinearSum& addend, float sign) {
+  if (sum.is_number || addend.is_number) return false;
+  for (int k = 0; k < LIN_TERMS; ++k) sum.coef[k] += sign * addend.coef[k];
   return true;
 }
 
-bool length_term(const CssToken& t, LinearSum& out) {
+bool length_term(const CssToken& token, LinearSum& out) {
   CssLength l;
-  if (!parse_length(t, l)) return false;
+  if (!parse_length(token, l)) return false;
   out = LinearSum{};
   switch (l.unit) {
     case UNIT_PX: out.coef[LIN_PX] = l.value; break;
@@ -122,8 +122,8 @@ bool CalcParser::factor(LinearSum& out, int depth) {
   return true;
 }
 
-void store(float (&dst)[LIN_TERMS], const LinearSum& s) {
-  for (int k = 0; k < LIN_TERMS; ++k) dst[k] = s.coef[k];
+void store(float (&dst)[LIN_TERMS], const LinearSum& sum) {
+  for (int k = 0; k < LIN_TERMS; ++k) dst[k] = sum.coef[k];
 }
 
 }  // namespace

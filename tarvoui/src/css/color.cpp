@@ -20,10 +20,10 @@ int hex_digit(char c) {
   return -1;
 }
 
-uint32_t round_channel(double v) {
-  if (!(v > 0)) return 0;  // also NaN
-  if (v > 255) v = 255;
-  return static_cast<uint32_t>(std::floor(v + 0.5));
+uint32_t round_channel(double value) {
+  if (!(value > 0)) return 0;  // also NaN
+  if (value > 255) value = 255;
+  return static_cast<uint32_t>(std::floor(value + 0.5));
 }
 
 uint32_t pack(double r, double g, double b, double alpha01) {
@@ -33,12 +33,12 @@ uint32_t pack(double r, double g, double b, double alpha01) {
          round_channel(b);
 }
 
-bool parse_hash(const CssToken& t, uint32_t& color) {
-  const uint32_t n = t.text_length;
+bool parse_hash(const CssToken& token, uint32_t& color) {
+  const uint32_t n = token.text_length;
   if (n != 3 && n != 4 && n != 6 && n != 8) return false;
   int d[8];
   for (uint32_t i = 0; i < n; ++i)
-    if ((d[i] = hex_digit(t.text[i])) < 0) return false;
+    if ((d[i] = hex_digit(token.text[i])) < 0) return false;
   uint32_t r, g, b, a = 255;
   if (n <= 4) {
     r = d[0] * 17, g = d[1] * 17, b = d[2] * 17;
@@ -52,10 +52,10 @@ bool parse_hash(const CssToken& t, uint32_t& color) {
 }
 
 // Component tokens of rgb()/hsl() up to ")" (commas and "/" skipped); index at the ")".
-int read_components(const CssToken* tok, int end, int& i, const CssToken* out[4]) {
+int read_components(const CssToken* tok, int end, int& index, const CssToken* out[4]) {
   int count = 0;
-  for (; i < end; ++i) {
-    const CssToken& t = tok[i];
+  for (; index < end; ++index) {
+    const CssToken& t = tok[index];
     if (t.kind == TOK_CLOSE_PAREN) return count;
     if (t.kind == TOK_COMMA || is_delim(t, '/')) continue;
     if (count == 4) return -1;
@@ -64,9 +64,9 @@ int read_components(const CssToken* tok, int end, int& i, const CssToken* out[4]
   return -1;  // no ")"
 }
 
-double alpha_of(const CssToken& t, bool& ok) {
-  if (t.kind == TOK_NUMBER) return t.number;
-  if (t.kind == TOK_PERCENTAGE) return t.number / 100.0;
+double alpha_of(const CssToken& token, bool& ok) {
+  if (token.kind == TOK_NUMBER) return token.number;
+  if (token.kind == TOK_PERCENTAGE) return token.number / 100.0;
   ok = false;
   return 0;
 }

@@ -24,7 +24,7 @@ bool parse_gradient(StyleSheet& sheet, TokenSpan span, int& index, const Gradien
 // Number of items used: 0 when there is no position, -1 when it is malformed.
 int parse_position(TokenSpan span, int& index, CssLength& x, CssLength& y);
 bool parse_bg_size(TokenSpan span, int& index, BgLayer& layer);
-bool parse_repeat(const CssToken& token, uint8_t& rx, uint8_t& ry);
+bool parse_repeat(const CssToken& token, uint8_t& repeat_x, uint8_t& repeat_y);
 bool parse_position_value(StyleSheet& sheet, const TokenList& list, CssValue& out);
 
 bool parse_shadows(StyleSheet& sheet, const TokenList& list, CssValue& out);

@@ -19,7 +19,7 @@ int hex_value(char c) {
 
 }  // namespace
 
-size_t css_unescape(const char* s, size_t n, char* out, size_t capacity) {
+size_t css_unescape(const char* text, size_t length, char* out, size_t capacity) {
   size_t w = 0;
   auto put = [&](const char* bytes, size_t len) {
     if (w + len > capacity) return false;
@@ -27,25 +27,26 @@ size_t css_unescape(const char* s, size_t n, char* out, size_t capacity) {
     return true;
   };
   size_t i = 0;
-  while (i < n) {
-    if (s[i] != '\\') {
-      if (!put(s + i, 1)) return w;
+  while (i < length) {
+    if (text[i] != '\\') {
+      if (!put(text + i, 1)) return w;
       ++i;
       continue;
     }
-    if (i + 1 >= n) {  // a trailing backslash stays
-      put(s + i, 1);
+    if (i + 1 >= length) {  // a trailing backslash stays
+      put(text + i, 1);
       return w;
     }
-    if (s[i + 1] == '\n') {
+    if (text[i + 1] == '\n') {
       i += 2;
       continue;
     }
-    if (hex_value(s[i + 1]) >= 0) {
+    if (hex_value(text[i + 1]) >= 0) {
       uint32_t cp = 0;
       size_t j = i + 1;
-      while (j < n && j - i - 1 < 6 && hex_value(s[j]) >= 0) cp = cp * 16 + static_cast<uint32_t>(hex_value(s[j++]));
-      if (j < n && (s[j] == ' ' || s[j] == '\t' || s[j] == '\n')) ++j;
+      while (j < length && j - i - 1 < 6 && hex_value(text[j]) >= 0)
+        cp = cp * 16 + static_cast<uint32_t>(hex_value(text[j++]));
+      if (j < length && (text[j] == ' ' || text[j] == '\t' || text[j] == '\n')) ++j;
       if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = REPLACEMENT_CHARACTER;
       unsigned char buf[4];
       const size_t len = utf8_encode(cp, buf);
@@ -53,7 +54,7 @@ size_t css_unescape(const char* s, size_t n, char* out, size_t capacity) {
       i = j;
       continue;
     }
-    if (!put(s + i + 1, 1)) return w;
+    if (!put(text + i + 1, 1)) return w;
     i += 2;
   }
   return w;

@@ -14,9 +14,9 @@ namespace {
 using css_ascii::ieq;
 
 // A length that must come out in px (absolute units and a bare 0 convert).
-bool px_length(const CssToken& t, float& px) {
+bool px_length(const CssToken& token, float& px) {
   CssLength l;
-  if (!parse_length(t, l) || l.unit != UNIT_PX) return false;
+  if (!parse_length(token, l) || l.unit != UNIT_PX) return false;
   px = l.value;
   return true;
 }
@@ -29,7 +29,7 @@ bool store(StyleSheet& sheet, uint8_t kind, const T* items, int count, CssValue&
   return true;
 }
 
-bool single_none(const TokenList& l) { return l.count == 1 && token_is(l.tokens[0], "none"); }
+bool single_none(const TokenList& list) { return list.count == 1 && token_is(list.tokens[0], "none"); }
 
 }  // namespace
 
@@ -84,28 +84,28 @@ namespace {
 
 constexpr int kMaxTransformArgs = 6;
 
-bool transform_function(const CssToken& f, const CssToken* const* args, int n, TransformOp& op) {
-  auto name = [&](const char* s) { return ieq(f.text, f.text_length, s); };
-  auto number = [&](int k, float& v) {
-    if (args[k]->kind != TOK_NUMBER) return false;
-    v = args[k]->number;
+bool transform_function(const CssToken& function, const CssToken* const* args, int arg_count, TransformOp& op) {
+  auto name = [&](const char* expected) { return ieq(function.text, function.text_length, expected); };
+  auto number = [&](int arg, float& out) {
+    if (args[arg]->kind != TOK_NUMBER) return false;
+    out = args[arg]->number;
     return true;
   };
   op = TransformOp{};
   if (name("translate") || name("translate3d")) {
-    if (n < 1 || n > 3) return false;
+    if (arg_count < 1 || arg_count > 3) return false;
     op.op = TF_TRANSLATE;
     if (!parse_length(*args[0], op.first)) return false;
     op.second = {0, UNIT_PX};
-    if (n >= 2 && !parse_length(*args[1], op.second)) return false;
+    if (arg_count >= 2 && !parse_length(*args[1], op.second)) return false;
     return true;
   }
   if (name("translatex") || name("translatey")) {
-    if (n != 1) return false;
+    if (arg_count != 1) return false;
     op.op = TF_TRANSLATE;
     CssLength l;
     if (!parse_length(*args[0], l)) return false;
-    const bool is_x = css_ascii::lower(f.text[f.text_length - 1]) == 'x';
+    const bool is_x = css_ascii::lower(function.text[function.text_length - 1]) == 'x';
     op.first = is_x ? l : CssLength{0, UNIT_PX};
     op.second = is_x ? CssLength{0, UNIT_PX} : l;
     return true;
@@ -116,41 +116,41 @@ bool transform_function(const CssToken& f, const CssToken* const* args, int n, T
     return true;
   }
   if (name("scale") || name("scale3d")) {
-    if (n < 1 || n > 3) return false;
+    if (arg_count < 1 || arg_count > 3) return false;
     op.op = TF_SCALE;
     if (!number(0, op.first.value)) return false;
     op.second.value = op.first.value;
-    if (n >= 2 && !number(1, op.second.value)) return false;
+    if (arg_count >= 2 && !number(1, op.second.value)) return false;
     return true;
   }
   if (name("scalex") || name("scaley")) {
-    if (n != 1) return false;
+    if (arg_count != 1) return false;
     op.op = TF_SCALE;
     float v;
     if (!number(0, v)) return false;
-    const bool is_x = css_ascii::lower(f.text[f.text_length - 1]) == 'x';
+    const bool is_x = css_ascii::lower(function.text[function.text_length - 1]) == 'x';
     op.first.value = is_x ? v : 1;
     op.second.value = is_x ? 1 : v;
     return true;
   }
   if (name("rotate") || name("rotatez")) {
     op.op = TF_ROTATE;
-    return n == 1 && parse_angle(*args[0], op.first.value);
+    return arg_count == 1 && parse_angle(*args[0], op.first.value);
   }
   if (name("skew") || name("skewx")) {
-    if (n < 1 || n > 2) return false;
+    if (arg_count < 1 || arg_count > 2) return false;
     op.op = TF_SKEW;
     if (!parse_angle(*args[0], op.first.value)) return false;
-    return n < 2 || parse_angle(*args[1], op.second.value);
+    return arg_count < 2 || parse_angle(*args[1], op.second.value);
   }
   if (name("skewy")) {
     op.op = TF_SKEW;
-    return n == 1 && parse_angle(*args[0], op.second.value);
+    return arg_count == 1 && parse_angle(*args[0], op.second.value);
   }
   if (name("matrix")) {
-    if (n != 4 && n != 6) return false;
+    if (arg_count != 4 && arg_count != 6) return false;
     op.op = TF_MATRIX;
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < arg_count; ++k)
       if (!number(k, op.matrix[k])) return false;
     return true;
   }
@@ -158,16 +158,16 @@ bool transform_function(const CssToken& f, const CssToken* const* args, int n, T
 }
 
 // Reads the arguments of the function at index (commas skipped) up to its ")".
-int function_args(TokenSpan s, int& i, const CssToken* args[], int capacity) {
-  const int close = matching_paren(s, i);
+int function_args(TokenSpan span, int& index, const CssToken* args[], int capacity) {
+  const int close = matching_paren(span, index);
   if (close < 0) return -1;
   int n = 0;
-  for (int k = i + 1; k < close - 1; ++k) {
-    if (s.tokens[k].kind == TOK_COMMA) continue;
+  for (int k = index + 1; k < close - 1; ++k) {
+    if (span.tokens[k].kind == TOK_COMMA) continue;
     if (n == capacity) return -1;
-    args[n++] = &s.tokens[k];
+    args[n++] = &span.tokens[k];
   }
-  i = close;
+  index = close;
   return n;
 }
 
@@ -229,7 +229,7 @@ bool parse_filters(StyleSheet& sheet, const TokenList& list, CssValue& out) {
     const int nargs = a_end - a0;
     FilterOp& op = ops[count++];
     op = FilterOp{};
-    auto name = [&](const char* n) { return ieq(f.text, f.text_length, n); };
+    auto name = [&](const char* expected) { return ieq(f.text, f.text_length, expected); };
     if (name("blur")) {
       op.kind = 1;
       op.amount = 0;

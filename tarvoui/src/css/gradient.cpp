@@ -14,25 +14,25 @@ using css_ascii::ieq;
 constexpr float kUnsetOffset = -1e30f;
 constexpr int kMaxGradientTokens = 128;
 
-bool expect_comma(TokenSpan s, int& i) {
-  if (i >= s.end || s.tokens[i].kind != TOK_COMMA) return false;
-  ++i;
+bool expect_comma(TokenSpan span, int& index) {
+  if (index >= span.end || span.tokens[index].kind != TOK_COMMA) return false;
+  ++index;
   return true;
 }
 
-bool linear_direction(TokenSpan s, int& i, Gradient& g) {
-  const CssToken& t = s.tokens[i];
+bool linear_direction(TokenSpan span, int& index, Gradient& gradient) {
+  const CssToken& t = span.tokens[index];
   if (t.kind == TOK_DIMENSION && ieq(t.text, t.text_length, "deg")) {
-    g.angle = t.number;
-    ++i;
-    return expect_comma(s, i);
+    gradient.angle = t.number;
+    ++index;
+    return expect_comma(span, index);
   }
   if (!token_is(t, "to")) return true;  // no direction given
-  ++i;
+  ++index;
   int horizontal = -1, vertical = -1;  // degrees of the side
   int sides = 0;
-  while (sides < 2 && i < s.end && s.tokens[i].kind == TOK_IDENT) {
-    const uint16_t k = token_keyword(s.tokens[i]);
+  while (sides < 2 && index < span.end && span.tokens[index].kind == TOK_IDENT) {
+    const uint16_t k = token_keyword(span.tokens[index]);
     if (k == KW_TOP || k == KW_BOTTOM) {
       if (vertical >= 0) return false;
       vertical = k == KW_TOP ? 0 : 180;
@@ -42,77 +42,77 @@ bool linear_direction(TokenSpan s, int& i, Gradient& g) {
     } else {
       break;
     }
-    ++sides, ++i;
+    ++sides, ++index;
   }
   if (sides == 0) return false;
-  if (vertical < 0) g.angle = static_cast<float>(horizontal);
-  else if (horizontal < 0) g.angle = static_cast<float>(vertical);
-  else if (vertical == 0) g.angle = horizontal == 90 ? 45.0f : 315.0f;
-  else g.angle = horizontal == 90 ? 135.0f : 225.0f;
-  return expect_comma(s, i);
+  if (vertical < 0) gradient.angle = static_cast<float>(horizontal);
+  else if (horizontal < 0) gradient.angle = static_cast<float>(vertical);
+  else if (vertical == 0) gradient.angle = horizontal == 90 ? 45.0f : 315.0f;
+  else gradient.angle = horizontal == 90 ? 135.0f : 225.0f;
+  return expect_comma(span, index);
 }
 
-bool radial_shape(TokenSpan s, int& i, Gradient& g) {
+bool radial_shape(TokenSpan span, int& index, Gradient& gradient) {
   bool any = false;
-  while (i < s.end && s.tokens[i].kind == TOK_IDENT) {
-    const CssToken& t = s.tokens[i];
-    if (token_is(t, "circle")) g.circle = 1;
-    else if (token_is(t, "ellipse")) g.circle = 0;
+  while (index < span.end && span.tokens[index].kind == TOK_IDENT) {
+    const CssToken& t = span.tokens[index];
+    if (token_is(t, "circle")) gradient.circle = 1;
+    else if (token_is(t, "ellipse")) gradient.circle = 0;
     else if (token_is(t, "closest-side") || token_is(t, "closest-corner") || token_is(t, "farthest-side") ||
              token_is(t, "farthest-corner")) {
     } else if (token_is(t, "at")) {
-      ++i;
-      if (parse_position(s, i, g.center_x, g.center_y) <= 0) return false;
+      ++index;
+      if (parse_position(span, index, gradient.center_x, gradient.center_y) <= 0) return false;
       any = true;
       continue;
     } else {
       break;
     }
-    ++i;
+    ++index;
     any = true;
   }
-  return !any || expect_comma(s, i);
+  return !any || expect_comma(span, index);
 }
 
-bool conic_start(TokenSpan s, int& i, Gradient& g) {
+bool conic_start(TokenSpan span, int& index, Gradient& gradient) {
   bool any = false;
-  if (i < s.end && token_is(s.tokens[i], "from")) {
-    ++i;
-    if (i >= s.end || !parse_angle(s.tokens[i], g.angle)) return false;
-    ++i;
+  if (index < span.end && token_is(span.tokens[index], "from")) {
+    ++index;
+    if (index >= span.end || !parse_angle(span.tokens[index], gradient.angle)) return false;
+    ++index;
     any = true;
   }
-  if (i < s.end && token_is(s.tokens[i], "at")) {
-    ++i;
-    if (parse_position(s, i, g.center_x, g.center_y) <= 0) return false;
+  if (index < span.end && token_is(span.tokens[index], "at")) {
+    ++index;
+    if (parse_position(span, index, gradient.center_x, gradient.center_y) <= 0) return false;
     any = true;
   }
-  return !any || expect_comma(s, i);
+  return !any || expect_comma(span, index);
 }
 
 // A stop position; 0 none, 1 read, -1 invalid.
-int stop_position(TokenSpan s, int& i, bool conic, float& offset) {
-  if (i >= s.end) return 0;
-  const CssToken& t = s.tokens[i];
+int stop_position(TokenSpan span, int& index, bool conic, float& offset) {
+  if (index >= span.end) return 0;
+  const CssToken& t = span.tokens[index];
   if (t.kind == TOK_PERCENTAGE) {
     offset = t.number / 100.0f;
-    ++i;
+    ++index;
     return 1;
   }
   if (t.kind == TOK_NUMBER && t.number == 0) {
     offset = 0;
-    ++i;
+    ++index;
     return 1;
   }
   float deg;
   if (conic && t.kind == TOK_DIMENSION && parse_angle(t, deg)) {
     offset = deg / 360.0f;
-    ++i;
+    ++index;
     return 1;
   }
   if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "calc")) {
     LinearSum sum;
-    if (!parse_calc_sum_at(s.tokens, s.end, i, sum)) return -1;
+    if (!parse_calc_sum_at(span.tokens, span.end, index, sum)) return -1;
     for (int k = 0; k < LIN_TERMS; ++k)
       if (k != LIN_PERCENT && sum.coef[k] != 0) return -1;
     offset = sum.coef[LIN_PERCENT] / 100.0f;
@@ -121,20 +121,21 @@ int stop_position(TokenSpan s, int& i, bool conic, float& offset) {
   return 0;
 }
 
-void fix_offsets(Gradient& g) {
-  const int n = g.stop_count;
-  if (g.stops[0].offset == kUnsetOffset) g.stops[0].offset = 0;
-  if (g.stops[n - 1].offset == kUnsetOffset) g.stops[n - 1].offset = 1;
+void fix_offsets(Gradient& gradient) {
+  const int n = gradient.stop_count;
+  if (gradient.stops[0].offset == kUnsetOffset) gradient.stops[0].offset = 0;
+  if (gradient.stops[n - 1].offset == kUnsetOffset) gradient.stops[n - 1].offset = 1;
   int last_set = 0;
   for (int k = 1; k < n; ++k) {
-    if (g.stops[k].offset == kUnsetOffset) continue;
+    if (gradient.stops[k].offset == kUnsetOffset) continue;
     const int gap = k - last_set - 1;
-    const float a = g.stops[last_set].offset, b = g.stops[k].offset;
-    for (int j = 1; j <= gap; ++j) g.stops[last_set + j].offset = a + (b - a) * j / (gap + 1);
+    const float a = gradient.stops[last_set].offset, b = gradient.stops[k].offset;
+    for (int j = 1; j <= gap; ++j) gradient.stops[last_set + j].offset = a + (b - a) * j / (gap + 1);
     last_set = k;
   }
   for (int k = 1; k < n; ++k)
-    if (g.stops[k].offset < g.stops[k - 1].offset) g.stops[k].offset = g.stops[k - 1].offset;
+    if (gradient.stops[k].offset < gradient.stops[k - 1].offset)
+      gradient.stops[k].offset = gradient.stops[k - 1].offset;
 }
 
 }  // namespace

@@ -13,59 +13,59 @@ namespace {
 
 using css_ascii::ieq;
 
-bool is_fixed(const CssLength& l) {
-  const uint32_t u = length_unit(l);
+bool is_fixed(const CssLength& length) {
+  const uint32_t u = length_unit(length);
   return u == UNIT_PX || u == UNIT_PERCENT || u == UNIT_EM;
 }
 
-// One track size or minmax()/fit-content() at i; appends to tracks.
-bool track(TokenSpan s, int& i, GridTrack& out) {
-  const CssToken& t = s.tokens[i];
+// One track size or minmax()/fit-content() at index; appends to tracks.
+bool track(TokenSpan span, int& index, GridTrack& out) {
+  const CssToken& t = span.tokens[index];
   if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "minmax")) {
-    if (i + 5 > s.end) return false;
-    const CssToken* a = &s.tokens[i + 1];
+    if (index + 5 > span.end) return false;
+    const CssToken* a = &span.tokens[index + 1];
     if (a[1].kind != TOK_COMMA || a[3].kind != TOK_CLOSE_PAREN) return false;
     if (!parse_track_size(a[0], false, out.min) || !parse_track_size(a[2], true, out.max)) return false;
-    i += 5;
+    index += 5;
     return true;
   }
   if (t.kind == TOK_FUNCTION && ieq(t.text, t.text_length, "fit-content")) {
-    if (i + 3 > s.end || s.tokens[i + 2].kind != TOK_CLOSE_PAREN) return false;
+    if (index + 3 > span.end || span.tokens[index + 2].kind != TOK_CLOSE_PAREN) return false;
     CssLength l;
-    if (!parse_length(s.tokens[i + 1], l) || l.value < 0) return false;
+    if (!parse_length(span.tokens[index + 1], l) || l.value < 0) return false;
     if (l.unit == UNIT_PX) l.unit = UNIT_FIT_CONTENT_PX;
     else if (l.unit == UNIT_PERCENT) l.unit = UNIT_FIT_CONTENT_PERCENT;
     else return false;
     out.min = {0, UNIT_AUTO};
     out.max = l;
-    i += 3;
+    index += 3;
     return true;
   }
   CssLength l;
   if (!parse_track_size(t, true, l)) return false;
   out.max = l;
   out.min = l.unit == UNIT_FR ? CssLength{0, UNIT_AUTO} : l;
-  ++i;
+  ++index;
   return true;
 }
 
 }  // namespace
 
-bool parse_track_size(const CssToken& t, bool allow_fr, CssLength& out) {
-  if (t.kind == TOK_IDENT) {
-    if (token_is(t, "auto")) out = {0, UNIT_AUTO};
-    else if (token_is(t, "min-content")) out = {0, UNIT_MIN_CONTENT};
-    else if (token_is(t, "max-content")) out = {0, UNIT_MAX_CONTENT};
+bool parse_track_size(const CssToken& token, bool allow_fr, CssLength& out) {
+  if (token.kind == TOK_IDENT) {
+    if (token_is(token, "auto")) out = {0, UNIT_AUTO};
+    else if (token_is(token, "min-content")) out = {0, UNIT_MIN_CONTENT};
+    else if (token_is(token, "max-content")) out = {0, UNIT_MAX_CONTENT};
     else return false;
     return true;
   }
-  if (t.kind == TOK_DIMENSION && ieq(t.text, t.text_length, "fr")) {
-    if (!allow_fr || t.number < 0) return false;
-    out = {t.number, UNIT_FR};
+  if (token.kind == TOK_DIMENSION && ieq(token.text, token.text_length, "fr")) {
+    if (!allow_fr || token.number < 0) return false;
+    out = {token.number, UNIT_FR};
     return true;
   }
   CssLength l;
-  if (!parse_length(t, l) || l.value < 0) return false;
+  if (!parse_length(token, l) || l.value < 0) return false;
   out = l;
   return true;
 }
@@ -133,19 +133,19 @@ bool parse_track_list(StyleSheet& sheet, int property, const TokenList& list, Cs
   return true;
 }
 
-bool parse_grid_line(const CssToken* t, int n, CssValue& out) {
+bool parse_grid_line(const CssToken* tokens, int count, CssValue& out) {
   out = CssValue{};
   out.kind = VK_GRID_LINE;
-  if (n == 1 && token_is(t[0], "auto")) {
+  if (count == 1 && token_is(tokens[0], "auto")) {
     out.line = 0;
     return true;
   }
-  if (n == 1 && t[0].kind == TOK_NUMBER && t[0].number >= 1) {
-    out.line = saturate_to_int(t[0].number);
+  if (count == 1 && tokens[0].kind == TOK_NUMBER && tokens[0].number >= 1) {
+    out.line = saturate_to_int(tokens[0].number);
     return true;
   }
-  if (n == 2 && token_is(t[0], "span") && t[1].kind == TOK_NUMBER && t[1].number >= 1) {
-    out.line = saturate_to_int(t[1].number);
+  if (count == 2 && token_is(tokens[0], "span") && tokens[1].kind == TOK_NUMBER && tokens[1].number >= 1) {
+    out.line = saturate_to_int(tokens[1].number);
     out.aux = 1;
     return true;
   }

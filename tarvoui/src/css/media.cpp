@@ -10,37 +10,37 @@ namespace tui {
 
 namespace {
 
-void feature(MediaCondition& m, const CssToken& name, const CssToken* value) {
-  auto is = [&](const char* n) { return token_is(name, n); };
+void feature(MediaCondition& condition, const CssToken& name, const CssToken* value) {
+  auto is = [&](const char* expected) { return token_is(name, expected); };
   if (!value) {
-    if (is("hover")) m.hover = 1;
-    else if (is("pointer")) m.pointer = 2;
-    else m.never = 1;
+    if (is("hover")) condition.hover = 1;
+    else if (is("pointer")) condition.pointer = 2;
+    else condition.never = 1;
     return;
   }
   if (value->kind != TOK_IDENT) {
     CssLength l;
-    float* bound = is("min-width") ? &m.min_width : is("max-width") ? &m.max_width
-                   : is("min-height") ? &m.min_height : is("max-height") ? &m.max_height : nullptr;
+    float* bound = is("min-width") ? &condition.min_width : is("max-width") ? &condition.max_width
+                   : is("min-height") ? &condition.min_height : is("max-height") ? &condition.max_height : nullptr;
     if (!bound || !parse_length(*value, l) || l.unit != UNIT_PX) {
-      m.never = 1;
+      condition.never = 1;
       return;
     }
     *bound = l.value;
     return;
   }
   if (is("prefers-color-scheme")) {
-    m.color_scheme = token_is(*value, "dark") ? 1 : token_is(*value, "light") ? 2 : 0;
+    condition.color_scheme = token_is(*value, "dark") ? 1 : token_is(*value, "light") ? 2 : 0;
   } else if (is("hover")) {
-    m.hover = token_is(*value, "hover") ? 1 : 0;
+    condition.hover = token_is(*value, "hover") ? 1 : 0;
   } else if (is("pointer")) {
-    m.pointer = token_is(*value, "fine") ? 2 : token_is(*value, "coarse") ? 1 : 0;
+    condition.pointer = token_is(*value, "fine") ? 2 : token_is(*value, "coarse") ? 1 : 0;
   } else if (is("orientation")) {
-    m.orientation = token_is(*value, "landscape") ? 1 : 2;
+    condition.orientation = token_is(*value, "landscape") ? 1 : 2;
   } else if (is("prefers-reduced-motion")) {
-    if (!token_is(*value, "no-preference")) m.never = 1;
+    if (!token_is(*value, "no-preference")) condition.never = 1;
   } else {
-    m.never = 1;
+    condition.never = 1;
   }
 }
 
@@ -91,22 +91,22 @@ const MediaCondition* parse_media_condition(StyleSheet& sheet, const char* prelu
   return stored;
 }
 
-bool media_matches(const MediaCondition* c, const MediaEnv& env) {
-  if (!c) return true;
-  if (c->never) return false;
-  if (c->min_width >= 0 && !(env.width >= c->min_width)) return false;
-  if (c->max_width >= 0 && !(env.width <= c->max_width)) return false;
-  if (c->min_height >= 0 && !(env.height >= c->min_height)) return false;
-  if (c->max_height >= 0 && !(env.height <= c->max_height)) return false;
-  if (c->color_scheme == 1 && !env.dark) return false;
-  if (c->color_scheme == 2 && env.dark) return false;
-  if (c->hover == 1 && env.coarse_pointer) return false;
-  if (c->hover == 0 && !env.coarse_pointer) return false;
-  if (c->pointer == 2 && env.coarse_pointer) return false;
-  if (c->pointer == 1 && !env.coarse_pointer) return false;
-  if (c->pointer == 0) return false;
-  if (c->orientation == 1 && !(env.width >= env.height)) return false;
-  if (c->orientation == 2 && !(env.width < env.height)) return false;
+bool media_matches(const MediaCondition* condition, const MediaEnv& env) {
+  if (!condition) return true;
+  if (condition->never) return false;
+  if (condition->min_width >= 0 && !(env.width >= condition->min_width)) return false;
+  if (condition->max_width >= 0 && !(env.width <= condition->max_width)) return false;
+  if (condition->min_height >= 0 && !(env.height >= condition->min_height)) return false;
+  if (condition->max_height >= 0 && !(env.height <= condition->max_height)) return false;
+  if (condition->color_scheme == 1 && !env.dark) return false;
+  if (condition->color_scheme == 2 && env.dark) return false;
+  if (condition->hover == 1 && env.coarse_pointer) return false;
+  if (condition->hover == 0 && !env.coarse_pointer) return false;
+  if (condition->pointer == 2 && env.coarse_pointer) return false;
+  if (condition->pointer == 1 && !env.coarse_pointer) return false;
+  if (condition->pointer == 0) return false;
+  if (condition->orientation == 1 && !(env.width >= env.height)) return false;
+  if (condition->orientation == 2 && !(env.width < env.height)) return false;
   return true;
 }
 

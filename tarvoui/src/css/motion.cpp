@@ -22,21 +22,21 @@ bool store(StyleSheet& sheet, uint8_t kind, const T* items, int count, CssValue&
   return true;
 }
 
-bool is_timing_start(const CssToken& t) {
-  if (t.kind == TOK_FUNCTION)
-    return ieq(t.text, t.text_length, "steps") || ieq(t.text, t.text_length, "cubic-bezier");
+bool is_timing_start(const CssToken& token) {
+  if (token.kind == TOK_FUNCTION)
+    return ieq(token.text, token.text_length, "steps") || ieq(token.text, token.text_length, "cubic-bezier");
   static constexpr const char* kNames[] = {"linear", "ease", "ease-in", "ease-out", "ease-in-out",
                                            "step-start", "step-end"};
   for (const char* n : kNames)
-    if (token_is(t, n)) return true;
+    if (token_is(token, n)) return true;
   return false;
 }
 
 }  // namespace
 
-bool parse_timing_function(TokenSpan s, int& i, TimingFunction& out) {
-  if (i >= s.end) return false;
-  const CssToken& t = s.tokens[i];
+bool parse_timing_function(TokenSpan span, int& index, TimingFunction& out) {
+  if (index >= span.end) return false;
+  const CssToken& t = span.tokens[index];
   out = TimingFunction{};
   if (t.kind == TOK_IDENT) {
     static constexpr struct { const char* name; uint8_t kind; } kNamed[] = {
@@ -44,21 +44,21 @@ bool parse_timing_function(TokenSpan s, int& i, TimingFunction& out) {
     for (const auto& e : kNamed)
       if (token_is(t, e.name)) {
         out.kind = e.kind;
-        ++i;
+        ++index;
         return true;
       }
     if (token_is(t, "step-start") || token_is(t, "step-end")) {
       out.kind = 6;
       out.p[0] = 1;
       out.p[1] = token_is(t, "step-start") ? 1.0f : 0.0f;
-      ++i;
+      ++index;
       return true;
     }
     return false;
   }
   if (t.kind != TOK_FUNCTION) return false;
-  int k = i + 1;
-  auto at = [&](int j) -> const CssToken* { return j < s.end ? &s.tokens[j] : nullptr; };
+  int k = index + 1;
+  auto at = [&](int at_index) -> const CssToken* { return at_index < span.end ? &span.tokens[at_index] : nullptr; };
   if (ieq(t.text, t.text_length, "steps")) {
     const CssToken* n = at(k);
     if (!n || n->kind != TOK_NUMBER || !(n->number >= 1)) return false;
@@ -81,7 +81,7 @@ bool parse_timing_function(TokenSpan s, int& i, TimingFunction& out) {
     out.kind = 6;
     out.p[0] = static_cast<float>(steps);
     out.p[1] = position;
-    i = k + 1;
+    index = k + 1;
     return true;
   }
   if (ieq(t.text, t.text_length, "cubic-bezier")) {
@@ -96,7 +96,7 @@ bool parse_timing_function(TokenSpan s, int& i, TimingFunction& out) {
     }
     if (!at(k) || at(k)->kind != TOK_CLOSE_PAREN) return false;
     out.kind = 5;
-    i = k + 1;
+    index = k + 1;
     return true;
   }
   return false;

@@ -70,7 +70,7 @@ static_assert(std::is_sorted(std::begin(kNamedColors), std::end(kNamedColors),
 // name must already be lower-case; returns 0xFFRRGGBB or 0 when unknown.
 uint32_t named_color_lookup(std::string_view name) {
   auto it = std::lower_bound(std::begin(kNamedColors), std::end(kNamedColors), name,
-                             [](const NamedColor& e, std::string_view n) { return e.name < n; });
+                             [](const NamedColor& entry, std::string_view key) { return entry.name < key; });
   if (it == std::end(kNamedColors) || it->name != name) return 0;
   return 0xFF000000u | it->rgb;
 }

@@ -37,22 +37,22 @@ namespace {
 
 constexpr size_t kMaxNthText = 31;
 
-bool fits16(int64_t v) {
-  return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+bool fits16(int64_t value) {
+  return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
 }
 
-// Digits at s[p..]; false when there are none or the value does not fit.
-bool read_digits(const char* s, size_t n, size_t& p, int64_t& value) {
-  const size_t start = p;
-  while (p < n && s[p] >= '0' && s[p] <= '9') ++p;
-  if (p == start) return false;
-  auto [end, ec] = std::from_chars(s + start, s + p, value);
-  return ec == std::errc() && end == s + p;
+// Digits at text[pos..]; false when there are none or the value does not fit.
+bool read_digits(const char* text, size_t length, size_t& pos, int64_t& value) {
+  const size_t start = pos;
+  while (pos < length && text[pos] >= '0' && text[pos] <= '9') ++pos;
+  if (pos == start) return false;
+  auto [end, ec] = std::from_chars(text + start, text + pos, value);
+  return ec == std::errc() && end == text + pos;
 }
 
 }  // namespace
 
-bool parse_nth(const char* text, size_t length, int16_t& a, int16_t& b) {
+bool parse_nth(const char* text, size_t length, int16_t& step, int16_t& offset) {
   char s[kMaxNthText];
   size_t n = 0;
   for (size_t i = 0; i < length; ++i) {
@@ -63,11 +63,11 @@ bool parse_nth(const char* text, size_t length, int16_t& a, int16_t& b) {
   }
   const std::string_view v(s, n);
   if (v == "odd") {
-    a = 2, b = 1;
+    step = 2, offset = 1;
     return true;
   }
   if (v == "even") {
-    a = 2, b = 0;
+    step = 2, offset = 0;
     return true;
   }
   size_t p = 0;
@@ -87,15 +87,15 @@ bool parse_nth(const char* text, size_t length, int16_t& a, int16_t& b) {
       bv *= bsign;
     }
     if (!fits16(av) || !fits16(bv)) return false;
-    a = static_cast<int16_t>(av);
-    b = static_cast<int16_t>(bv);
+    step = static_cast<int16_t>(av);
+    offset = static_cast<int16_t>(bv);
     return true;
   }
   if (!have_digits || p != n) return false;
   const int64_t bv = sign * digits;
   if (!fits16(bv)) return false;
-  a = 0;
-  b = static_cast<int16_t>(bv);
+  step = 0;
+  offset = static_cast<int16_t>(bv);
   return true;
 }
 

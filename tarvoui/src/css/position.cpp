@@ -27,9 +27,9 @@ struct PosItem {
   bool far_edge;  // right or bottom
 };
 
-bool position_item(const CssToken& t, PosItem& item) {
-  if (t.kind == TOK_IDENT) {
-    const uint16_t k = token_keyword(t);
+bool position_item(const CssToken& token, PosItem& item) {
+  if (token.kind == TOK_IDENT) {
+    const uint16_t k = token_keyword(token);
     switch (k) {
       case KW_LEFT: item = {{0, UNIT_PERCENT}, HINT_X, false}; return true;
       case KW_RIGHT: item = {{100, UNIT_PERCENT}, HINT_X, true}; return true;
@@ -40,19 +40,19 @@ bool position_item(const CssToken& t, PosItem& item) {
     }
   }
   CssLength l;
-  if (!parse_length(t, l)) return false;
+  if (!parse_length(token, l)) return false;
   if (l.unit != UNIT_PX && l.unit != UNIT_PERCENT && l.unit != UNIT_EM && l.unit != UNIT_REM) return false;
   item = {l, HINT_LENGTH, false};
   return true;
 }
 
-CssLength offset_from(const PosItem& kw, const CssLength& offset) {
+CssLength offset_from(const PosItem& item, const CssLength& offset) {
   if (offset.unit == UNIT_PERCENT) {
-    const float p = kw.far_edge ? 100 - offset.value : offset.value;
+    const float p = item.far_edge ? 100 - offset.value : offset.value;
     return px_percent(0, p);
   }
   // A length offset counts as px whatever its unit.
-  return kw.far_edge ? px_percent(-offset.value, 100) : px_percent(offset.value, 0);
+  return item.far_edge ? px_percent(-offset.value, 100) : px_percent(offset.value, 0);
 }
 
 }  // namespace

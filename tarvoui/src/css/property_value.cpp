@@ -12,79 +12,83 @@ namespace tui {
 
 namespace {
 
-bool takes_length(int q) {
-  return (q >= 5 && q <= 22) || q == 27 || q == 32 || q == 33 || (q >= 54 && q <= 57) ||
-         (q >= 63 && q <= 66) || q == 86 || q == 87 || q == 91 || q == 96 || q == 110 || q == 112 ||
-         q == 115;
+bool takes_length(int property) {
+  return (property >= 5 && property <= 22) || property == 27 || property == 32 || property == 33 ||
+         (property >= 54 && property <= 57) || (property >= 63 && property <= 66) || property == 86 || property == 87 ||
+         property == 91 || property == 96 || property == 110 || property == 112 || property == 115;
 }
 
-bool takes_length_function(int q) {
-  return (q >= 5 && q <= 22) || q == 27 || q == 32 || q == 33 || (q >= 63 && q <= 66) || q == 86 ||
-         q == 87 || q == 91 || q == 96 || q == 110 || q == 112 || q == 115;
+bool takes_length_function(int property) {
+  return (property >= 5 && property <= 22) || property == 27 || property == 32 || property == 33 ||
+         (property >= 63 && property <= 66) || property == 86 || property == 87 || property == 91 || property == 96 ||
+         property == 110 || property == 112 || property == 115;
 }
 
-bool is_color_property(int q) {
-  return q == 44 || q == 45 || q == 46 || q == 47 || (q >= 58 && q <= 61) || q == 111;
+bool is_color_property(int property) {
+  return property == 44 || property == 45 || property == 46 || property == 47 || (property >= 58 && property <= 61) ||
+         property == 111;
 }
 
-bool auto_is_length(int q) { return (q >= 4 && q <= 14) || (q >= 19 && q <= 22) || q == 27 || q == 71; }
+bool auto_is_length(int property) {
+  return (property >= 4 && property <= 14) || (property >= 19 && property <= 22) || property == 27 || property == 71;
+}
 
-bool single_none(const TokenList& l) { return l.count == 1 && token_is(l.tokens[0], "none"); }
+bool single_none(const TokenList& list) { return list.count == 1 && token_is(list.tokens[0], "none"); }
 
-bool raw_value(StyleSheet& sheet, const char* raw, size_t n, CssValue& out) {
+bool raw_value(StyleSheet& sheet, const char* raw, size_t length, CssValue& out) {
   const char* t = raw;
-  while (n > 0 && (*t == ' ' || *t == '\t' || *t == '\n')) ++t, --n;
-  while (n > 0 && (t[n - 1] == ' ' || t[n - 1] == '\t' || t[n - 1] == '\n')) --n;
-  if (n > 32767) return false;
-  const char* copy = sheet_strdup(sheet, t, n);
+  while (length > 0 && (*t == ' ' || *t == '\t' || *t == '\n')) ++t, --length;
+  while (length > 0 && (t[length - 1] == ' ' || t[length - 1] == '\t' || t[length - 1] == '\n')) --length;
+  if (length > 32767) return false;
+  const char* copy = sheet_strdup(sheet, t, length);
   if (!copy) return false;
   out = CssValue{};
   out.kind = VK_RAW;
-  out.aux = static_cast<int16_t>(n);
+  out.aux = static_cast<int16_t>(length);
   out.pointer = copy;
   return true;
 }
 
 // Compound parsers of their own; 0 not handled here, 1 ok, -1 failed.
-int compound_property(StyleSheet& sheet, int q, const TokenList& l, const char* raw, size_t raw_n,
+int compound_property(StyleSheet& sheet, int property, const TokenList& list, const char* raw, size_t raw_n,
                       CssValue& out) {
-  switch (q) {
+  switch (property) {
     case P_BACKGROUND_IMAGE: case P_BACKGROUND_SIZE: case P_BACKGROUND_POSITION:
     case P_BACKGROUND_REPEAT:
-      return parse_bg_longhand(sheet, q, l, out) ? 1 : -1;
+      return parse_bg_longhand(sheet, property, list, out) ? 1 : -1;
     case P_BOX_SHADOW: case P_TEXT_SHADOW:
-      return parse_shadows(sheet, l, out) ? 1 : -1;
+      return parse_shadows(sheet, list, out) ? 1 : -1;
     case P_TRANSFORM:
-      if (single_none(l)) return 0;
-      return parse_transform_list(sheet, l, out) ? 1 : -1;
+      if (single_none(list)) return 0;
+      return parse_transform_list(sheet, list, out) ? 1 : -1;
     case P_TRANSLATE: case P_ROTATE: case P_SCALE:
-      if (single_none(l)) return 0;
-      return parse_single_transform(sheet, q, l, out) ? 1 : -1;
+      if (single_none(list)) return 0;
+      return parse_single_transform(sheet, property, list, out) ? 1 : -1;
     case P_GRID_TEMPLATE_COLUMNS: case P_GRID_TEMPLATE_ROWS: case P_GRID_AUTO_COLUMNS:
     case P_GRID_AUTO_ROWS:
-      return parse_track_list(sheet, q, l, out) ? 1 : -1;
+      return parse_track_list(sheet, property, list, out) ? 1 : -1;
     case P_GRID_COLUMN_START: case P_GRID_COLUMN_END: case P_GRID_ROW_START: case P_GRID_ROW_END:
-      return parse_grid_line(l.tokens, l.count, out) ? 1 : -1;
+      return parse_grid_line(list.tokens, list.count, out) ? 1 : -1;
     case P_TRANSFORM_ORIGIN: case P_OBJECT_POSITION:
-      return parse_position_value(sheet, l, out) ? 1 : -1;
+      return parse_position_value(sheet, list, out) ? 1 : -1;
     case P_GRID_TEMPLATE_AREAS:
-      return parse_grid_areas(sheet, l, out) ? 1 : -1;
+      return parse_grid_areas(sheet, list, out) ? 1 : -1;
     case P_FILTER: case P_BACKDROP_FILTER:
-      return parse_filters(sheet, l, out) ? 1 : -1;
+      return parse_filters(sheet, list, out) ? 1 : -1;
     case P_TRANSITION:
-      if (single_none(l)) return 0;
-      return parse_transitions(sheet, l, out) ? 1 : -1;
+      if (single_none(list)) return 0;
+      return parse_transitions(sheet, list, out) ? 1 : -1;
     case P_ANIMATION:
-      if (single_none(l)) return 0;
-      return parse_animations(sheet, l, out) ? 1 : -1;
+      if (single_none(list)) return 0;
+      return parse_animations(sheet, list, out) ? 1 : -1;
     case P_CONTENT:
-      return parse_content(sheet, l, out) ? 1 : -1;
+      return parse_content(sheet, list, out) ? 1 : -1;
     case P_ASPECT_RATIO: {
-      const CssToken* t = l.tokens;
+      const CssToken* t = list.tokens;
       if (t[0].kind != TOK_NUMBER) return 0;
       float a = t[0].number, b = 1;
-      if (l.count == 3 && is_delim(t[1], '/') && t[2].kind == TOK_NUMBER) b = t[2].number;
-      else if (l.count != 1) return -1;
+      if (list.count == 3 && is_delim(t[1], '/') && t[2].kind == TOK_NUMBER) b = t[2].number;
+      else if (list.count != 1) return -1;
       if (!(a > 0) || !(b > 0)) return -1;
       const float r = a / b;
       if (!std::isfinite(r)) return -1;
@@ -92,9 +96,9 @@ int compound_property(StyleSheet& sheet, int q, const TokenList& l, const char* 
       return 1;
     }
     case P_GRID_AREA_NAME:
-      if (l.count != 1 || l.tokens[0].kind != TOK_IDENT) return -1;
-      out = make_name(token_is(l.tokens[0], "auto") ? 0
-                                                    : sheet_atom(sheet, l.tokens[0].text, l.tokens[0].text_length));
+      if (list.count != 1 || list.tokens[0].kind != TOK_IDENT) return -1;
+      out = make_name(
+          token_is(list.tokens[0], "auto") ? 0 : sheet_atom(sheet, list.tokens[0].text, list.tokens[0].text_length));
       return 1;
     case P_FONT_FAMILY: {
       const char* t = raw;
@@ -111,8 +115,8 @@ int compound_property(StyleSheet& sheet, int q, const TokenList& l, const char* 
   }
 }
 
-bool is_compound_only(int q) {
-  switch (q) {
+bool is_compound_only(int property) {
+  switch (property) {
     case 48: case 49: case 50: case 51: case 52: case 114: case 34: case 35: case 36: case 37:
     case 38: case 39: case 40: case 41: case 69: case 90: case 79: case 93: case 94: case 131:
     case 80: case 95:
@@ -124,39 +128,39 @@ bool is_compound_only(int q) {
 
 }  // namespace
 
-bool parse_property_value(StyleSheet& sheet, int p, const TokenList& l, const char* raw,
+bool parse_property_value(StyleSheet& sheet, int property, const TokenList& list, const char* raw,
                           size_t raw_n, CssValue& out) {
-  const int q = logical_to_physical(p, false);
-  if (p == P_CUSTOM || l.uses_var) return raw_value(sheet, raw, raw_n, out);
-  if (l.count == 0) return false;
+  const int q = logical_to_physical(property, false);
+  if (property == P_CUSTOM || list.uses_var) return raw_value(sheet, raw, raw_n, out);
+  if (list.count == 0) return false;
 
-  int handled = compound_property(sheet, q, l, raw, raw_n, out);
+  int handled = compound_property(sheet, q, list, raw, raw_n, out);
   if (handled == 1) return true;
   if (handled == -1) return false;
   if (is_compound_only(q)) return false;
 
-  const CssToken& t0 = l.tokens[0];
+  const CssToken& t0 = list.tokens[0];
   const uint16_t k = token_keyword(t0);
-  if (l.count == 1 && (k == KW_INHERIT || k == KW_INITIAL || k == KW_UNSET)) {
+  if (list.count == 1 && (k == KW_INHERIT || k == KW_INITIAL || k == KW_UNSET)) {
     out = make_keyword(k);
     return true;
   }
   if (is_color_property(q)) {
-    if ((q == P_ACCENT_COLOR || q == P_CARET_COLOR) && l.count == 1 && k == KW_AUTO) {
+    if ((q == P_ACCENT_COLOR || q == P_CARET_COLOR) && list.count == 1 && k == KW_AUTO) {
       out = make_keyword(KW_AUTO);
       return true;
     }
     int i = 0;
     uint32_t c;
-    if (!parse_color(l, i, c) || i != l.count) return false;
+    if (!parse_color(list, i, c) || i != list.count) return false;
     out = make_color(c);
     return true;
   }
   if (q == P_TEXT_DECORATION) {
     uint32_t bits = 0;
-    for (int i = 0; i < l.count; ++i) {
-      const uint16_t kw = token_keyword(l.tokens[i]);
-      if (kw == KW_NONE && l.count == 1) break;
+    for (int i = 0; i < list.count; ++i) {
+      const uint16_t kw = token_keyword(list.tokens[i]);
+      if (kw == KW_NONE && list.count == 1) break;
       const uint32_t bit = kw == KW_UNDERLINE ? 1 : kw == KW_LINE_THROUGH ? 2 : 0;
       if (bit == 0 || (bits & bit)) return false;
       bits |= bit;
@@ -165,10 +169,10 @@ bool parse_property_value(StyleSheet& sheet, int p, const TokenList& l, const ch
     return true;
   }
   if (q == P_SCROLL_SNAP_TYPE) {
-    if (l.count > 2 || t0.kind != TOK_IDENT) return false;
+    if (list.count > 2 || t0.kind != TOK_IDENT) return false;
     float v;
     if (token_is(t0, "none")) {
-      if (l.count != 1) return false;
+      if (list.count != 1) return false;
       v = 0;
     } else if (token_is(t0, "y") || token_is(t0, "block") || token_is(t0, "both")) {
       v = 1;
@@ -177,20 +181,20 @@ bool parse_property_value(StyleSheet& sheet, int p, const TokenList& l, const ch
     } else {
       return false;
     }
-    if (l.count == 2 && !token_is(l.tokens[1], "mandatory") && !token_is(l.tokens[1], "proximity"))
+    if (list.count == 2 && !token_is(list.tokens[1], "mandatory") && !token_is(list.tokens[1], "proximity"))
       return false;
     out = make_number(v);
     return true;
   }
   if (q == P_OVERFLOW_CLIP_MARGIN) {
-    if (l.count != 1) return false;
+    if (list.count != 1) return false;
     if (token_is(t0, "content-box")) out = make_number(1);
     else if (token_is(t0, "padding-box") || token_is(t0, "border-box")) out = make_number(0);
     else return false;
     return true;
   }
-  if (t0.kind == TOK_FUNCTION && takes_length_function(q)) return parse_length_function(sheet, l, out);
-  if (l.count > 1) return false;
+  if (t0.kind == TOK_FUNCTION && takes_length_function(q)) return parse_length_function(sheet, list, out);
+  if (list.count > 1) return false;
   if (t0.kind == TOK_IDENT) {
     if (k == KW_UNKNOWN || !keyword_allowed(q, k)) return false;
     if (q == P_FONT_WEIGHT) {

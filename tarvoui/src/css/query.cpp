@@ -14,12 +14,12 @@ namespace {
 struct ScratchSheet {
   StyleSheet local;
   StyleSheet* sheet;
-  explicit ScratchSheet(Document* d) {
-    if (d->selector_scratch) {
-      sheet = static_cast<StyleSheet*>(d->selector_scratch);
+  explicit ScratchSheet(Document* document) {
+    if (document->selector_scratch) {
+      sheet = static_cast<StyleSheet*>(document->selector_scratch);
       style_sheet_reset(*sheet);
     } else {
-      style_sheet_init(local, &d->atoms);
+      style_sheet_init(local, &document->atoms);
       sheet = &local;
     }
   }
@@ -28,9 +28,9 @@ struct ScratchSheet {
   }
 };
 
-bool any_matches(const ComplexSelector* list, uint16_t count, const Node* e) {
+bool any_matches(const ComplexSelector* list, uint16_t count, const Node* element) {
   for (uint16_t i = 0; i < count; ++i)
-    if (match_complex(list[i], e)) return true;
+    if (match_complex(list[i], element)) return true;
   return false;
 }
 
@@ -64,37 +64,37 @@ const ComplexSelector* parse_query(StyleSheet& sheet, const char* text, size_t l
 
 }  // namespace
 
-Node* query_selector(Document* d, const char* text, size_t length) {
-  if (!d || !text || length == 0) {
+Node* query_selector(Document* document, const char* text, size_t length) {
+  if (!document || !text || length == 0) {
     set_error("query_selector: bad argument");
     return nullptr;
   }
-  ScratchSheet scratch(d);
+  ScratchSheet scratch(document);
   uint16_t count = 0;
   const ComplexSelector* list = parse_query(*scratch.sheet, text, length, count);
   if (!list) return nullptr;
   Node* found = nullptr;
-  walk(d->root, [&](Node* e) {
-    if (!any_matches(list, count, e)) return true;
-    found = e;
+  walk(document->root, [&](Node* element) {
+    if (!any_matches(list, count, element)) return true;
+    found = element;
     return false;
   });
   return found;
 }
 
-uint64_t query_selector_all(Document* d, const char* text, size_t length, Node** out, uint64_t capacity) {
-  if (!d || !text || length == 0 || (!out && capacity != 0)) {
+uint64_t query_selector_all(Document* document, const char* text, size_t length, Node** out, uint64_t capacity) {
+  if (!document || !text || length == 0 || (!out && capacity != 0)) {
     set_error("query_selector_all: bad argument");
     return 0;
   }
-  ScratchSheet scratch(d);
+  ScratchSheet scratch(document);
   uint16_t count = 0;
   const ComplexSelector* list = parse_query(*scratch.sheet, text, length, count);
   if (!list) return 0;
   uint64_t total = 0;
-  walk(d->root, [&](Node* e) {
-    if (any_matches(list, count, e)) {
-      if (total < capacity) out[total] = e;
+  walk(document->root, [&](Node* element) {
+    if (any_matches(list, count, element)) {
+      if (total < capacity) out[total] = element;
       ++total;
     }
     return true;
@@ -102,11 +102,11 @@ uint64_t query_selector_all(Document* d, const char* text, size_t length, Node**
   return total;
 }
 
-bool author_has_compound_matches(const tui_document* d, const tui_node* e) {
-  const StyleSheet* s = d->author_sheet;
+bool author_has_compound_matches(const tui_document* document, const tui_node* element) {
+  const StyleSheet* s = document->author_sheet;
   if (!s) return false;
   for (uint8_t i = 0; i < s->has_count; ++i)
-    if (s->has_compounds[i] && match_compound_without_not_has(*s->has_compounds[i], e)) return true;
+    if (s->has_compounds[i] && match_compound_without_not_has(*s->has_compounds[i], element)) return true;
   return false;
 }
 
@@ -118,11 +118,11 @@ StyleSheet* style_sheet_create(AtomTable* atoms) {
   return s;
 }
 
-void style_sheet_destroy(StyleSheet* s) {
-  if (!s) return;
-  style_sheet_free(*s);
-  s->~StyleSheet();
-  mem_free(s);
+void style_sheet_destroy(StyleSheet* sheet) {
+  if (!sheet) return;
+  style_sheet_free(*sheet);
+  sheet->~StyleSheet();
+  mem_free(sheet);
 }
 
 }  // namespace tui

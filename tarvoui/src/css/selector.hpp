@@ -75,6 +75,6 @@ const ComplexSelector* parse_selector_list(StyleSheet& sheet, const char* text, 
 
 uint16_t pseudo_class_bit(const char* name, size_t length);
 // An+B; false when the text is not a valid or representable An+B.
-bool parse_nth(const char* text, size_t length, int16_t& a, int16_t& b);
+bool parse_nth(const char* text, size_t length, int16_t& step, int16_t& offset);
 
 }  // namespace tui

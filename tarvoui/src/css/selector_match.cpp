@@ -7,46 +7,46 @@ namespace tui {
 
 namespace {
 
-bool is_real_element(const Node* n) { return n && n->kind == NODE_ELEMENT && n->generated_kind == 0; }
+bool is_real_element(const Node* node) { return node && node->kind == NODE_ELEMENT && node->generated_kind == 0; }
 
-const Node* prev_element(const Node* n) {
-  for (const Node* s = n->prev_sibling; s; s = s->prev_sibling)
+const Node* prev_element(const Node* node) {
+  for (const Node* s = node->prev_sibling; s; s = s->prev_sibling)
     if (is_real_element(s)) return s;
   return nullptr;
 }
 
-const Node* next_element(const Node* n) {
-  for (const Node* s = n->next_sibling; s; s = s->next_sibling)
+const Node* next_element(const Node* node) {
+  for (const Node* s = node->next_sibling; s; s = s->next_sibling)
     if (is_real_element(s)) return s;
   return nullptr;
 }
 
-bool has_class(const Node* e, Atom a) {
-  for (uint16_t i = 0; i < e->class_count; ++i)
-    if (e->class_atoms[i] == a) return true;
+bool has_class(const Node* element, Atom atom) {
+  for (uint16_t i = 0; i < element->class_count; ++i)
+    if (element->class_atoms[i] == atom) return true;
   return false;
 }
 
-bool bytes_eq(const char* a, const char* b, size_t n, bool fold) {
-  for (size_t i = 0; i < n; ++i) {
-    const char x = fold ? css_ascii::lower(a[i]) : a[i];
-    const char y = fold ? css_ascii::lower(b[i]) : b[i];
+bool bytes_eq(const char* left, const char* right, size_t length, bool fold) {
+  for (size_t i = 0; i < length; ++i) {
+    const char x = fold ? css_ascii::lower(left[i]) : left[i];
+    const char y = fold ? css_ascii::lower(right[i]) : right[i];
     if (x != y) return false;
   }
   return true;
 }
 
-bool attribute_passes(const AttributeTest& t, const Node* e) {
-  const Attribute* a = find_attribute(e, t.name);
+bool attribute_passes(const AttributeTest& test, const Node* element) {
+  const Attribute* a = find_attribute(element, test.name);
   if (!a) return false;
-  if (t.op == 0) return true;
-  const AtomTable* atoms = &e->document->atoms;
-  const char* s = atom_text(atoms, t.value);
-  const size_t sn = atom_length(atoms, t.value);
+  if (test.op == 0) return true;
+  const AtomTable* atoms = &element->document->atoms;
+  const char* s = atom_text(atoms, test.value);
+  const size_t sn = atom_length(atoms, test.value);
   const char* v = a->value ? a->value : "";
   const size_t vn = a->value ? a->value_length : 0;
-  const bool fold = t.case_insensitive != 0;
-  switch (t.op) {
+  const bool fold = test.case_insensitive != 0;
+  switch (test.op) {
     case '=':
       return vn == sn && bytes_eq(v, s, sn, fold);
     case '~': {
@@ -76,31 +76,31 @@ bool attribute_passes(const AttributeTest& t, const Node* e) {
   }
 }
 
-bool nth_matches(int a, int b, int position) {
-  if (a == 0) return position == b;
-  const int diff = position - b;
-  return diff % a == 0 && diff / a >= 0;
+bool nth_matches(int step, int offset, int position) {
+  if (step == 0) return position == offset;
+  const int diff = position - offset;
+  return diff % step == 0 && diff / step >= 0;
 }
 
-bool is_focus_within(const Node* e) {
-  for (const Node* f = e->document->focused; f; f = f->parent)
-    if (f == e) return true;
+bool is_focus_within(const Node* element) {
+  for (const Node* f = element->document->focused; f; f = f->parent)
+    if (f == element) return true;
   return false;
 }
 
-bool is_empty(const Node* e) {
-  for (const Node* c = e->first_child; c; c = c->next_sibling)
+bool is_empty(const Node* element) {
+  for (const Node* c = element->first_child; c; c = c->next_sibling)
     if (c->generated_kind == 0) return false;
   return true;
 }
 
 // Depth-first over the anchor's subtree without recursion: trees can be deep.
-bool descendant_matches(const Selector& c, const Node* anchor) {
+bool descendant_matches(const Selector& compound, const Node* anchor) {
   const Node* n = anchor->first_child;
   while (n) {
     bool descend = false;
     if (is_real_element(n)) {
-      if (match_compound(c, n)) return true;
+      if (match_compound(compound, n)) return true;
       descend = n->first_child != nullptr;
     }
     if (descend) {
@@ -114,70 +114,70 @@ bool descendant_matches(const Selector& c, const Node* anchor) {
   return false;
 }
 
-bool relative_matches(const Selector& c, const Node* e) {
-  switch (c.combinator) {
+bool relative_matches(const Selector& compound, const Node* element) {
+  switch (compound.combinator) {
     case COMB_CHILD:
-      for (const Node* k = e->first_child; k; k = k->next_sibling)
-        if (is_real_element(k) && match_compound(c, k)) return true;
+      for (const Node* k = element->first_child; k; k = k->next_sibling)
+        if (is_real_element(k) && match_compound(compound, k)) return true;
       return false;
     case COMB_NEXT_SIBLING: {
-      const Node* n = next_element(e);
-      return n && match_compound(c, n);
+      const Node* n = next_element(element);
+      return n && match_compound(compound, n);
     }
     case COMB_SUBSEQUENT:
-      for (const Node* n = next_element(e); n; n = next_element(n))
-        if (match_compound(c, n)) return true;
+      for (const Node* n = next_element(element); n; n = next_element(n))
+        if (match_compound(compound, n)) return true;
       return false;
     default:
-      return descendant_matches(c, e);
+      return descendant_matches(compound, element);
   }
 }
 
-bool match_compound_impl(const Selector& c, const Node* e, bool with_not_has) {
-  if (c.tag && c.tag != e->tag_atom) return false;
-  if (c.id && c.id != e->id_atom) return false;
-  for (uint8_t i = 0; i < c.class_count; ++i)
-    if (!has_class(e, c.classes[i])) return false;
-  const uint16_t pc = c.pseudo_classes;
+bool match_compound_impl(const Selector& compound, const Node* element, bool with_not_has) {
+  if (compound.tag && compound.tag != element->tag_atom) return false;
+  if (compound.id && compound.id != element->id_atom) return false;
+  for (uint8_t i = 0; i < compound.class_count; ++i)
+    if (!has_class(element, compound.classes[i])) return false;
+  const uint16_t pc = compound.pseudo_classes;
   if (pc) {
     const uint16_t state_bits = PC_HOVER | PC_ACTIVE | PC_FOCUS | PC_DISABLED;
-    if ((pc & state_bits) & ~(e->state & state_bits)) return false;
-    if ((pc & PC_ROOT) && e != e->document->html) return false;
-    if ((pc & PC_CHECKED) && !(e->state & STATE_CHECKED)) return false;
-    if ((pc & PC_ENABLED) && (e->state & STATE_DISABLED)) return false;
-    if ((pc & PC_EMPTY) && !is_empty(e)) return false;
-    if ((pc & PC_FOCUS_WITHIN) && !is_focus_within(e)) return false;
-    if ((pc & PC_FIRST_CHILD) && prev_element(e)) return false;
-    if ((pc & PC_LAST_CHILD) && next_element(e)) return false;
+    if ((pc & state_bits) & ~(element->state & state_bits)) return false;
+    if ((pc & PC_ROOT) && element != element->document->html) return false;
+    if ((pc & PC_CHECKED) && !(element->state & STATE_CHECKED)) return false;
+    if ((pc & PC_ENABLED) && (element->state & STATE_DISABLED)) return false;
+    if ((pc & PC_EMPTY) && !is_empty(element)) return false;
+    if ((pc & PC_FOCUS_WITHIN) && !is_focus_within(element)) return false;
+    if ((pc & PC_FIRST_CHILD) && prev_element(element)) return false;
+    if ((pc & PC_LAST_CHILD) && next_element(element)) return false;
     if (pc & PC_FIRST_OF_TYPE)
-      for (const Node* s = prev_element(e); s; s = prev_element(s))
-        if (s->tag_atom == e->tag_atom) return false;
+      for (const Node* s = prev_element(element); s; s = prev_element(s))
+        if (s->tag_atom == element->tag_atom) return false;
     if (pc & PC_LAST_OF_TYPE)
-      for (const Node* s = next_element(e); s; s = next_element(s))
-        if (s->tag_atom == e->tag_atom) return false;
+      for (const Node* s = next_element(element); s; s = next_element(s))
+        if (s->tag_atom == element->tag_atom) return false;
   }
-  if (c.nth) {
-    const bool from_end = c.nth_kind == 1 || c.nth_kind == 3;
-    const bool of_type = c.nth_kind >= 2;
+  if (compound.nth) {
+    const bool from_end = compound.nth_kind == 1 || compound.nth_kind == 3;
+    const bool of_type = compound.nth_kind >= 2;
     int position = 1;
-    for (const Node* s = from_end ? next_element(e) : prev_element(e); s;
+    for (const Node* s = from_end ? next_element(element) : prev_element(element); s;
          s = from_end ? next_element(s) : prev_element(s))
-      if (!of_type || s->tag_atom == e->tag_atom) ++position;
-    if (!nth_matches(c.nth_a, c.nth_b, position)) return false;
+      if (!of_type || s->tag_atom == element->tag_atom) ++position;
+    if (!nth_matches(compound.nth_a, compound.nth_b, position)) return false;
   }
   if (with_not_has)
-    for (uint8_t i = 0; i < c.not_count; ++i)
-      if (match_compound(c.not_list[i], e)) return false;
-  if (c.is_count) {
+    for (uint8_t i = 0; i < compound.not_count; ++i)
+      if (match_compound(compound.not_list[i], element)) return false;
+  if (compound.is_count) {
     bool any = false;
-    for (uint8_t i = 0; i < c.is_count && !any; ++i) any = match_compound(c.is_list[i], e);
+    for (uint8_t i = 0; i < compound.is_count && !any; ++i) any = match_compound(compound.is_list[i], element);
     if (!any) return false;
   }
-  for (uint8_t i = 0; i < c.attribute_count; ++i)
-    if (!attribute_passes(c.attributes[i], e)) return false;
-  if (with_not_has && c.has_count) {
+  for (uint8_t i = 0; i < compound.attribute_count; ++i)
+    if (!attribute_passes(compound.attributes[i], element)) return false;
+  if (with_not_has && compound.has_count) {
     bool any = false;
-    for (uint8_t i = 0; i < c.has_count && !any; ++i) any = relative_matches(c.has_list[i], e);
+    for (uint8_t i = 0; i < compound.has_count && !any; ++i) any = relative_matches(compound.has_list[i], element);
     if (!any) return false;
   }
   return true;
@@ -185,31 +185,31 @@ bool match_compound_impl(const Selector& c, const Node* e, bool with_not_has) {
 
 enum MatchResult { MATCHES, FAILS_LOCALLY, FAILS_ALL_SIBLINGS, FAILS_COMPLETELY };
 
-// Places compounds[index..] starting from element e. The failure kinds cut the backtracking
+// Places compounds[index..] starting from element. The failure kinds cut the backtracking
 // short: once no ancestor (or earlier sibling) can place the rest, trying further ones is useless.
-MatchResult match_from(const ComplexSelector& cx, int index, const Node* e) {
-  if (!match_compound(cx.compounds[index], e)) return FAILS_LOCALLY;
-  if (index + 1 == cx.compound_count) return MATCHES;
-  switch (cx.compounds[index].combinator) {
+MatchResult match_from(const ComplexSelector& complex, int index, const Node* element) {
+  if (!match_compound(complex.compounds[index], element)) return FAILS_LOCALLY;
+  if (index + 1 == complex.compound_count) return MATCHES;
+  switch (complex.compounds[index].combinator) {
     case COMB_CHILD: {
-      const Node* p = e->parent;
+      const Node* p = element->parent;
       if (!p || p->kind != NODE_ELEMENT) return FAILS_COMPLETELY;
-      return match_from(cx, index + 1, p);
+      return match_from(complex, index + 1, p);
     }
     case COMB_NEXT_SIBLING: {
-      const Node* s = prev_element(e);
+      const Node* s = prev_element(element);
       if (!s) return FAILS_ALL_SIBLINGS;
-      return match_from(cx, index + 1, s);
+      return match_from(complex, index + 1, s);
     }
     case COMB_SUBSEQUENT:
-      for (const Node* s = prev_element(e); s; s = prev_element(s)) {
-        const MatchResult r = match_from(cx, index + 1, s);
+      for (const Node* s = prev_element(element); s; s = prev_element(s)) {
+        const MatchResult r = match_from(complex, index + 1, s);
         if (r != FAILS_LOCALLY) return r;
       }
       return FAILS_ALL_SIBLINGS;
     default:
-      for (const Node* p = e->parent; p && p->kind == NODE_ELEMENT; p = p->parent) {
-        const MatchResult r = match_from(cx, index + 1, p);
+      for (const Node* p = element->parent; p && p->kind == NODE_ELEMENT; p = p->parent) {
+        const MatchResult r = match_from(complex, index + 1, p);
         if (r == MATCHES || r == FAILS_COMPLETELY) return r;
       }
       return FAILS_COMPLETELY;
@@ -218,21 +218,25 @@ MatchResult match_from(const ComplexSelector& cx, int index, const Node* e) {
 
 }  // namespace
 
-bool match_compound(const Selector& c, const Node* e) { return match_compound_impl(c, e, true); }
+bool match_compound(const Selector& compound, const Node* element) {
+  return match_compound_impl(compound, element, true);
+}
 
-bool match_compound_without_not_has(const Selector& c, const Node* e) { return match_compound_impl(c, e, false); }
+bool match_compound_without_not_has(const Selector& compound, const Node* element) {
+  return match_compound_impl(compound, element, false);
+}
 
-bool match_complex(const ComplexSelector& cx, const Node* node) {
-  if (!node || node->kind != NODE_ELEMENT || cx.compound_count == 0) return false;
+bool match_complex(const ComplexSelector& complex, const Node* node) {
+  if (!node || node->kind != NODE_ELEMENT || complex.compound_count == 0) return false;
   const Node* e = node;
   if (node->generated_kind != 0) {
-    if (cx.pseudo_element != node->generated_kind) return false;
+    if (complex.pseudo_element != node->generated_kind) return false;
     e = node->parent;
     if (!e || e->kind != NODE_ELEMENT) return false;
-  } else if (cx.pseudo_element != PE_NONE) {
+  } else if (complex.pseudo_element != PE_NONE) {
     return false;
   }
-  return match_from(cx, 0, e) == MATCHES;
+  return match_from(complex, 0, e) == MATCHES;
 }
 
 }  // namespace tui

@@ -22,7 +22,7 @@ struct Specificity {
   uint32_t packed() const {
     return ids * 65536u + (classes > 255 ? 255 : classes) * 256u + (types > 255 ? 255 : types);
   }
-  void add(const Specificity& o) { ids += o.ids, classes += o.classes, types += o.types; }
+  void add(const Specificity& other) { ids += other.ids, classes += other.classes, types += other.types; }
 };
 
 struct Stream {
@@ -54,26 +54,26 @@ struct Parser {
   bool complex(ComplexSelector& out);
 };
 
-bool starts_compound(const CssToken& t) {
-  return t.kind == TOK_IDENT || t.kind == TOK_HASH || t.kind == TOK_COLON || t.kind == TOK_OPEN_BRACKET ||
-         is_delim(t, '*') || is_delim(t, '.');
+bool starts_compound(const CssToken& token) {
+  return token.kind == TOK_IDENT || token.kind == TOK_HASH || token.kind == TOK_COLON ||
+         token.kind == TOK_OPEN_BRACKET || is_delim(token, '*') || is_delim(token, '.');
 }
 
-void note_data_attribute(StyleSheet& s, Atom name, const char* text, size_t n) {
-  if (n <= 5 || !css_ascii::starts_with_i(text, n, "data-")) return;
-  if (s.data_attribute_count == DATA_ATTRIBUTES_OVERFLOW) return;
-  for (uint8_t k = 0; k < s.data_attribute_count; ++k)
-    if (s.data_attributes[k] == name) return;
-  if (s.data_attribute_count == MAX_DATA_ATTRIBUTES) {
-    s.data_attribute_count = DATA_ATTRIBUTES_OVERFLOW;
+void note_data_attribute(StyleSheet& sheet, Atom name, const char* text, size_t length) {
+  if (length <= 5 || !css_ascii::starts_with_i(text, length, "data-")) return;
+  if (sheet.data_attribute_count == DATA_ATTRIBUTES_OVERFLOW) return;
+  for (uint8_t k = 0; k < sheet.data_attribute_count; ++k)
+    if (sheet.data_attributes[k] == name) return;
+  if (sheet.data_attribute_count == MAX_DATA_ATTRIBUTES) {
+    sheet.data_attribute_count = DATA_ATTRIBUTES_OVERFLOW;
     return;
   }
-  s.data_attributes[s.data_attribute_count++] = name;
+  sheet.data_attributes[sheet.data_attribute_count++] = name;
 }
 
-uint32_t popcount16(uint16_t v) {
+uint32_t popcount16(uint16_t bits) {
   uint32_t c = 0;
-  for (; v; v &= static_cast<uint16_t>(v - 1)) ++c;
+  for (; bits; bits &= static_cast<uint16_t>(bits - 1)) ++c;
   return c;
 }
 
@@ -128,9 +128,9 @@ bool Parser::attribute(AttributeTest& test) {
 }
 
 template <class T>
-const T* copy_or_null(StyleSheet& s, const T* items, size_t n, bool& ok) {
-  if (n == 0) return nullptr;
-  const T* p = sheet_copy(s, items, n);
+const T* copy_or_null(StyleSheet& sheet, const T* items, size_t count, bool& ok) {
+  if (count == 0) return nullptr;
+  const T* p = sheet_copy(sheet, items, count);
   if (!p) ok = false;
   return p;
 }
@@ -231,7 +231,7 @@ bool Parser::pseudo(Context ctx, Selector& out, Specificity& weight, uint8_t& ps
     return true;
   }
   if (t.kind != TOK_FUNCTION || two) return false;
-  auto name = [&](const char* n) { return ieq(t.text, t.text_length, n); };
+  auto name = [&](const char* expected) { return ieq(t.text, t.text_length, expected); };
   if (name("nth-child") || name("nth-last-child") || name("nth-of-type") || name("nth-last-of-type")) {
     if (had_nth) return false;
     had_nth = true;
@@ -331,10 +331,10 @@ bool Parser::pseudo(Context ctx, Selector& out, Specificity& weight, uint8_t& ps
   return false;
 }
 
-bool carries_has(const Selector& c) {
-  if (c.has_count) return true;
-  for (uint8_t k = 0; k < c.not_count; ++k)
-    if (c.not_list[k].has_count) return true;
+bool carries_has(const Selector& compound) {
+  if (compound.has_count) return true;
+  for (uint8_t k = 0; k < compound.not_count; ++k)
+    if (compound.not_list[k].has_count) return true;
   return false;
 }
 

@@ -60,7 +60,7 @@ struct Expander {
   const CssToken* t;
   int n;
 
-  bool push(int property, const CssValue& v) { return declaration_push(list, property, 0, v); }
+  bool push(int property, const CssValue& value) { return declaration_push(list, property, 0, value); }
 
   // Lengths (or "auto") spread over up to four sides by the usual rule.
   bool box(const int16_t (&ids)[4], int max_items, bool allow_auto, bool stop_at_slash) {
@@ -369,7 +369,9 @@ struct Expander {
   bool overflow_axis() {
     if (n != 1) return false;
     const uint16_t k = token_keyword(t[0]);
-    auto rank = [](uint16_t kw) { return (kw == KW_AUTO || kw == KW_SCROLL) ? 2 : kw == KW_HIDDEN ? 1 : 0; };
+    auto rank = [](uint16_t keyword) {
+      return (keyword == KW_AUTO || keyword == KW_SCROLL) ? 2 : keyword == KW_HIDDEN ? 1 : 0;
+    };
     if (k != KW_AUTO && k != KW_HIDDEN && k != KW_SCROLL && k != KW_VISIBLE) return false;
     for (int i = list.count - 1; i >= 0; --i) {
       Declaration& d = list.items[i];
@@ -395,9 +397,9 @@ bool expand_shorthand(StyleSheet& sheet, DeclarationList& list, const char* name
   const std::string_view nm(name, name_length);
   Expander x{sheet, list, tokens, tokens.tokens, tokens.count};
   const uint16_t before = list.count;
-  auto ok = [&](bool r) {
-    if (!r) list.count = before;  // nothing of a failed expansion is kept
-    return r;
+  auto ok = [&](bool expanded) {
+    if (!expanded) list.count = before;  // nothing of a failed expansion is kept
+    return expanded;
   };
   static constexpr int16_t margin[4] = {11, 12, 13, 14}, inset[4] = {19, 20, 21, 22},
                            padding[4] = {15, 16, 17, 18}, bwidth[4] = {54, 55, 56, 57},

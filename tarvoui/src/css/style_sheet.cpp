@@ -15,58 +15,58 @@ namespace {
 constexpr uint32_t kInitialRules = 32;
 constexpr int kMaxSupportsDepth = 4;
 
-void drop_rule_index(StyleSheet& s) {
-  if (s.rule_index && s.free_rule_index) s.free_rule_index(s.rule_index);
-  s.rule_index = nullptr;
+void drop_rule_index(StyleSheet& sheet) {
+  if (sheet.rule_index && sheet.free_rule_index) sheet.free_rule_index(sheet.rule_index);
+  sheet.rule_index = nullptr;
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-size_t skip_space_and_comments(const char* t, size_t n, size_t p) {
+size_t skip_space_and_comments(const char* text, size_t length, size_t pos) {
   for (;;) {
-    while (p < n && is_space(t[p])) ++p;
-    if (p + 1 < n && t[p] == '/' && t[p + 1] == '*') {
-      size_t q = p + 2;
-      while (q + 1 < n && !(t[q] == '*' && t[q + 1] == '/')) ++q;
-      p = q + 1 < n ? q + 2 : n;
+    while (pos < length && is_space(text[pos])) ++pos;
+    if (pos + 1 < length && text[pos] == '/' && text[pos + 1] == '*') {
+      size_t q = pos + 2;
+      while (q + 1 < length && !(text[q] == '*' && text[q + 1] == '/')) ++q;
+      pos = q + 1 < length ? q + 2 : length;
       continue;
     }
-    return p;
+    return pos;
   }
 }
 
-bool append_rule(StyleSheet& s, const CssRule& rule) {
-  if (s.rule_count == s.rule_capacity) {
-    const uint32_t cap = s.rule_capacity ? s.rule_capacity * 2 : kInitialRules;
-    void* grown = mem_realloc(s.rules, sizeof(CssRule) * cap);
+bool append_rule(StyleSheet& sheet, const CssRule& rule) {
+  if (sheet.rule_count == sheet.rule_capacity) {
+    const uint32_t cap = sheet.rule_capacity ? sheet.rule_capacity * 2 : kInitialRules;
+    void* grown = mem_realloc(sheet.rules, sizeof(CssRule) * cap);
     if (!grown) return false;
-    s.rules = static_cast<CssRule*>(grown);
-    s.rule_capacity = cap;
+    sheet.rules = static_cast<CssRule*>(grown);
+    sheet.rule_capacity = cap;
   }
-  s.rules[s.rule_count++] = rule;
+  sheet.rules[sheet.rule_count++] = rule;
   return true;
 }
 
-bool style_rule(StyleSheet& s, const char* prelude, size_t prelude_n, const char* block, size_t block_n,
+bool style_rule(StyleSheet& sheet, const char* prelude, size_t prelude_n, const char* block, size_t block_n,
                 const MediaCondition* media) {
   uint16_t count = 0;
-  const ComplexSelector* selectors = parse_selector_list(s, prelude, prelude_n, count);
-  if (!selectors) return !s.out_of_memory;
+  const ComplexSelector* selectors = parse_selector_list(sheet, prelude, prelude_n, count);
+  if (!selectors) return !sheet.out_of_memory;
   DeclarationList list;
-  if (!parse_declaration_block(s, list, block, block_n)) return false;
+  if (!parse_declaration_block(sheet, list, block, block_n)) return false;
   CssRule rule;
   rule.selectors = selectors;
   rule.selector_count = count;
-  rule.declarations = declarations_copy(s, list, rule.declaration_count);
+  rule.declarations = declarations_copy(sheet, list, rule.declaration_count);
   if (!rule.declarations) return false;
-  rule.order = s.next_order++;
+  rule.order = sheet.next_order++;
   rule.media = media;
-  return append_rule(s, rule);
+  return append_rule(sheet, rule);
 }
 
-bool starts_with(const char* t, size_t n, const char* prefix) {
+bool starts_with(const char* text, size_t length, const char* prefix) {
   const size_t k = std::strlen(prefix);
-  return n >= k && std::memcmp(t, prefix, k) == 0;
+  return length >= k && std::memcmp(text, prefix, k) == 0;
 }
 
 }  // namespace
@@ -126,69 +126,70 @@ void style_sheet_reset(StyleSheet& sheet) {
   arena_reset(&sheet.arena);
 }
 
-size_t block_end(const char* t, size_t n, size_t open) {
+size_t block_end(const char* text, size_t length, size_t open) {
   int depth = 0;
-  for (size_t p = open; p < n; ++p) {
-    const char c = t[p];
+  for (size_t p = open; p < length; ++p) {
+    const char c = text[p];
     if (c == '"' || c == '\'') {
       size_t q = p + 1;
-      while (q < n && t[q] != c) {
-        if (t[q] == '\\') ++q;
+      while (q < length && text[q] != c) {
+        if (text[q] == '\\') ++q;
         ++q;
       }
-      p = q < n ? q : n;
+      p = q < length ? q : length;
       continue;
     }
-    if (c == '/' && p + 1 < n && t[p + 1] == '*') {
+    if (c == '/' && p + 1 < length && text[p + 1] == '*') {
       size_t q = p + 2;
-      while (q + 1 < n && !(t[q] == '*' && t[q + 1] == '/')) ++q;
-      p = q + 1 < n ? q + 1 : n;
+      while (q + 1 < length && !(text[q] == '*' && text[q + 1] == '/')) ++q;
+      p = q + 1 < length ? q + 1 : length;
       continue;
     }
     if (c == '{') ++depth;
     else if (c == '}' && --depth == 0) return p;
   }
-  return n;
+  return length;
 }
 
-bool parse_rules(StyleSheet& s, const char* t, size_t n, const MediaCondition* media, int depth) {
+bool parse_rules(StyleSheet& sheet, const char* text, size_t length, const MediaCondition* media, int depth) {
   size_t p = 0;
-  while (p < n) {
-    p = skip_space_and_comments(t, n, p);
-    if (p >= n) break;
+  while (p < length) {
+    p = skip_space_and_comments(text, length, p);
+    if (p >= length) break;
     size_t q = p;
-    while (q < n && t[q] != '{' && t[q] != ';') ++q;
-    if (q >= n) break;
-    if (t[q] == ';') {
+    while (q < length && text[q] != '{' && text[q] != ';') ++q;
+    if (q >= length) break;
+    if (text[q] == ';') {
       p = q + 1;
       continue;
     }
-    const char* prelude = t + p;
+    const char* prelude = text + p;
     size_t prelude_n = q - p;
     css_ascii::trim(prelude, prelude_n);
-    const size_t close = block_end(t, n, q);
-    const char* block = t + q + 1;
+    const size_t close = block_end(text, length, q);
+    const char* block = text + q + 1;
     const size_t block_n = (close > q + 1 ? close : q + 1) - (q + 1);
-    p = close < n ? close + 1 : n;
+    p = close < length ? close + 1 : length;
     if (prelude_n == 0) continue;
     bool ok = true;
     if (prelude[0] != '@') {
-      ok = style_rule(s, prelude, prelude_n, block, block_n, media);
+      ok = style_rule(sheet, prelude, prelude_n, block, block_n, media);
     } else if (starts_with(prelude, prelude_n, "@keyframes") && prelude_n > 10) {
-      ok = parse_keyframes(s, prelude + 10, prelude_n - 10, block, block_n);
+      ok = parse_keyframes(sheet, prelude + 10, prelude_n - 10, block, block_n);
     } else if (starts_with(prelude, prelude_n, "@media")) {
       if (media) continue;  // no nesting of @media
-      const MediaCondition* m = parse_media_condition(s, prelude + 6, prelude_n - 6);
+      const MediaCondition* m = parse_media_condition(sheet, prelude + 6, prelude_n - 6);
       if (!m) return false;
-      s.flags |= SHEET_MEDIA;
-      ok = parse_rules(s, block, block_n, m, depth + 1);
+      sheet.flags |= SHEET_MEDIA;
+      ok = parse_rules(sheet, block, block_n, m, depth + 1);
     } else if (prelude_n == 10 && starts_with(prelude, prelude_n, "@font-face")) {
-      parse_font_face(s, block, block_n);
+      parse_font_face(sheet, block, block_n);
     } else if (starts_with(prelude, prelude_n, "@supports") && depth < kMaxSupportsDepth) {
       size_t pos = 0;
-      if (supports_condition(s, prelude + 9, prelude_n - 9, pos)) ok = parse_rules(s, block, block_n, media, depth + 1);
+      if (supports_condition(sheet, prelude + 9, prelude_n - 9, pos))
+        ok = parse_rules(sheet, block, block_n, media, depth + 1);
     }
-    if (!ok || s.out_of_memory) return false;
+    if (!ok || sheet.out_of_memory) return false;
   }
   return true;
 }

@@ -11,75 +11,75 @@ bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool number_starts(const char* s, size_t n, size_t p) {
-  if (p >= n) return false;
-  unsigned char c = s[p];
+bool number_starts(const char* text, size_t length, size_t pos) {
+  if (pos >= length) return false;
+  unsigned char c = text[pos];
   if (is_digit(c)) return true;
-  if (c == '.') return p + 1 < n && is_digit(s[p + 1]);
+  if (c == '.') return pos + 1 < length && is_digit(text[pos + 1]);
   if (c == '+' || c == '-') {
-    if (p + 1 < n && is_digit(s[p + 1])) return true;
-    return p + 2 < n && s[p + 1] == '.' && is_digit(s[p + 2]);
+    if (pos + 1 < length && is_digit(text[pos + 1])) return true;
+    return pos + 2 < length && text[pos + 1] == '.' && is_digit(text[pos + 2]);
   }
   return false;
 }
 
-size_t skip_name(const char* s, size_t n, size_t p) {
-  while (p < n && is_name_char(static_cast<unsigned char>(s[p]))) ++p;
-  return p;
+size_t skip_name(const char* text, size_t length, size_t pos) {
+  while (pos < length && is_name_char(static_cast<unsigned char>(text[pos]))) ++pos;
+  return pos;
 }
 
 }  // namespace
 
 bool is_name_char(unsigned char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '-' || c >= 0x80; }
 
-bool is_ident_start(const char* s, size_t n, size_t p) {
-  if (p >= n) return false;
-  unsigned char c = s[p];
+bool is_ident_start(const char* text, size_t length, size_t pos) {
+  if (pos >= length) return false;
+  unsigned char c = text[pos];
   if (is_letter(c) || c == '_' || c >= 0x80) return true;
-  if (c == '-' && p + 1 < n) {
-    unsigned char d = s[p + 1];
+  if (c == '-' && pos + 1 < length) {
+    unsigned char d = text[pos + 1];
     return is_letter(d) || d == '_' || d == '-' || d >= 0x80;
   }
   return false;
 }
 
-float parse_number(const char* s, size_t n, size_t& consumed) {
+float parse_number(const char* text, size_t length, size_t& consumed) {
   consumed = 0;
   size_t p = 0;
   bool negative = false;
-  if (p < n && (s[p] == '+' || s[p] == '-')) {
-    negative = s[p] == '-';
+  if (p < length && (text[p] == '+' || text[p] == '-')) {
+    negative = text[p] == '-';
     ++p;
   }
   const size_t digits_start = p;
-  while (p < n && is_digit(s[p])) ++p;
+  while (p < length && is_digit(text[p])) ++p;
   bool any_digit = p > digits_start;
-  if (p + 1 < n && s[p] == '.' && is_digit(s[p + 1])) {
+  if (p + 1 < length && text[p] == '.' && is_digit(text[p + 1])) {
     ++p;
-    while (p < n && is_digit(s[p])) ++p;
+    while (p < length && is_digit(text[p])) ++p;
     any_digit = true;
   }
   if (!any_digit) return 0;
   bool negative_exponent = false;
-  if (p < n && (s[p] == 'e' || s[p] == 'E')) {
+  if (p < length && (text[p] == 'e' || text[p] == 'E')) {
     size_t q = p + 1;
-    if (q < n && (s[q] == '+' || s[q] == '-')) {
-      negative_exponent = s[q] == '-';
+    if (q < length && (text[q] == '+' || text[q] == '-')) {
+      negative_exponent = text[q] == '-';
       ++q;
     }
-    if (q < n && is_digit(s[q])) {
-      while (q < n && is_digit(s[q])) ++q;
+    if (q < length && is_digit(text[q])) {
+      while (q < length && is_digit(text[q])) ++q;
       p = q;
     } else {
       negative_exponent = false;  // "10em": the e belongs to the unit
     }
   }
   double value = 0;
-  auto [end, ec] = std::from_chars(s + digits_start, s + p, value, std::chars_format::general);
+  auto [end, ec] = std::from_chars(text + digits_start, text + p, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     if (!negative_exponent) return 0;  // too large: not a finite number
     value = 0;
-  } else if (ec != std::errc() || end != s + p) {
+  } else if (ec != std::errc() || end != text + p) {
     return 0;
   }
   float result = static_cast<float>(negative ? -value : value);

@@ -71,6 +71,6 @@ float parse_number(const char* text, size_t length, size_t& consumed);
 bool is_ident_start(const char* text, size_t length, size_t pos);
 bool is_name_char(unsigned char c);
 
-inline bool is_delim(const CssToken& t, char c) { return t.kind == TOK_DELIM && t.delim == c; }
+inline bool is_delim(const CssToken& token, char c) { return token.kind == TOK_DELIM && token.delim == c; }
 
 }  // namespace tui

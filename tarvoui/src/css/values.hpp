@@ -28,30 +28,30 @@ inline CssLength px_percent(float px, float percent) {
   int16_t p = static_cast<int16_t>(scaled);
   return {px, UNIT_PX_PERCENT | (static_cast<uint32_t>(static_cast<uint16_t>(p)) << 16)};
 }
-inline float px_percent_percent(const CssLength& l) {
-  return static_cast<int16_t>(static_cast<uint16_t>(l.unit >> 16)) / 64.0f;
+inline float px_percent_percent(const CssLength& length) {
+  return static_cast<int16_t>(static_cast<uint16_t>(length.unit >> 16)) / 64.0f;
 }
-inline uint32_t length_unit(const CssLength& l) { return l.unit & 0xFF; }
+inline uint32_t length_unit(const CssLength& length) { return length.unit & 0xFF; }
 
 enum LengthOperator : uint32_t { LENGTH_SUM = 0, LENGTH_MIN = 1, LENGTH_MAX = 2 };
-inline uint32_t length_operator(const CssLength& l) { return (l.unit >> 8) & 0xFF; }
+inline uint32_t length_operator(const CssLength& length) { return (length.unit >> 8) & 0xFF; }
 
 // A computed length against its percentage base; a negative base means none. Inline: layout
 // resolves a dozen lengths per box.
-inline float resolve_length(const CssLength& v, float base, float fallback) {
-  const std::uint32_t unit = length_unit(v);
-  if (!std::isfinite(v.value)) return fallback;
+inline float resolve_length(const CssLength& length, float base, float fallback) {
+  const std::uint32_t unit = length_unit(length);
+  if (!std::isfinite(length.value)) return fallback;
   switch (unit) {
-    case UNIT_PX: return v.value;
-    case UNIT_PERCENT: return base < 0 ? fallback : v.value * base / 100.0f;
+    case UNIT_PX: return length.value;
+    case UNIT_PERCENT: return base < 0 ? fallback : length.value * base / 100.0f;
     case UNIT_PX_PERCENT: {
-      const std::uint32_t op = length_operator(v);
+      const std::uint32_t op = length_operator(length);
       // Without a base, min() and max() still have their px part.
-      if (base < 0) return op == LENGTH_SUM ? fallback : v.value;
-      const float p = px_percent_percent(v) * base / 100.0f;
-      if (op == LENGTH_MIN) return std::fmin(v.value, p);
-      if (op == LENGTH_MAX) return std::fmax(v.value, p);
-      return v.value + p;
+      if (base < 0) return op == LENGTH_SUM ? fallback : length.value;
+      const float p = px_percent_percent(length) * base / 100.0f;
+      if (op == LENGTH_MIN) return std::fmin(length.value, p);
+      if (op == LENGTH_MAX) return std::fmax(length.value, p);
+      return length.value + p;
     }
     default: return fallback;
   }
@@ -84,13 +84,13 @@ struct CssValue {
 };
 static_assert(sizeof(CssLength) == 8);
 
-inline CssValue make_keyword(uint16_t k) { CssValue v; v.kind = VK_KEYWORD; v.keyword = k; return v; }
-inline CssValue make_length(CssLength l) { CssValue v; v.kind = VK_LENGTH; v.length = l; return v; }
-inline CssValue make_number(float n) { CssValue v; v.kind = VK_NUMBER; v.number = n; return v; }
-inline CssValue make_color(uint32_t c) { CssValue v; v.kind = VK_COLOR; v.color = c; return v; }
-inline CssValue make_name(uint32_t a) { CssValue v; v.kind = VK_NAME; v.name = a; return v; }
-inline CssValue make_list(uint8_t kind, const void* p, int count) {
-  CssValue v; v.kind = kind; v.pointer = p; v.aux = static_cast<int16_t>(count); return v;
+inline CssValue make_keyword(uint16_t keyword) { CssValue v; v.kind = VK_KEYWORD; v.keyword = keyword; return v; }
+inline CssValue make_length(CssLength length) { CssValue v; v.kind = VK_LENGTH; v.length = length; return v; }
+inline CssValue make_number(float number) { CssValue v; v.kind = VK_NUMBER; v.number = number; return v; }
+inline CssValue make_color(uint32_t colour) { CssValue v; v.kind = VK_COLOR; v.color = colour; return v; }
+inline CssValue make_name(uint32_t name) { CssValue v; v.kind = VK_NAME; v.name = name; return v; }
+inline CssValue make_list(uint8_t kind, const void* items, int count) {
+  CssValue v; v.kind = kind; v.pointer = items; v.aux = static_cast<int16_t>(count); return v;
 }
 
 // Coefficients of px, %, em, rem, vw, vh.

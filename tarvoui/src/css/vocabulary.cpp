@@ -98,7 +98,7 @@ constexpr auto kPropertiesSorted = [] {
 template <size_t N>
 int find_name(const std::array<NameId, N>& table, std::string_view name) {
   auto it = std::lower_bound(table.begin(), table.end(), name,
-                             [](const NameId& e, std::string_view n) { return e.name < n; });
+                             [](const NameId& entry, std::string_view key) { return entry.name < key; });
   return (it != table.end() && it->name == name) ? it->id : -1;
 }
 
@@ -107,22 +107,22 @@ constexpr int kInherited[] = {44, 45, 46, 72, 73, 74, 84, 85, 86, 87, 89, 91, 95
 
 }  // namespace
 
-const char* keyword_name(uint16_t id) { return id < KEYWORD_COUNT ? kKeywordNames[id].data() : ""; }
+const char* keyword_name(uint16_t keyword) { return keyword < KEYWORD_COUNT ? kKeywordNames[keyword].data() : ""; }
 
 uint16_t keyword_lookup(const char* name, size_t length) {
   int id = find_name(kKeywordsSorted, std::string_view(name, length));
   return id < 0 ? KW_UNKNOWN : static_cast<uint16_t>(id);
 }
 
-uint16_t token_keyword(const CssToken& t) {
-  if (t.kind != TOK_IDENT || t.text_length >= 24) return KW_UNKNOWN;
+uint16_t token_keyword(const CssToken& token) {
+  if (token.kind != TOK_IDENT || token.text_length >= 24) return KW_UNKNOWN;
   char buf[24];
-  for (uint32_t i = 0; i < t.text_length; ++i) buf[i] = css_ascii::lower(t.text[i]);
-  return keyword_lookup(buf, t.text_length);
+  for (uint32_t i = 0; i < token.text_length; ++i) buf[i] = css_ascii::lower(token.text[i]);
+  return keyword_lookup(buf, token.text_length);
 }
 
-bool token_is(const CssToken& t, const char* keyword) {
-  return t.kind == TOK_IDENT && css_ascii::ieq(t.text, t.text_length, keyword);
+bool token_is(const CssToken& token, const char* keyword) {
+  return token.kind == TOK_IDENT && css_ascii::ieq(token.text, token.text_length, keyword);
 }
 
 int property_lookup(const char* name, size_t length) {
@@ -130,12 +130,12 @@ int property_lookup(const char* name, size_t length) {
   return find_name(kPropertiesSorted, std::string_view(name, length));
 }
 
-bool property_inherited(int id) {
-  return std::find(std::begin(kInherited), std::end(kInherited), id) != std::end(kInherited);
+bool property_inherited(int property) {
+  return std::find(std::begin(kInherited), std::end(kInherited), property) != std::end(kInherited);
 }
 
-int logical_to_physical(int id, bool rtl) {
-  switch (id) {
+int logical_to_physical(int property, bool rtl) {
+  switch (property) {
     case P_MARGIN_INLINE_START: return rtl ? P_MARGIN_RIGHT : P_MARGIN_LEFT;
     case P_MARGIN_INLINE_END: return rtl ? P_MARGIN_LEFT : P_MARGIN_RIGHT;
     case P_PADDING_INLINE_START: return rtl ? P_PADDING_RIGHT : P_PADDING_LEFT;
@@ -146,20 +146,20 @@ int logical_to_physical(int id, bool rtl) {
     case P_BORDER_INLINE_END_WIDTH: return rtl ? P_BORDER_LEFT_WIDTH : P_BORDER_RIGHT_WIDTH;
     case P_BORDER_INLINE_START_COLOR: return rtl ? P_BORDER_RIGHT_COLOR : P_BORDER_LEFT_COLOR;
     case P_BORDER_INLINE_END_COLOR: return rtl ? P_BORDER_LEFT_COLOR : P_BORDER_RIGHT_COLOR;
-    default: return id;
+    default: return property;
   }
 }
 
 namespace {
 
 template <size_t N>
-bool in(uint16_t k, const uint16_t (&set)[N]) {
-  return std::find(std::begin(set), std::end(set), k) != std::end(set);
+bool in(uint16_t keyword, const uint16_t (&set)[N]) {
+  return std::find(std::begin(set), std::end(set), keyword) != std::end(set);
 }
 
 }  // namespace
 
-bool keyword_allowed(int p, uint16_t k) {
+bool keyword_allowed(int property, uint16_t keyword) {
   static constexpr uint16_t display[] = {
       KW_NONE, KW_BLOCK, KW_FLEX, KW_FLOW_ROOT, KW_GRID, KW_INLINE, KW_INLINE_BLOCK, KW_INLINE_FLEX,
       KW_INLINE_GRID, KW_LIST_ITEM, KW_TABLE, KW_INLINE_TABLE, KW_TABLE_ROW, KW_TABLE_CELL,
@@ -215,53 +215,54 @@ bool keyword_allowed(int p, uint16_t k) {
   static constexpr uint16_t direction[] = {KW_LTR, KW_RTL};
   static constexpr uint16_t unicode_bidi[] = {KW_NORMAL, KW_ISOLATE, KW_PLAINTEXT};
 
-  if ((p >= 4 && p <= 14) || (p >= 19 && p <= 22) || p == 27) return in(k, none_auto);
-  switch (p) {
-    case P_DISPLAY: return in(k, display);
-    case P_POSITION: return in(k, position);
-    case P_BOX_SIZING: return in(k, box_sizing);
-    case P_OVERFLOW: return in(k, overflow);
-    case P_FLEX_DIRECTION: return in(k, flex_direction);
-    case P_FLEX_WRAP: return in(k, flex_wrap);
+  if ((property >= 4 && property <= 14) || (property >= 19 && property <= 22) || property == 27)
+    return in(keyword, none_auto);
+  switch (property) {
+    case P_DISPLAY: return in(keyword, display);
+    case P_POSITION: return in(keyword, position);
+    case P_BOX_SIZING: return in(keyword, box_sizing);
+    case P_OVERFLOW: return in(keyword, overflow);
+    case P_FLEX_DIRECTION: return in(keyword, flex_direction);
+    case P_FLEX_WRAP: return in(keyword, flex_wrap);
     case P_ALIGN_ITEMS:
-    case P_JUSTIFY_ITEMS: return in(k, align_items);
+    case P_JUSTIFY_ITEMS: return in(keyword, align_items);
     case P_ALIGN_SELF:
-    case P_JUSTIFY_SELF: return in(k, align_self);
+    case P_JUSTIFY_SELF: return in(keyword, align_self);
     case P_ALIGN_CONTENT:
-    case P_JUSTIFY_CONTENT: return in(k, align_content);
+    case P_JUSTIFY_CONTENT: return in(keyword, align_content);
     case P_ACCENT_COLOR:
     case P_CARET_COLOR:
-    case P_ASPECT_RATIO: return in(k, only_auto);
-    case P_TABLE_LAYOUT: return in(k, table_layout);
-    case P_OBJECT_FIT: return in(k, object_fit);
-    case P_BORDER_STYLE: return in(k, border_style);
+    case P_ASPECT_RATIO: return in(keyword, only_auto);
+    case P_TABLE_LAYOUT: return in(keyword, table_layout);
+    case P_OBJECT_FIT: return in(keyword, object_fit);
+    case P_BORDER_STYLE: return in(keyword, border_style);
     case P_TRANSFORM: case P_TRANSLATE: case P_ROTATE: case P_SCALE: case P_LINE_CLAMP:
     case P_OUTLINE_WIDTH: case P_TEXT_SHADOW: case P_TRANSITION: case P_ANIMATION:
-      return in(k, only_none);
-    case P_LIST_STYLE_TYPE: return in(k, list_style_type);
-    case P_LIST_STYLE_POSITION: return in(k, list_style_position);
-    case P_OVERFLOW_WRAP: return in(k, overflow_wrap);
-    case P_SCROLLBAR_GUTTER: return in(k, scrollbar_gutter);
-    case P_SCROLLBAR_WIDTH: return in(k, scrollbar_width);
-    case P_CURSOR: return in(k, cursor);
-    case P_BORDER_COLLAPSE: return in(k, border_collapse);
-    case P_USER_SELECT: return in(k, user_select);
-    case P_FONT_WEIGHT: return in(k, font_weight);
+      return in(keyword, only_none);
+    case P_LIST_STYLE_TYPE: return in(keyword, list_style_type);
+    case P_LIST_STYLE_POSITION: return in(keyword, list_style_position);
+    case P_OVERFLOW_WRAP: return in(keyword, overflow_wrap);
+    case P_SCROLLBAR_GUTTER: return in(keyword, scrollbar_gutter);
+    case P_SCROLLBAR_WIDTH: return in(keyword, scrollbar_width);
+    case P_CURSOR: return in(keyword, cursor);
+    case P_BORDER_COLLAPSE: return in(keyword, border_collapse);
+    case P_USER_SELECT: return in(keyword, user_select);
+    case P_FONT_WEIGHT: return in(keyword, font_weight);
     case P_LINE_HEIGHT:
-    case P_LETTER_SPACING: return in(k, only_normal);
-    case P_FONT_STYLE: return in(k, font_style);
-    case P_TEXT_ALIGN: return in(k, text_align);
-    case P_WHITE_SPACE: return in(k, white_space);
-    case P_WORD_BREAK: return in(k, word_break);
-    case P_TEXT_OVERFLOW: return in(k, text_overflow);
-    case P_FLOAT: return in(k, float_);
-    case P_CLEAR: return in(k, clear);
-    case P_TEXT_TRANSFORM: return in(k, text_transform);
-    case P_VISIBILITY: return in(k, visibility);
-    case P_POINTER_EVENTS: return in(k, none_auto);
-    case P_VERTICAL_ALIGN: return in(k, vertical_align);
-    case P_DIRECTION: return in(k, direction);
-    case P_UNICODE_BIDI: return in(k, unicode_bidi);
+    case P_LETTER_SPACING: return in(keyword, only_normal);
+    case P_FONT_STYLE: return in(keyword, font_style);
+    case P_TEXT_ALIGN: return in(keyword, text_align);
+    case P_WHITE_SPACE: return in(keyword, white_space);
+    case P_WORD_BREAK: return in(keyword, word_break);
+    case P_TEXT_OVERFLOW: return in(keyword, text_overflow);
+    case P_FLOAT: return in(keyword, float_);
+    case P_CLEAR: return in(keyword, clear);
+    case P_TEXT_TRANSFORM: return in(keyword, text_transform);
+    case P_VISIBILITY: return in(keyword, visibility);
+    case P_POINTER_EVENTS: return in(keyword, none_auto);
+    case P_VERTICAL_ALIGN: return in(keyword, vertical_align);
+    case P_DIRECTION: return in(keyword, direction);
+    case P_UNICODE_BIDI: return in(keyword, unicode_bidi);
     default: return false;
   }
 }

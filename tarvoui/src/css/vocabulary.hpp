@@ -44,7 +44,7 @@ enum CssKeyword : uint16_t {
   KW_ISOLATE = 149, KW_PLAINTEXT = 150, KW_THIN = 151,
 };
 
-const char* keyword_name(uint16_t id);
+const char* keyword_name(uint16_t keyword);
 uint16_t keyword_lookup(const char* name, size_t length);  // exact; KW_UNKNOWN when unknown
 uint16_t token_keyword(const CssToken& token);            // ident lower-cased; KW_UNKNOWN otherwise
 bool token_is(const CssToken& token, const char* keyword);  // ident equal ASCII-case-insensitively
@@ -88,8 +88,8 @@ enum CssProperty : int16_t {
 inline constexpr int PROPERTY_COUNT = 134;
 
 int property_lookup(const char* name, size_t length);  // exact; P_CUSTOM for "--"; -1 unknown
-bool property_inherited(int id);
-int logical_to_physical(int id, bool right_to_left);
+bool property_inherited(int property);
+int logical_to_physical(int property, bool right_to_left);
 bool keyword_allowed(int property, uint16_t keyword);
 
 }  // namespace tui
