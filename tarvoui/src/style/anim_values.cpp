@@ -32,9 +32,9 @@ constexpr AnimatableProperty ROWS[ANIMATABLE_COUNT] = {
     {P_OPACITY, ANIM_FLOAT, 0, 0},         {P_TRANSFORM, ANIM_TRANSFORM, 0, 0},
 };
 
-void* field_of(ComputedStyle& s, int index) {
-  StyleLayout& l = s.layout;
-  StylePaint& p = s.paint;
+void* field_of(ComputedStyle& style, int index) {
+  StyleLayout& l = style.layout;
+  StylePaint& p = style.paint;
   if (index <= 5) {
     CssLength* sizes[6] = {&l.width, &l.height, &l.min_width, &l.min_height, &l.max_width, &l.max_height};
     return sizes[index];
@@ -77,30 +77,32 @@ TransformOp identity_of(std::uint32_t op) {
   return t;
 }
 
-float lerp(float a, float b, double p) { return static_cast<float>(a + (static_cast<double>(b) - a) * p); }
+float lerp(float from, float to, double progress) {
+  return static_cast<float>(from + (static_cast<double>(to) - from) * progress);
+}
 
-std::uint32_t channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+std::uint32_t channel(std::uint32_t colour, int shift) { return (colour >> shift) & 0xFF; }
 
-std::uint32_t clamp_byte(double v) {
-  const double r = std::round(v);
+std::uint32_t clamp_byte(double value) {
+  const double r = std::round(value);
   return r < 0 ? 0 : r > 255 ? 255 : static_cast<std::uint32_t>(r);
 }
 
-std::uint32_t mix_colors(std::uint32_t from, std::uint32_t to, double p) {
+std::uint32_t mix_colors(std::uint32_t from, std::uint32_t to, double progress) {
   const double fa = channel(from, 24) / 255.0, ta = channel(to, 24) / 255.0;
-  const double a = fa + (ta - fa) * p;
+  const double a = fa + (ta - fa) * progress;
   std::uint32_t out = clamp_byte(a * 255) << 24;
   for (int shift = 0; shift <= 16; shift += 8) {
     const double fc = channel(from, shift), tc = channel(to, shift);
-    const double c = a <= 0 ? 0 : (fc * fa + (tc * ta - fc * fa) * p) / a;
+    const double c = a <= 0 ? 0 : (fc * fa + (tc * ta - fc * fa) * progress) / a;
     out |= (a <= 0 ? 0u : clamp_byte(c)) << shift;
   }
   return out;
 }
 
-double bezier(double f, double p1, double p2) {
-  const double g = 1 - f;
-  return 3 * g * g * f * p1 + 3 * g * f * f * p2 + f * f * f;
+double bezier(double t, double p1, double p2) {
+  const double g = 1 - t;
+  return 3 * g * g * t * p1 + 3 * g * t * t * p2 + t * t * t;
 }
 
 }  // namespace
@@ -131,12 +133,12 @@ AnimValue read_anim_value(const ComputedStyle& style, int index) {
   return v;
 }
 
-void write_anim_value(ComputedStyle& style, int index, const AnimValue& v) {
-  if (v.kind == ANIM_TRANSFORM) return;  // transforms need storage: see write_transform_value
+void write_anim_value(ComputedStyle& style, int index, const AnimValue& value) {
+  if (value.kind == ANIM_TRANSFORM) return;  // transforms need storage: see write_transform_value
   void* f = field_of(style, index);
-  if (v.kind == ANIM_LENGTH) std::memcpy(f, &v.length, sizeof v.length);
-  else if (v.kind == ANIM_COLOR) std::memcpy(f, &v.color, sizeof v.color);
-  else std::memcpy(f, &v.number, sizeof v.number);
+  if (value.kind == ANIM_LENGTH) std::memcpy(f, &value.length, sizeof value.length);
+  else if (value.kind == ANIM_COLOR) std::memcpy(f, &value.color, sizeof value.color);
+  else std::memcpy(f, &value.number, sizeof value.number);
 }
 
 bool anim_equal(const AnimValue& a, const AnimValue& b) {
@@ -167,11 +169,11 @@ bool anim_interpolable(const AnimValue& a, const AnimValue& b) {
   }
 }
 
-AnimValue anim_interpolate(const AnimValue& from, const AnimValue& to, double p) {
+AnimValue anim_interpolate(const AnimValue& from, const AnimValue& to, double progress) {
   AnimValue r = from;
   switch (from.kind) {
-    case ANIM_LENGTH: r.length.value = lerp(from.length.value, to.length.value, p); break;
-    case ANIM_COLOR: r.color = mix_colors(from.color, to.color, p); break;
+    case ANIM_LENGTH: r.length.value = lerp(from.length.value, to.length.value, progress); break;
+    case ANIM_COLOR: r.color = mix_colors(from.color, to.color, progress); break;
     case ANIM_TRANSFORM: {
       r.count = from.count ? from.count : to.count;
       for (std::uint16_t i = 0; i < r.count; ++i) {
@@ -179,33 +181,33 @@ AnimValue anim_interpolate(const AnimValue& from, const AnimValue& to, double p)
         const TransformOp b = to.count ? to.ops[i] : identity_of(from.ops[i].op);
         TransformOp& o = r.ops[i];
         o = a;
-        o.first.value = lerp(a.first.value, b.first.value, p);
-        o.second.value = lerp(a.second.value, b.second.value, p);
-        for (int k = 0; k < 6; ++k) o.matrix[k] = lerp(a.matrix[k], b.matrix[k], p);
+        o.first.value = lerp(a.first.value, b.first.value, progress);
+        o.second.value = lerp(a.second.value, b.second.value, progress);
+        for (int k = 0; k < 6; ++k) o.matrix[k] = lerp(a.matrix[k], b.matrix[k], progress);
       }
       break;
     }
-    default: r.number = lerp(from.number, to.number, p); break;
+    default: r.number = lerp(from.number, to.number, progress); break;
   }
   return r;
 }
 
-double evaluate_timing(const TimingFunction& t, double x) {
+double evaluate_timing(const TimingFunction& timing, double x) {
   if (x <= 0) return 0;
   if (x >= 1) return 1;
   double x1 = 0.25, y1 = 0.1, x2 = 0.25, y2 = 1;
-  switch (t.kind) {
+  switch (timing.kind) {
     case 0: return x;
     case 1: break;
     case 2: x1 = 0.42; y1 = 0; x2 = 1; y2 = 1; break;
     case 3: x1 = 0; y1 = 0; x2 = 0.58; y2 = 1; break;
     case 4: x1 = 0.42; y1 = 0; x2 = 0.58; y2 = 1; break;
-    case 5: x1 = t.p[0]; y1 = t.p[1]; x2 = t.p[2]; y2 = t.p[3]; break;
+    case 5: x1 = timing.p[0]; y1 = timing.p[1]; x2 = timing.p[2]; y2 = timing.p[3]; break;
     case 6: {
-      const double n = t.p[0];
+      const double n = timing.p[0];
       if (n <= 0) return x;
       const double c = std::floor(n * x);
-      switch (static_cast<int>(t.p[1])) {
+      switch (static_cast<int>(timing.p[1])) {
         case 1: return (c + 1) / n;
         case 2: return n > 1 ? std::fmin(1.0, c / (n - 1)) : 1.0;
         case 3: return (c + 1) / (n + 1);

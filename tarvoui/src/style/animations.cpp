@@ -15,71 +15,72 @@ namespace {
 
 constexpr double NO_FRAME = 1e300;
 
-void free_instance(AnimationInstance* a) {
-  if (!a) return;
-  mem_free(a->values);
-  mem_free(a->declared);
-  mem_free(a);
+void free_instance(AnimationInstance* instance) {
+  if (!instance) return;
+  mem_free(instance->values);
+  mem_free(instance->declared);
+  mem_free(instance);
 }
 
-void free_state_memory(AnimationState* s) {
-  if (!s) return;
-  for (std::uint16_t i = 0; i < s->instance_count; ++i) free_instance(s->instances[i]);
-  mem_free(s->transitions);
-  mem_free(s);
+void free_state_memory(AnimationState* state) {
+  if (!state) return;
+  for (std::uint16_t i = 0; i < state->instance_count; ++i) free_instance(state->instances[i]);
+  mem_free(state->transitions);
+  mem_free(state);
 }
 
-void leave_list(Document* d, const Node* node) {
-  for (std::uint32_t i = 0; i < d->animated_count; ++i) {
-    if (d->animated[i] == node) {
-      d->animated[i] = d->animated[--d->animated_count];
+void leave_list(Document* document, const Node* node) {
+  for (std::uint32_t i = 0; i < document->animated_count; ++i) {
+    if (document->animated[i] == node) {
+      document->animated[i] = document->animated[--document->animated_count];
       return;
     }
   }
 }
 
-bool join_list(Document* d, Node* node) {
-  const std::uint32_t n = d->animated_count;
+bool join_list(Document* document, Node* node) {
+  const std::uint32_t n = document->animated_count;
   if (n == 0 || (n >= 16 && (n & (n - 1)) == 0)) {
     const std::uint32_t capacity = n < 16 ? 16 : n * 2;
-    void* grown = mem_realloc(d->animated, sizeof(Node*) * capacity);
+    void* grown = mem_realloc(document->animated, sizeof(Node*) * capacity);
     if (!grown) return false;
-    d->animated = static_cast<Node**>(grown);
+    document->animated = static_cast<Node**>(grown);
   }
-  d->animated[d->animated_count++] = node;
+  document->animated[document->animated_count++] = node;
   return true;
 }
 
-AnimationState* ensure_state(Document* d, Node* node) {
+AnimationState* ensure_state(Document* document, Node* node) {
   if (node->animation) return node->animation;
   owned_part_releasers().animation = free_state_memory;
   auto* s = static_cast<AnimationState*>(mem_calloc(1, sizeof(AnimationState)));
   if (!s) return nullptr;
-  if (!join_list(d, node)) {
+  if (!join_list(document, node)) {
     mem_free(s);
     return nullptr;
   }
-  s->list_index = d->animated_count - 1;
+  s->list_index = document->animated_count - 1;
   node->animation = s;
   return s;
 }
 
 // Values go straight into the style; a transform list needs arena storage of its own.
-void write_value(Document* d, ComputedStyle& style, int index, const AnimValue& v) {
-  if (v.kind != ANIM_TRANSFORM) {
-    write_anim_value(style, index, v);
+void write_value(Document* document, ComputedStyle& style, int index, const AnimValue& value) {
+  if (value.kind != ANIM_TRANSFORM) {
+    write_anim_value(style, index, value);
     return;
   }
-  if (v.count == 0) {
+  if (value.count == 0) {
     style.other.transforms = nullptr;
     style.other.transform_count = 0;
     return;
   }
-  auto* ops = static_cast<TransformOp*>(arena_alloc(&d->style_arena, sizeof(TransformOp) * v.count, alignof(TransformOp)));
+  auto* ops = static_cast<TransformOp*>(
+      arena_alloc(&document->style_arena, sizeof(TransformOp) * value.count, alignof(TransformOp)));
   if (!ops) return;
-  std::memcpy(static_cast<void*>(ops), v.ops, sizeof(TransformOp) * v.count);
+  std::memcpy(static_cast<void*>(ops), value.ops, sizeof(TransformOp) * value.count);
   style.other.transforms = ops;
-  style.other.transform_count = v.count;
+  style.other.transform_count = value.count;
 }
 
 bool may_animate(const Node* node, const ComputedStyle* fresh) {
@@ -90,16 +91,16 @@ bool may_animate(const Node* node, const ComputedStyle* fresh) {
   return true;
 }
 
-const TransitionEntry* entry_for(const ComputedStyle& s, int property) {
-  for (std::uint16_t i = s.other.transition_count; i > 0; --i) {
-    const TransitionEntry& e = s.other.transitions[i - 1];
+const TransitionEntry* entry_for(const ComputedStyle& style, int property) {
+  for (std::uint16_t i = style.other.transition_count; i > 0; --i) {
+    const TransitionEntry& e = style.other.transitions[i - 1];
     if (e.property == property || e.property == -1) return &e;
   }
   return nullptr;
 }
 
-bool add_transition(Document* d, Node* node, const TransitionRecord& r) {
-  AnimationState* s = ensure_state(d, node);
+bool add_transition(Document* document, Node* node, const TransitionRecord& record) {
+  AnimationState* s = ensure_state(document, node);
   if (!s) return false;
   if (s->transition_count == s->transition_capacity) {
     const std::uint32_t capacity = s->transition_capacity ? s->transition_capacity * 2u : 4u;
@@ -109,77 +110,78 @@ bool add_transition(Document* d, Node* node, const TransitionRecord& r) {
     s->transitions = static_cast<TransitionRecord*>(grown);
     s->transition_capacity = static_cast<std::uint16_t>(capacity);
   }
-  std::memcpy(static_cast<void*>(&s->transitions[s->transition_count++]), &r, sizeof r);
+  std::memcpy(static_cast<void*>(&s->transitions[s->transition_count++]), &record, sizeof record);
   return true;
 }
 
-void remove_transition(AnimationState* s, std::uint16_t i) {
-  s->transitions[i] = s->transitions[--s->transition_count];
+void remove_transition(AnimationState* state, std::uint16_t index) {
+  state->transitions[index] = state->transitions[--state->transition_count];
 }
 
 // --- keyframe instances ---
 
-int instance_state(const AnimationInstance& a, double t, double& progress) {
-  const double elapsed = (t - a.start) - a.delay;
+int instance_state(const AnimationInstance& instance, double now, double& progress) {
+  const double elapsed = (now - instance.start) - instance.delay;
   if (elapsed < 0) {
     progress = 0;
     return 0;
   }
-  if (a.duration <= 0) {
+  if (instance.duration <= 0) {
     progress = 1;
     return 2;
   }
-  const double q = elapsed / a.duration;
+  const double q = elapsed / instance.duration;
   const double d = std::floor(q);
-  if (a.iterations >= 0 && a.iterations <= d) {
-    const double last = std::floor(std::fmax(a.iterations - 1.0, 0.0));
-    progress = a.alternate && std::fmod(last, 2.0) == 1.0 ? 0 : 1;
+  if (instance.iterations >= 0 && instance.iterations <= d) {
+    const double last = std::floor(std::fmax(instance.iterations - 1.0, 0.0));
+    progress = instance.alternate && std::fmod(last, 2.0) == 1.0 ? 0 : 1;
     return 2;
   }
   progress = q - d;
-  if (a.alternate && std::fmod(d, 2.0) == 1.0) progress = 1 - progress;
+  if (instance.alternate && std::fmod(d, 2.0) == 1.0) progress = 1 - progress;
   return 1;
 }
 
-void apply_instance(Document* d, AnimationInstance& a, ComputedStyle& style, double x, bool restore) {
-  for (std::uint8_t k = 0; k < a.property_count; ++k) {
-    AnimValue out = a.base[k];
+void apply_instance(Document* document, AnimationInstance& instance, ComputedStyle& style, double x, bool restore) {
+  for (std::uint8_t k = 0; k < instance.property_count; ++k) {
+    AnimValue out = instance.base[k];
     if (!restore) {
       double lo_offset = 0, hi_offset = 1;
-      const AnimValue* lo = &a.base[k];
-      const AnimValue* hi = &a.base[k];
-      for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
-        if (!a.declared[f * a.property_count + k]) continue;
-        const double o = a.offsets[f];
-        const AnimValue* v = &a.values[f * a.property_count + k];
+      const AnimValue* lo = &instance.base[k];
+      const AnimValue* hi = &instance.base[k];
+      for (std::uint8_t f = 0; f < instance.keyframe_count; ++f) {
+        if (!instance.declared[f * instance.property_count + k]) continue;
+        const double o = instance.offsets[f];
+        const AnimValue* v = &instance.values[f * instance.property_count + k];
         if (o <= x && o >= lo_offset) {
           lo_offset = o;
           lo = v;
         }
       }
       bool have_hi = false;
-      for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
-        if (!a.declared[f * a.property_count + k]) continue;
-        const double o = a.offsets[f];
+      for (std::uint8_t f = 0; f < instance.keyframe_count; ++f) {
+        if (!instance.declared[f * instance.property_count + k]) continue;
+        const double o = instance.offsets[f];
         if (o >= x && (!have_hi || o <= hi_offset)) {
           hi_offset = o;
-          hi = &a.values[f * a.property_count + k];
+          hi = &instance.values[f * instance.property_count + k];
           have_hi = true;
         }
       }
       const double local = hi_offset == lo_offset ? 1 : (x - lo_offset) / (hi_offset - lo_offset);
-      const double eased = evaluate_timing(a.timing, local);
+      const double eased = evaluate_timing(instance.timing, local);
       if (anim_interpolable(*lo, *hi)) out = anim_interpolate(*lo, *hi, eased);
       else out = eased < 0.5 ? *lo : *hi;
     }
-    a.output[k] = out;
-    write_value(d, style, a.properties[k], out);
+    instance.output[k] = out;
+    write_value(document, style, instance.properties[k], out);
   }
 }
 
-AnimationInstance* build_instance(Document* d, Node* node, const ComputedStyle& style, const AnimationEntry& e) {
-  if (!d->author_sheet) return nullptr;
-  const KeyframesSet* set = find_keyframes(*d->author_sheet, e.name);
+AnimationInstance* build_instance(Document* document, Node* node, const ComputedStyle& style,
+                                  const AnimationEntry& entry) {
+  if (!document->author_sheet) return nullptr;
+  const KeyframesSet* set = find_keyframes(*document->author_sheet, entry.name);
   if (!set || set->count == 0 || set->count > 32) return nullptr;
   auto* a = static_cast<AnimationInstance*>(mem_calloc(1, sizeof(AnimationInstance)));
   if (!a) return nullptr;
@@ -199,7 +201,7 @@ AnimationInstance* build_instance(Document* d, Node* node, const ComputedStyle& 
     free_instance(a);
     return nullptr;
   }
-  a->name = e.name;
+  a->name = entry.name;
   a->keyframe_count = static_cast<std::uint8_t>(set->count);
   for (std::uint8_t k = 0; k < a->property_count; ++k) a->base[k] = a->output[k] = read_anim_value(style, a->properties[k]);
   ComputedStyle copy;
@@ -207,7 +209,7 @@ AnimationInstance* build_instance(Document* d, Node* node, const ComputedStyle& 
     const Keyframe& frame = set->frames[f];
     a->offsets[f] = frame.offset;
     copy_style(&copy, &style);
-    apply_keyframe_declarations(d, node, &copy, frame.declarations, frame.declaration_count);
+    apply_keyframe_declarations(document, node, &copy, frame.declarations, frame.declaration_count);
     for (std::uint8_t k = 0; k < a->property_count; ++k) {
       bool declared = false;
       for (std::uint16_t i = 0; i < frame.declaration_count; ++i) {
@@ -218,17 +220,17 @@ AnimationInstance* build_instance(Document* d, Node* node, const ComputedStyle& 
       a->values[f * a->property_count + k] = read_anim_value(copy, a->properties[k]);
     }
   }
-  a->duration = e.duration;
-  a->delay = e.delay;
-  a->timing = e.timing;
-  a->iterations = e.iterations;
-  a->alternate = e.alternate;
-  a->forwards = e.forwards;
-  a->start = d->current_time;
+  a->duration = entry.duration;
+  a->delay = entry.delay;
+  a->timing = entry.timing;
+  a->iterations = entry.iterations;
+  a->alternate = entry.alternate;
+  a->forwards = entry.forwards;
+  a->start = document->current_time;
   return a;
 }
 
-void update_animations(Document* d, Node* node, ComputedStyle& fresh) {
+void update_animations(Document* document, Node* node, ComputedStyle& fresh) {
   AnimationState* s = node->animation;
   if (fresh.other.animation_count == 0) {
     if (s) {
@@ -241,8 +243,8 @@ void update_animations(Document* d, Node* node, ComputedStyle& fresh) {
   int count = 0;
   for (std::uint16_t i = 0; i < fresh.other.animation_count && count < MAX_INSTANCES; ++i) {
     const AnimationEntry& e = fresh.other.animations[i];
-    if (e.name == atom_find(&d->atoms, "none", 4) && e.name) continue;
-    AnimationInstance* a = build_instance(d, node, fresh, e);
+    if (e.name == atom_find(&document->atoms, "none", 4) && e.name) continue;
+    AnimationInstance* a = build_instance(document, node, fresh, e);
     if (!a) continue;
     for (std::uint16_t k = 0; s && k < s->instance_count; ++k) {
       AnimationInstance* old = s->instances[k];
@@ -261,7 +263,7 @@ void update_animations(Document* d, Node* node, ComputedStyle& fresh) {
     for (std::uint16_t k = 0; k < s->instance_count; ++k) free_instance(s->instances[k]);
     s->instance_count = 0;
   }
-  if (count && !(s = ensure_state(d, node))) {
+  if (count && !(s = ensure_state(document, node))) {
     for (int i = 0; i < count; ++i) free_instance(made[i]);
     return;
   }
@@ -269,8 +271,8 @@ void update_animations(Document* d, Node* node, ComputedStyle& fresh) {
   if (s) s->instance_count = static_cast<std::uint16_t>(count);
   for (int i = 0; i < count; ++i) {
     double progress = 0;
-    const int state = instance_state(*made[i], d->current_time, progress);
-    if (state == 1 || (state == 2 && made[i]->forwards)) apply_instance(d, *made[i], fresh, progress, false);
+    const int state = instance_state(*made[i], document->current_time, progress);
+    if (state == 1 || (state == 2 && made[i]->forwards)) apply_instance(document, *made[i], fresh, progress, false);
   }
 }
 
@@ -287,25 +289,25 @@ void invalidate_for(Node* node, int index) {
   node_invalidate(node, bits);
 }
 
-double smallest_offset_step(const AnimationInstance& a) {
+double smallest_offset_step(const AnimationInstance& instance) {
   double g = 1;
-  for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
-    if (a.offsets[f] > 0 && a.offsets[f] < 1 && a.offsets[f] < g) g = a.offsets[f];
+  for (std::uint8_t f = 0; f < instance.keyframe_count; ++f) {
+    if (instance.offsets[f] > 0 && instance.offsets[f] < 1 && instance.offsets[f] < g) g = instance.offsets[f];
   }
   if (g >= 1) return 1;
-  for (std::uint8_t f = 0; f < a.keyframe_count; ++f) {
-    const double m = a.offsets[f] / g;
+  for (std::uint8_t f = 0; f < instance.keyframe_count; ++f) {
+    const double m = instance.offsets[f] / g;
     if (std::fabs(m - std::round(m)) > 0.001) return -1;
   }
   return g;
 }
 
-double next_frame_time(double now, double start, double delay, double duration, const TimingFunction& t,
+double next_frame_time(double now, double start, double delay, double duration, const TimingFunction& timing,
                        double step_fraction) {
-  if (t.kind != 6 || t.p[0] <= 0) return now;
+  if (timing.kind != 6 || timing.p[0] <= 0) return now;
   if (now < start + delay) return start + delay;
   if (step_fraction < 0) return now;
-  const double period = duration * step_fraction / t.p[0];
+  const double period = duration * step_fraction / timing.p[0];
   if (period < 1) return now;
   const double elapsed = now - start - delay;
   return start + delay + (std::floor(elapsed / period) + 1) * period;
@@ -320,8 +322,8 @@ void anim_state_free(Node* node) {
   node->animation = nullptr;
 }
 
-void start_transitions(Document* d, Node* node, const ComputedStyle* old_style, ComputedStyle* fresh) {
-  const double now = d->current_time;
+void start_transitions(Document* document, Node* node, const ComputedStyle* old_style, ComputedStyle* fresh) {
+  const double now = document->current_time;
   if (!may_animate(node, fresh)) {
     anim_state_free(node);
     return;
@@ -339,7 +341,7 @@ void start_transitions(Document* d, Node* node, const ComputedStyle* old_style, 
           continue;
         }
       }
-      write_value(d, *fresh, r.property, r.current);
+      write_value(document, *fresh, r.property, r.current);
       ++i;
     }
   }
@@ -364,20 +366,20 @@ void start_transitions(Document* d, Node* node, const ComputedStyle* old_style, 
       r.from = from;
       r.to = to;
       r.current = from;
-      if (add_transition(d, node, r)) write_value(d, *fresh, index, from);
+      if (add_transition(document, node, r)) write_value(document, *fresh, index, from);
     }
   }
-  update_animations(d, node, *fresh);
+  update_animations(document, node, *fresh);
   drop_state_if_empty(node);
 }
 
-int animations_tick(Document* d, double now) {
-  d->current_time = now;
-  restyle(d);
+int animations_tick(Document* document, double now) {
+  document->current_time = now;
+  restyle(document);
   int running = 0;
   double earliest = NO_FRAME;
-  for (std::uint32_t i = 0; i < d->animated_count;) {
-    Node* node = d->animated[i];
+  for (std::uint32_t i = 0; i < document->animated_count;) {
+    Node* node = document->animated[i];
     AnimationState* s = node->animation;
     ComputedStyle* style = node->computed_style;
     if (!style || !s) {
@@ -385,7 +387,7 @@ int animations_tick(Document* d, double now) {
         free_state_memory(s);
         node->animation = nullptr;
       }
-      d->animated[i] = d->animated[--d->animated_count];
+      document->animated[i] = document->animated[--document->animated_count];
       continue;
     }
     for (std::uint16_t k = 0; k < s->transition_count;) {
@@ -394,14 +396,14 @@ int animations_tick(Document* d, double now) {
       const double p = (now - r.start - r.delay) / duration;
       if (p >= 1 || r.duration <= 0) {
         r.current = r.to;
-        write_value(d, *style, r.property, r.current);
+        write_value(document, *style, r.property, r.current);
         invalidate_for(node, r.property);
         remove_transition(s, k);
         continue;
       }
       if (p > 0) {
         r.current = anim_interpolate(r.from, r.to, evaluate_timing(r.timing, p));
-        write_value(d, *style, r.property, r.current);
+        write_value(document, *style, r.property, r.current);
         invalidate_for(node, r.property);
       }
       ++running;
@@ -413,7 +415,7 @@ int animations_tick(Document* d, double now) {
       double progress = 0;
       const int state = instance_state(a, now, progress);
       if (state == 1) {
-        apply_instance(d, a, *style, progress, false);
+        apply_instance(document, a, *style, progress, false);
         for (std::uint8_t p = 0; p < a.property_count; ++p) invalidate_for(node, a.properties[p]);
       }
       if (state <= 1) {
@@ -421,20 +423,21 @@ int animations_tick(Document* d, double now) {
         earliest = std::fmin(earliest, next_frame_time(now, a.start, a.delay, a.duration, a.timing, smallest_offset_step(a)));
       } else if (!a.finished) {
         a.finished = 1;
-        apply_instance(d, a, *style, progress, !a.forwards);
+        apply_instance(document, a, *style, progress, !a.forwards);
         for (std::uint8_t p = 0; p < a.property_count; ++p) invalidate_for(node, a.properties[p]);
       }
     }
     if (s->transition_count == 0 && s->instance_count == 0) {
       free_state_memory(s);
       node->animation = nullptr;
-      d->animated[i] = d->animated[--d->animated_count];
+      document->animated[i] = document->animated[--document->animated_count];
       continue;
     }
     ++i;
   }
-  d->next_animation_delay = 0;
-  if (running && earliest < 1e299 && earliest > now) d->next_animation_delay = static_cast<float>(earliest - now);
+  document->next_animation_delay = 0;
+  if (running && earliest < 1e299 && earliest > now)
+    document->next_animation_delay = static_cast<float>(earliest - now);
   return running;
 }
 

@@ -8,19 +8,20 @@
 
 namespace tui {
 
-std::int32_t load_author_css(Document* d, const char* text, std::size_t length) {
-  if (d->author_sheet && d->sheet_hooks.sheet_free) d->sheet_hooks.sheet_free(d->author_sheet);
-  d->author_sheet = nullptr;
-  d->sheet_hooks = AuthorSheetHooks{};
+std::int32_t load_author_css(Document* document, const char* text, std::size_t length) {
+  if (document->author_sheet && document->sheet_hooks.sheet_free)
+    document->sheet_hooks.sheet_free(document->author_sheet);
+  document->author_sheet = nullptr;
+  document->sheet_hooks = AuthorSheetHooks{};
 
-  StyleSheet* sheet = style_sheet_create(&d->atoms);
+  StyleSheet* sheet = style_sheet_create(&document->atoms);
   if (!sheet) {
     set_error("css: out of memory");
     return TUI_OUT_OF_MEMORY;
   }
   const int status = css(*sheet, text, length);
-  d->author_sheet = sheet;
-  AuthorSheetHooks& h = d->sheet_hooks;
+  document->author_sheet = sheet;
+  AuthorSheetHooks& h = document->sheet_hooks;
   h.structural = (sheet->flags & SHEET_STRUCTURAL) ? 1 : 0;
   h.has = (sheet->flags & SHEET_HAS) ? 1 : 0;
   h.has_needs_full_restyle = (sheet->flags & SHEET_HAS_FULL_RESTYLE) ? 1 : 0;
@@ -30,21 +31,21 @@ std::int32_t load_author_css(Document* d, const char* text, std::size_t length) 
 
   for (std::uint32_t i = 0; i < sheet->face_count; ++i) {
     const FontFace& f = sheet->faces[i];
-    request_font(atom_text(&d->atoms, f.family), atom_length(&d->atoms, f.family), atom_text(&d->atoms, f.source),
-                 atom_length(&d->atoms, f.source));
+    request_font(atom_text(&document->atoms, f.family), atom_length(&document->atoms, f.family),
+                 atom_text(&document->atoms, f.source), atom_length(&document->atoms, f.source));
   }
   return status == CSS_OK ? TUI_OK : TUI_OUT_OF_MEMORY;
 }
 
-bool media_queries_changed(const Document* d, float old_width, float old_height, float width, float height) {
-  if (viewport_units_resolved(d)) return true;
-  const StyleSheet* sheet = d->author_sheet;
+bool media_queries_changed(const Document* document, float old_width, float old_height, float width, float height) {
+  if (viewport_units_resolved(document)) return true;
+  const StyleSheet* sheet = document->author_sheet;
   if (!sheet || !(sheet->flags & SHEET_MEDIA)) return false;
   MediaEnv before;
   before.width = old_width;
   before.height = old_height;
-  before.dark = d->prefers_dark;
-  before.coarse_pointer = d->coarse_pointer;
+  before.dark = document->prefers_dark;
+  before.coarse_pointer = document->coarse_pointer;
   MediaEnv after = before;
   after.width = width;
   after.height = height;

@@ -26,15 +26,15 @@ struct AppliedSources {
   std::uint16_t inline_count;
 };
 
-void apply_declaration(CascadeContext& cascade, const Declaration& d);
+void apply_declaration(CascadeContext& cascade, const Declaration& declaration);
 
-void append_custom(CascadeContext& cascade, const Declaration& d) {
-  if (d.value.kind != VK_RAW || !d.value.pointer) return;
+void append_custom(CascadeContext& cascade, const Declaration& declaration) {
+  if (declaration.value.kind != VK_RAW || !declaration.value.pointer) return;
   Arena* arena = style_arena(cascade);
   StyleOther& o = cascade.style->other;
   if (o.custom_count == 0xFFFF) return;
-  const auto n = static_cast<std::uint16_t>(d.value.aux > 0 ? d.value.aux : 0);
-  const char* text = static_cast<const char*>(d.value.pointer);
+  const auto n = static_cast<std::uint16_t>(declaration.value.aux > 0 ? declaration.value.aux : 0);
+  const char* text = static_cast<const char*>(declaration.value.pointer);
   if (cascade.style_attribute) {
     text = arena_strdup(arena, text, n);
     if (!text) return;
@@ -43,23 +43,24 @@ void append_custom(CascadeContext& cascade, const Declaration& d) {
       arena_alloc(arena, sizeof(CustomProperty) * (o.custom_count + 1u), alignof(CustomProperty)));
   if (!list) return;
   if (o.custom_count) std::memcpy(static_cast<void*>(list), o.custom, sizeof(CustomProperty) * o.custom_count);
-  list[o.custom_count] = CustomProperty{d.name, n, text};
+  list[o.custom_count] = CustomProperty{declaration.name, n, text};
   o.custom = list;
   ++o.custom_count;
 }
 
-void apply_substituted(CascadeContext& cascade, const Declaration& d) {
+void apply_substituted(CascadeContext& cascade, const Declaration& declaration) {
   CascadeState* state = cascade_of(cascade.document);
   std::size_t n = 0;
-  const char* text = substitute_var(cascade.document, cascade.style, static_cast<const char*>(d.value.pointer),
-                                    d.value.aux > 0 ? static_cast<std::size_t>(d.value.aux) : 0, n);
+  const char* text =
+      substitute_var(cascade.document, cascade.style, static_cast<const char*>(declaration.value.pointer),
+                     declaration.value.aux > 0 ? static_cast<std::size_t>(declaration.value.aux) : 0, n);
   if (!text) return;
-  if (d.property == P_PENDING_SHORTHAND) {
+  if (declaration.property == P_PENDING_SHORTHAND) {
     const AtomTable* atoms = &cascade.document->atoms;
     const Declaration* expanded = nullptr;
     std::uint16_t count = 0;
-    if (!expand_pending_shorthand(state->scratch, atom_text(atoms, d.name), atom_length(atoms, d.name), text, n,
-                                  expanded, count)) {
+    if (!expand_pending_shorthand(state->scratch, atom_text(atoms, declaration.name),
+                                  atom_length(atoms, declaration.name), text, n, expanded, count)) {
       return;
     }
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -71,30 +72,30 @@ void apply_substituted(CascadeContext& cascade, const Declaration& d) {
     return;
   }
   CssValue v;
-  if (!reparse_property_value(state->scratch, d.property, text, n, v) || v.kind == VK_RAW) return;
+  if (!reparse_property_value(state->scratch, declaration.property, text, n, v) || v.kind == VK_RAW) return;
   if (!copy_value_arrays(style_arena(cascade), v)) return;
-  apply_property_value(cascade, d.property, v);
+  apply_property_value(cascade, declaration.property, v);
 }
 
-void apply_declaration(CascadeContext& cascade, const Declaration& d) {
-  const bool raw = d.value.kind == VK_RAW || d.property == P_PENDING_SHORTHAND;
+void apply_declaration(CascadeContext& cascade, const Declaration& declaration) {
+  const bool raw = declaration.value.kind == VK_RAW || declaration.property == P_PENDING_SHORTHAND;
   switch (cascade.pass) {
     case PASS_CUSTOM:
-      if (d.property == P_CUSTOM) append_custom(cascade, d);
+      if (declaration.property == P_CUSTOM) append_custom(cascade, declaration);
       return;
     case PASS_FONT:
-      if (d.property != P_FONT_SIZE && d.property != P_DIRECTION) return;
+      if (declaration.property != P_FONT_SIZE && declaration.property != P_DIRECTION) return;
       break;
     default:
-      if (d.property == P_CUSTOM || d.property == P_FONT_SIZE) return;
+      if (declaration.property == P_CUSTOM || declaration.property == P_FONT_SIZE) return;
       break;
   }
   if (raw) {
-    if (d.value.kind == VK_RAW && d.value.pointer) apply_substituted(cascade, d);
+    if (declaration.value.kind == VK_RAW && declaration.value.pointer) apply_substituted(cascade, declaration);
     return;
   }
-  cascade.whole_layers = d.property == P_BACKGROUND_IMAGE && d.name != 0;
-  apply_property_value(cascade, d.property, d.value);
+  cascade.whole_layers = declaration.property == P_BACKGROUND_IMAGE && declaration.name != 0;
+  apply_property_value(cascade, declaration.property, declaration.value);
   cascade.whole_layers = false;
 }
 
@@ -119,18 +120,20 @@ void run_passes_by_scanning(CascadeContext& cascade, const AppliedSources& src) 
 
 // Application order: passes 2, 1, 0; in each, normal then important; in each, the rules in
 // their sorted order and then the style attribute. Six buckets filled in one counting sort.
-int bucket_of(int pass, const Declaration& d) { return (PASS_CUSTOM - pass) * 2 + (d.important ? 1 : 0); }
+int bucket_of(int pass, const Declaration& declaration) {
+  return (PASS_CUSTOM - pass) * 2 + (declaration.important ? 1 : 0);
+}
 
 template <class Fn>
 void each_placement(const AppliedSources& src, Fn place) {
-  auto visit = [&](const Declaration& d, std::uint8_t from_attribute) {
-    if (d.property == P_CUSTOM) {
-      place(d, from_attribute, PASS_CUSTOM);
-    } else if (d.property == P_FONT_SIZE) {
-      place(d, from_attribute, PASS_FONT);
+  auto visit = [&](const Declaration& declaration, std::uint8_t from_attribute) {
+    if (declaration.property == P_CUSTOM) {
+      place(declaration, from_attribute, PASS_CUSTOM);
+    } else if (declaration.property == P_FONT_SIZE) {
+      place(declaration, from_attribute, PASS_FONT);
     } else {
-      if (d.property == P_DIRECTION) place(d, from_attribute, PASS_FONT);
-      place(d, from_attribute, PASS_VALUES);
+      if (declaration.property == P_DIRECTION) place(declaration, from_attribute, PASS_FONT);
+      place(declaration, from_attribute, PASS_VALUES);
     }
   };
   for (std::uint32_t r = 0; r < src.rule_count; ++r) {
@@ -163,8 +166,8 @@ void run_passes(CascadeContext& cascade, const AppliedSources& src) {
   }
   std::uint32_t counts[6] = {};
   std::uint64_t total = 0;
-  each_placement(src, [&](const Declaration& d, std::uint8_t, int pass) {
-    ++counts[bucket_of(pass, d)];
+  each_placement(src, [&](const Declaration& declaration, std::uint8_t, int pass) {
+    ++counts[bucket_of(pass, declaration)];
     ++total;
   });
   if (total > state->ordered_capacity) {
@@ -184,8 +187,9 @@ void run_passes(CascadeContext& cascade, const AppliedSources& src) {
     next[b] = start;
     start += counts[b];
   }
-  each_placement(src, [&](const Declaration& d, std::uint8_t from_attribute, int pass) {
-    state->ordered[next[bucket_of(pass, d)]++] = {&d, from_attribute, static_cast<std::uint8_t>(pass)};
+  each_placement(src, [&](const Declaration& declaration, std::uint8_t from_attribute, int pass) {
+    state->ordered[next[bucket_of(pass, declaration)]++] = {&declaration, from_attribute,
+                                                            static_cast<std::uint8_t>(pass)};
   });
   for (std::uint64_t i = 0; i < total; ++i) {
     const CascadeState::OrderedDeclaration& o = state->ordered[i];
@@ -197,7 +201,7 @@ void run_passes(CascadeContext& cascade, const AppliedSources& src) {
   cascade.pass = PASS_VALUES;
 }
 
-int content_direction(const Document* d, const Node* element) {
+int content_direction(const Document* document, const Node* element) {
   const Node* n = element->first_child;
   while (n) {
     bool descend = false;
@@ -205,7 +209,7 @@ int content_direction(const Document* d, const Node* element) {
       if (int dir = text_direction(n->text, n->text_length)) return dir;
     } else if (n->kind == NODE_ELEMENT && n->generated_kind == 0) {
       descend = n->tag_id != TAG_SCRIPT && n->tag_id != TAG_STYLE && n->tag_id != TAG_TEXTAREA &&
-                !find_attribute(n, d->names.dir);
+                !find_attribute(n, document->names.dir);
     }
     if (descend && n->first_child) {
       n = n->first_child;
@@ -217,61 +221,62 @@ int content_direction(const Document* d, const Node* element) {
   return 0;
 }
 
-void apply_dir_attribute(Document* d, const Node* node, ComputedStyle* s) {
+void apply_dir_attribute(Document* document, const Node* node, ComputedStyle* style) {
   if (node->generated_kind) return;
-  const Attribute* a = find_attribute(node, d->names.dir);
+  const Attribute* a = find_attribute(node, document->names.dir);
   if (!a || !a->value) return;
   if (keyword_eq(a->value, a->value_length, "ltr")) {
-    s->layout.direction = KW_LTR;
+    style->layout.direction = KW_LTR;
   } else if (keyword_eq(a->value, a->value_length, "rtl")) {
-    s->layout.direction = KW_RTL;
+    style->layout.direction = KW_RTL;
   } else if (keyword_eq(a->value, a->value_length, "auto")) {
     int dir = 0;
     if (node->tag_id == TAG_INPUT || node->tag_id == TAG_TEXTAREA) {
-      const Attribute* value = find_attribute(node, d->names.value);
+      const Attribute* value = find_attribute(node, document->names.value);
       if (node->text) dir = text_direction(node->text, node->text_length);
       else if (value && value->value) dir = text_direction(value->value, value->value_length);
     } else {
-      dir = content_direction(d, node);
+      dir = content_direction(document, node);
     }
-    if (dir) s->layout.direction = dir == 2 ? KW_RTL : KW_LTR;
+    if (dir) style->layout.direction = dir == 2 ? KW_RTL : KW_LTR;
   } else {
     return;
   }
-  s->layout.unicode_bidi = KW_ISOLATE;
+  style->layout.unicode_bidi = KW_ISOLATE;
 }
 
-void apply_lang_attribute(Document* d, const Node* node, ComputedStyle* s) {
+void apply_lang_attribute(Document* document, const Node* node, ComputedStyle* style) {
   if (node->generated_kind) return;
-  const Atom lang = atom_find(&d->atoms, "lang", 4);
+  const Atom lang = atom_find(&document->atoms, "lang", 4);
   if (!lang) return;
   const Attribute* a = find_attribute(node, lang);
   if (!a) return;
-  s->layout.language = a->value_length ? atom(&d->atoms, a->value, a->value_length) : 0;
+  style->layout.language = a->value_length ? atom(&document->atoms, a->value, a->value_length) : 0;
 }
 
 // A colour from a pseudo-element declaration, or false when it gives none.
-bool declared_color(CascadeContext& cascade, const Declaration& d, std::uint32_t& out) {
-  CssValue v = d.value;
+bool declared_color(CascadeContext& cascade, const Declaration& declaration, std::uint32_t& out) {
+  CssValue v = declaration.value;
   if (v.kind == VK_RAW && v.pointer) {
     std::size_t n = 0;
     const char* text = substitute_var(cascade.document, cascade.style, static_cast<const char*>(v.pointer),
                                       v.aux > 0 ? static_cast<std::size_t>(v.aux) : 0, n);
-    if (!text || !reparse_property_value(cascade_of(cascade.document)->scratch, d.property, text, n, v)) return false;
+    if (!text || !reparse_property_value(cascade_of(cascade.document)->scratch, declaration.property, text, n, v))
+      return false;
   }
   if (v.kind != VK_COLOR) return false;
   out = v.color == COLOR_CURRENT ? cascade.style->paint.color : v.color;
   return true;
 }
 
-void pseudo_colors(CascadeContext& cascade, Document* d, Node* element) {
-  StyleSheet* author = d->author_sheet;
+void pseudo_colors(CascadeContext& cascade, Document* document, Node* element) {
+  StyleSheet* author = document->author_sheet;
   if (!author || !(author->flags & SHEET_PSEUDO_ELEMENTS)) return;
-  CascadeState* state = cascade_of(d);
+  CascadeState* state = cascade_of(document);
   auto run = [&](std::uint8_t kind, auto&& take) {
     Node pseudo;
     std::memset(static_cast<void*>(&pseudo), 0, sizeof pseudo);
-    pseudo.document = d;
+    pseudo.document = document;
     pseudo.parent = element;
     pseudo.kind = NODE_ELEMENT;
     pseudo.tag_id = -1;
@@ -279,7 +284,7 @@ void pseudo_colors(CascadeContext& cascade, Document* d, Node* element) {
     // Matches land after the element's own, which are no longer needed.
     std::uint32_t count = 0;
     MatchedRule* m = state->matches;
-    collect_matches(d, *author, 1, &pseudo, element, m, count);
+    collect_matches(document, *author, 1, &pseudo, element, m, count);
     sort_matches(m, count);
     for (std::uint32_t r = 0; r < count; ++r) {
       const CssRule& rule = *m[r].rule;
@@ -294,17 +299,17 @@ void pseudo_colors(CascadeContext& cascade, Document* d, Node* element) {
   };
   StylePaint& p = cascade.style->paint;
   if (element->tag_id == TAG_INPUT || element->tag_id == TAG_TEXTAREA) {
-    run(PE_PLACEHOLDER, [&](int prop, std::uint32_t c) {
-      if (prop == P_COLOR) p.placeholder_color = c;
+    run(PE_PLACEHOLDER, [&](int prop, std::uint32_t colour) {
+      if (prop == P_COLOR) p.placeholder_color = colour;
     });
   }
   if (author->flags & SHEET_SELECTION) {
-    run(PE_SELECTION, [&](int prop, std::uint32_t c) {
-      if (prop == P_BACKGROUND_COLOR) p.selection_background = c;
-      else p.selection_color = c;
+    run(PE_SELECTION, [&](int prop, std::uint32_t colour) {
+      if (prop == P_BACKGROUND_COLOR) p.selection_background = colour;
+      else p.selection_color = colour;
     });
-    run(PE_INACTIVE_SELECTION, [&](int prop, std::uint32_t c) {
-      if (prop == P_BACKGROUND_COLOR) p.inactive_selection_background = c;
+    run(PE_INACTIVE_SELECTION, [&](int prop, std::uint32_t colour) {
+      if (prop == P_BACKGROUND_COLOR) p.inactive_selection_background = colour;
     });
   }
 }
@@ -382,49 +387,49 @@ void fix_up(CascadeContext& cascade, bool had_style_attribute) {
   if (had_style_attribute) own_attribute_arrays(cascade);
 }
 
-CascadeContext make_context(Document* d, Node* node, ComputedStyle* style, const ComputedStyle* parent) {
+CascadeContext make_context(Document* document, Node* node, ComputedStyle* style, const ComputedStyle* parent) {
   CascadeContext cascade;
-  cascade.document = d;
+  cascade.document = document;
   cascade.node = node;
   cascade.style = style;
   cascade.parent = parent;
-  cascade.initial = &cascade_of(d)->initial;
+  cascade.initial = &cascade_of(document)->initial;
   cascade.parent_font_size = parent ? parent->layout.font_size : 16;
-  cascade.is_root_element = node == root_element(d);
+  cascade.is_root_element = node == root_element(document);
   return cascade;
 }
 
 }  // namespace
 
-CascadeState* cascade_of(const Document* d) { return static_cast<CascadeState*>(d->cascade); }
+CascadeState* cascade_of(const Document* document) { return static_cast<CascadeState*>(document->cascade); }
 
-Node* root_element(const Document* d) {
-  for (Node* n = d->root ? d->root->first_child : nullptr; n; n = n->next_sibling) {
+Node* root_element(const Document* document) {
+  for (Node* n = document->root ? document->root->first_child : nullptr; n; n = n->next_sibling) {
     if (n->kind == NODE_ELEMENT) return n;
   }
   return nullptr;
 }
 
-int document_styles_init(Document* d) {
-  if (d->cascade) return 0;
+int document_styles_init(Document* document) {
+  if (document->cascade) return 0;
   auto* state = static_cast<CascadeState*>(mem_calloc(1, sizeof(CascadeState)));
   if (!state) return 5;
   new (state) CascadeState();
-  style_sheet_init(state->user_agent, &d->atoms);
-  style_sheet_init(state->scratch, &d->atoms);
+  style_sheet_init(state->user_agent, &document->atoms);
+  style_sheet_init(state->scratch, &document->atoms);
   arena_init(&state->spare, 0);
-  d->cascade = state;
+  document->cascade = state;
   owned_part_releasers().document_styles = document_styles_free;
-  initial_style(&d->atoms, &state->initial);
+  initial_style(&document->atoms, &state->initial);
   if (load_user_agent_sheet(state->user_agent) != CSS_OK || !state->initial.layout.font_family) {
-    document_styles_free(d);
+    document_styles_free(document);
     return 5;
   }
   return 0;
 }
 
-void document_styles_free(Document* d) {
-  CascadeState* state = cascade_of(d);
+void document_styles_free(Document* document) {
+  CascadeState* state = cascade_of(document);
   if (!state) return;
   style_sheet_free(state->user_agent);
   style_sheet_free(state->scratch);
@@ -433,33 +438,37 @@ void document_styles_free(Document* d) {
   mem_free(state->ordered);
   state->~CascadeState();
   mem_free(state);
-  d->cascade = nullptr;
+  document->cascade = nullptr;
 }
 
-ComputedStyle* compute_style(Document* d, Node* node, const ComputedStyle* parent) {
-  CascadeState* state = cascade_of(d);
+ComputedStyle* compute_style(Document* document, Node* node, const ComputedStyle* parent) {
+  CascadeState* state = cascade_of(document);
   if (!state) return nullptr;
-  auto* style = static_cast<ComputedStyle*>(arena_alloc(&d->style_arena, sizeof(ComputedStyle), alignof(ComputedStyle)));
+  auto* style =
+      static_cast<ComputedStyle*>(arena_alloc(&document->style_arena, sizeof(ComputedStyle), alignof(ComputedStyle)));
   if (!style) return nullptr;
   copy_style(style, &state->initial);
   inherit_properties(style, parent);
-  if (d->dir_seen) apply_dir_attribute(d, node, style);
-  if (d->lang_seen) apply_lang_attribute(d, node, style);
+  if (document->dir_seen) apply_dir_attribute(document, node, style);
+  if (document->lang_seen) apply_lang_attribute(document, node, style);
 
-  CascadeContext cascade = make_context(d, node, style, parent);
+  CascadeContext cascade = make_context(document, node, style, parent);
   const Node* keys_of = node->generated_kind ? node->parent : node;
   std::uint32_t count = 0;
   // Only a sheet with pseudo-element selectors can match a generated node.
-  auto can_match = [&](const StyleSheet& s) { return !node->generated_kind || (s.flags & SHEET_PSEUDO_ELEMENTS); };
-  if (can_match(state->user_agent)) collect_matches(d, state->user_agent, 0, node, keys_of, state->matches, count);
-  if (d->author_sheet && can_match(*d->author_sheet)) {
-    collect_matches(d, *d->author_sheet, 1, node, keys_of, state->matches, count);
+  auto can_match = [&](const StyleSheet& sheet) {
+    return !node->generated_kind || (sheet.flags & SHEET_PSEUDO_ELEMENTS);
+  };
+  if (can_match(state->user_agent))
+    collect_matches(document, state->user_agent, 0, node, keys_of, state->matches, count);
+  if (document->author_sheet && can_match(*document->author_sheet)) {
+    collect_matches(document, *document->author_sheet, 1, node, keys_of, state->matches, count);
   }
   sort_matches(state->matches, count);
 
   style_sheet_reset(state->scratch);
   AppliedSources src{state->matches, count, nullptr, 0};
-  const Attribute* style_attr = node->generated_kind ? nullptr : find_attribute(node, d->names.style);
+  const Attribute* style_attr = node->generated_kind ? nullptr : find_attribute(node, document->names.style);
   if (style_attr && style_attr->value && style_attr->value_length) {
     if (parse_inline_style(state->scratch, style_attr->value, style_attr->value_length, src.inline_declarations,
                            src.inline_count) != CSS_OK) {
@@ -468,39 +477,39 @@ ComputedStyle* compute_style(Document* d, Node* node, const ComputedStyle* paren
     }
   }
   run_passes(cascade, src);
-  if (!node->generated_kind && d->author_sheet) pseudo_colors(cascade, d, node);
+  if (!node->generated_kind && document->author_sheet) pseudo_colors(cascade, document, node);
   fix_up(cascade, src.inline_count > 0);
   return style;
 }
 
-void apply_keyframe_declarations(Document* d, Node* node, ComputedStyle* style, const Declaration* declarations,
+void apply_keyframe_declarations(Document* document, Node* node, ComputedStyle* style, const Declaration* declarations,
                                  std::uint16_t count) {
-  CascadeState* state = cascade_of(d);
+  CascadeState* state = cascade_of(document);
   if (!state) return;
   Node* parent = node->parent && node->parent->kind == NODE_ELEMENT ? node->parent : nullptr;
   const ComputedStyle* parent_style = parent ? parent->computed_style : nullptr;
   ComputedStyle initial;
-  initial_style(&d->atoms, &initial);
-  CascadeContext cascade = make_context(d, node, style, parent_style);
+  initial_style(&document->atoms, &initial);
+  CascadeContext cascade = make_context(document, node, style, parent_style);
   cascade.initial = &initial;
   cascade.pass = PASS_VALUES;
   for (std::uint16_t i = 0; i < count; ++i) apply_declaration(cascade, declarations[i]);
 }
 
-bool attribute_affects_style(const Document* d, Atom name) {
-  const char* text = atom_text(&d->atoms, name);
-  const std::uint32_t n = atom_length(&d->atoms, name);
+bool attribute_affects_style(const Document* document, Atom name) {
+  const char* text = atom_text(&document->atoms, name);
+  const std::uint32_t n = atom_length(&document->atoms, name);
   if (n < 6 || std::memcmp(text, "data-", 5) != 0) return true;
-  auto listed = [&](const StyleSheet* s) {
-    if (!s) return false;
-    if (s->data_attribute_count == DATA_ATTRIBUTES_OVERFLOW) return true;
-    for (std::uint8_t i = 0; i < s->data_attribute_count && i < MAX_DATA_ATTRIBUTES; ++i) {
-      if (s->data_attributes[i] == name) return true;
+  auto listed = [&](const StyleSheet* sheet) {
+    if (!sheet) return false;
+    if (sheet->data_attribute_count == DATA_ATTRIBUTES_OVERFLOW) return true;
+    for (std::uint8_t i = 0; i < sheet->data_attribute_count && i < MAX_DATA_ATTRIBUTES; ++i) {
+      if (sheet->data_attributes[i] == name) return true;
     }
     return false;
   };
-  const CascadeState* state = cascade_of(d);
-  return listed(state ? &state->user_agent : nullptr) || listed(d->author_sheet);
+  const CascadeState* state = cascade_of(document);
+  return listed(state ? &state->user_agent : nullptr) || listed(document->author_sheet);
 }
 
 }  // namespace tui

@@ -26,15 +26,15 @@ struct SumResult {
   float percent;
 };
 
-SumResult linear_sum_of(CascadeContext& cascade, const float (&t)[LIN_TERMS]) {
-  double px = t[LIN_PX] + static_cast<double>(t[LIN_EM]) * cascade.style->layout.font_size +
-              static_cast<double>(t[LIN_REM]) * root_font_size(cascade);
-  if (t[LIN_VW] != 0 || t[LIN_VH] != 0) {
-    px += static_cast<double>(t[LIN_VW]) * cascade.document->viewport_width / 100.0 +
-          static_cast<double>(t[LIN_VH]) * cascade.document->viewport_height / 100.0;
+SumResult linear_sum_of(CascadeContext& cascade, const float (&terms)[LIN_TERMS]) {
+  double px = terms[LIN_PX] + static_cast<double>(terms[LIN_EM]) * cascade.style->layout.font_size +
+              static_cast<double>(terms[LIN_REM]) * root_font_size(cascade);
+  if (terms[LIN_VW] != 0 || terms[LIN_VH] != 0) {
+    px += static_cast<double>(terms[LIN_VW]) * cascade.document->viewport_width / 100.0 +
+          static_cast<double>(terms[LIN_VH]) * cascade.document->viewport_height / 100.0;
     note_viewport_unit(cascade);
   }
-  return {static_cast<float>(px), t[LIN_PERCENT]};
+  return {static_cast<float>(px), terms[LIN_PERCENT]};
 }
 
 CssLength mixed(float px, float percent, std::uint32_t operation) {
@@ -45,8 +45,8 @@ CssLength mixed(float px, float percent, std::uint32_t operation) {
   return CssLength{px, UNIT_PX_PERCENT | (operation << 8) | (static_cast<std::uint32_t>(bits) << 16)};
 }
 
-bool pure_px(const SumResult& s) { return s.percent == 0; }
-bool pure_percent(const SumResult& s) { return s.px == 0; }
+bool pure_px(const SumResult& sum) { return sum.percent == 0; }
+bool pure_percent(const SumResult& sum) { return sum.px == 0; }
 
 template <class T>
 T* arena_copy(Arena* arena, const T* items, std::size_t count) {
@@ -57,32 +57,32 @@ T* arena_copy(Arena* arena, const T* items, std::size_t count) {
   return out;
 }
 
-std::uint32_t resolve_color(CascadeContext& cascade, int property, std::uint32_t c) {
-  if (c != COLOR_CURRENT) return c;
+std::uint32_t resolve_color(CascadeContext& cascade, int property, std::uint32_t colour) {
+  if (colour != COLOR_CURRENT) return colour;
   if (property == P_COLOR) return cascade.parent ? cascade.parent->paint.color : cascade.initial->paint.color;
   return cascade.style->paint.color;
 }
 
 // Length-valued field: the resolved length, or the zero form for anything else.
-CssLength length_or_zero(CascadeContext& cascade, const CssValue& v) {
-  if (v.kind != VK_LENGTH) return CssLength{};
-  return resolve_relative_length(cascade, v.length);
+CssLength length_or_zero(CascadeContext& cascade, const CssValue& value) {
+  if (value.kind != VK_LENGTH) return CssLength{};
+  return resolve_relative_length(cascade, value.length);
 }
 
-float px_or_zero(CascadeContext& cascade, const CssValue& v) {
-  if (v.kind != VK_LENGTH) return 0;
-  const CssLength l = resolve_relative_length(cascade, v.length);
+float px_or_zero(CascadeContext& cascade, const CssValue& value) {
+  if (value.kind != VK_LENGTH) return 0;
+  const CssLength l = resolve_relative_length(cascade, value.length);
   return length_unit(l) == UNIT_PX ? l.value : 0;
 }
 
-CssLength position_coordinate(CascadeContext& cascade, CssLength l) {
-  return length_unit(l) == UNIT_PERCENT ? l : resolve_relative_length(cascade, l);
+CssLength position_coordinate(CascadeContext& cascade, CssLength length) {
+  return length_unit(length) == UNIT_PERCENT ? length : resolve_relative_length(cascade, length);
 }
 
-void store_list(const CssValue& v, std::uint8_t kind, const void*& pointer, std::uint16_t& count) {
-  if (v.kind == kind && v.aux > 0) {
-    pointer = v.pointer;
-    count = static_cast<std::uint16_t>(v.aux);
+void store_list(const CssValue& value, std::uint8_t kind, const void*& pointer, std::uint16_t& count) {
+  if (value.kind == kind && value.aux > 0) {
+    pointer = value.pointer;
+    count = static_cast<std::uint16_t>(value.aux);
   } else {
     pointer = nullptr;
     count = 0;
@@ -90,21 +90,21 @@ void store_list(const CssValue& v, std::uint8_t kind, const void*& pointer, std:
 }
 
 template <class T, class C>
-void store_typed_list(const CssValue& v, std::uint8_t kind, const T*& pointer, C& count) {
+void store_typed_list(const CssValue& value, std::uint8_t kind, const T*& pointer, C& count) {
   const void* p = nullptr;
   std::uint16_t n = 0;
-  store_list(v, kind, p, n);
+  store_list(value, kind, p, n);
   pointer = static_cast<const T*>(p);
   count = static_cast<C>(n);
 }
 
 BgLayer default_layer() { return BgLayer{}; }
 
-void merge_background(CascadeContext& cascade, int property, const CssValue& v) {
-  if (v.kind != VK_BACKGROUND) return;
+void merge_background(CascadeContext& cascade, int property, const CssValue& value) {
+  if (value.kind != VK_BACKGROUND) return;
   StylePaint& p = cascade.style->paint;
-  const auto* layers = static_cast<const BgLayer*>(v.pointer);
-  const int value_count = v.aux > 0 && layers ? v.aux : 0;
+  const auto* layers = static_cast<const BgLayer*>(value.pointer);
+  const int value_count = value.aux > 0 && layers ? value.aux : 0;
   const int existing = p.background_layer_count;
   int count = property == P_BACKGROUND_IMAGE ? value_count : (existing ? existing : value_count);
   if (count > MAX_BG_LAYERS) count = MAX_BG_LAYERS;
@@ -136,9 +136,9 @@ void merge_background(CascadeContext& cascade, int property, const CssValue& v) 
         layer.repeat_y = from.repeat_y;
       }
     }
-    auto size = [&](CssLength l) {
-      const std::uint32_t u = length_unit(l);
-      return (u == UNIT_AUTO || u == UNIT_PERCENT) ? l : resolve_relative_length(cascade, l);
+    auto size = [&](CssLength length) {
+      const std::uint32_t u = length_unit(length);
+      return (u == UNIT_AUTO || u == UNIT_PERCENT) ? length : resolve_relative_length(cascade, length);
     };
     layer.width = size(layer.width);
     layer.height = size(layer.height);
@@ -150,15 +150,15 @@ void merge_background(CascadeContext& cascade, int property, const CssValue& v) 
   p.background_layer_count = static_cast<std::uint8_t>(count);
 }
 
-void store_text_shadows(CascadeContext& cascade, const CssValue& v) {
+void store_text_shadows(CascadeContext& cascade, const CssValue& value) {
   StylePaint& p = cascade.style->paint;
-  if (v.kind != VK_SHADOWS || v.aux <= 0) {
+  if (value.kind != VK_SHADOWS || value.aux <= 0) {
     p.text_shadows = nullptr;
     p.text_shadow_count = 0;
     return;
   }
-  const auto* list = static_cast<const Shadow*>(v.pointer);
-  const int n = v.aux;
+  const auto* list = static_cast<const Shadow*>(value.pointer);
+  const int n = value.aux;
   bool has_marker = false;
   for (int i = 0; i < n; ++i) has_marker |= list[i].color == COLOR_CURRENT;
   if (has_marker) {
@@ -173,9 +173,9 @@ void store_text_shadows(CascadeContext& cascade, const CssValue& v) {
   p.text_shadow_count = static_cast<std::uint8_t>(n);
 }
 
-void store_font_size(CascadeContext& cascade, const CssValue& v) {
-  if (v.kind != VK_LENGTH) return;
-  const CssLength l = v.length;
+void store_font_size(CascadeContext& cascade, const CssValue& value) {
+  if (value.kind != VK_LENGTH) return;
+  const CssLength l = value.length;
   float& size = cascade.style->layout.font_size;
   const float running = size;
   // em, percentages and (on the root) rem count from the parent's size, never from a font size
@@ -195,73 +195,75 @@ void store_font_size(CascadeContext& cascade, const CssValue& v) {
   size = result;
 }
 
-std::uint8_t keyword_or_zero(const CssValue& v) {
-  return v.kind == VK_KEYWORD ? static_cast<std::uint8_t>(v.keyword) : 0;
+std::uint8_t keyword_or_zero(const CssValue& value) {
+  return value.kind == VK_KEYWORD ? static_cast<std::uint8_t>(value.keyword) : 0;
 }
 
-bool is_keyword(const CssValue& v, std::uint16_t k) { return v.kind == VK_KEYWORD && v.keyword == k; }
+bool is_keyword(const CssValue& value, std::uint16_t keyword) {
+  return value.kind == VK_KEYWORD && value.keyword == keyword;
+}
 
-void store_single_transform(CascadeContext& cascade, int property, const CssValue& v) {
+void store_single_transform(CascadeContext& cascade, int property, const CssValue& value) {
   StyleOther& o = cascade.style->other;
   const std::uint8_t bit = property == P_TRANSLATE ? TRANSLATE_SET : property == P_ROTATE ? ROTATE_SET : SCALE_SET;
-  if (v.kind == VK_TRANSFORMS && v.aux > 0 && v.pointer) {
+  if (value.kind == VK_TRANSFORMS && value.aux > 0 && value.pointer) {
     TransformOp& target = property == P_TRANSLATE ? o.translate : property == P_ROTATE ? o.rotate : o.scale;
-    std::memcpy(static_cast<void*>(&target), v.pointer, sizeof target);
+    std::memcpy(static_cast<void*>(&target), value.pointer, sizeof target);
     o.individual_transforms |= bit;
   } else {
     o.individual_transforms = static_cast<std::uint8_t>(o.individual_transforms & ~bit);
   }
 }
 
-void store_position(CascadeContext& cascade, const CssValue& v, CssLength& x, CssLength& y) {
-  if (v.kind != VK_BACKGROUND || v.aux <= 0 || !v.pointer) return;
-  const auto* layer = static_cast<const BgLayer*>(v.pointer);
+void store_position(CascadeContext& cascade, const CssValue& value, CssLength& x, CssLength& y) {
+  if (value.kind != VK_BACKGROUND || value.aux <= 0 || !value.pointer) return;
+  const auto* layer = static_cast<const BgLayer*>(value.pointer);
   x = position_coordinate(cascade, layer->position_x);
   y = position_coordinate(cascade, layer->position_y);
 }
 
-void store_keyword_property(ComputedStyle* s, int q, std::uint8_t k) {
-  StyleLayout& l = s->layout;
-  StylePaint& p = s->paint;
-  switch (q) {
-    case P_POSITION: l.position = k; break;
-    case P_BOX_SIZING: l.box_sizing = k; break;
-    case P_OVERFLOW: l.overflow = k; break;
-    case P_SCROLLBAR_GUTTER: l.scrollbar_gutter = k; break;
-    case P_FLEX_DIRECTION: l.flex_direction = k; break;
-    case P_FLEX_WRAP: l.flex_wrap = k; break;
-    case P_ALIGN_ITEMS: l.align_items = k; break;
-    case P_ALIGN_SELF: l.align_self = k; break;
-    case P_JUSTIFY_CONTENT: l.justify_content = k; break;
-    case P_ALIGN_CONTENT: l.align_content = k; break;
-    case P_JUSTIFY_ITEMS: l.justify_items = k; break;
-    case P_JUSTIFY_SELF: l.justify_self = k; break;
-    case P_LIST_STYLE_TYPE: l.list_style_type = k; break;
-    case P_OVERFLOW_WRAP: l.overflow_wrap = k; break;
-    case P_BORDER_STYLE: p.border_style = k; break;
-    case P_OBJECT_FIT: p.object_fit = k; break;
-    case P_USER_SELECT: l.user_select = k; break;
-    case P_CURSOR: p.cursor = k; break;
-    case P_TEXT_ALIGN: l.text_align = k; break;
-    case P_WHITE_SPACE: l.white_space = k; break;
-    case P_WORD_BREAK: l.word_break = k; break;
-    case P_FONT_STYLE: l.font_style = k; break;
-    case P_TEXT_OVERFLOW: l.text_overflow = k; break;
-    case P_TEXT_TRANSFORM: l.text_transform = k; break;
-    case P_FLOAT: l.float_ = k; break;
-    case P_CLEAR: l.clear = k; break;
-    case P_VISIBILITY: p.visibility = k; break;
-    case P_POINTER_EVENTS: p.pointer_events = k; break;
-    case P_OUTLINE_STYLE: p.outline_style = k; break;
-    case P_VERTICAL_ALIGN: l.vertical_align = k; break;
-    case P_DIRECTION: l.direction = k; break;
-    case P_UNICODE_BIDI: l.unicode_bidi = k; break;
+void store_keyword_property(ComputedStyle* style, int property, std::uint8_t keyword) {
+  StyleLayout& l = style->layout;
+  StylePaint& p = style->paint;
+  switch (property) {
+    case P_POSITION: l.position = keyword; break;
+    case P_BOX_SIZING: l.box_sizing = keyword; break;
+    case P_OVERFLOW: l.overflow = keyword; break;
+    case P_SCROLLBAR_GUTTER: l.scrollbar_gutter = keyword; break;
+    case P_FLEX_DIRECTION: l.flex_direction = keyword; break;
+    case P_FLEX_WRAP: l.flex_wrap = keyword; break;
+    case P_ALIGN_ITEMS: l.align_items = keyword; break;
+    case P_ALIGN_SELF: l.align_self = keyword; break;
+    case P_JUSTIFY_CONTENT: l.justify_content = keyword; break;
+    case P_ALIGN_CONTENT: l.align_content = keyword; break;
+    case P_JUSTIFY_ITEMS: l.justify_items = keyword; break;
+    case P_JUSTIFY_SELF: l.justify_self = keyword; break;
+    case P_LIST_STYLE_TYPE: l.list_style_type = keyword; break;
+    case P_OVERFLOW_WRAP: l.overflow_wrap = keyword; break;
+    case P_BORDER_STYLE: p.border_style = keyword; break;
+    case P_OBJECT_FIT: p.object_fit = keyword; break;
+    case P_USER_SELECT: l.user_select = keyword; break;
+    case P_CURSOR: p.cursor = keyword; break;
+    case P_TEXT_ALIGN: l.text_align = keyword; break;
+    case P_WHITE_SPACE: l.white_space = keyword; break;
+    case P_WORD_BREAK: l.word_break = keyword; break;
+    case P_FONT_STYLE: l.font_style = keyword; break;
+    case P_TEXT_OVERFLOW: l.text_overflow = keyword; break;
+    case P_TEXT_TRANSFORM: l.text_transform = keyword; break;
+    case P_FLOAT: l.float_ = keyword; break;
+    case P_CLEAR: l.clear = keyword; break;
+    case P_VISIBILITY: p.visibility = keyword; break;
+    case P_POINTER_EVENTS: p.pointer_events = keyword; break;
+    case P_OUTLINE_STYLE: p.outline_style = keyword; break;
+    case P_VERTICAL_ALIGN: l.vertical_align = keyword; break;
+    case P_DIRECTION: l.direction = keyword; break;
+    case P_UNICODE_BIDI: l.unicode_bidi = keyword; break;
     default: break;
   }
 }
 
-bool is_keyword_property(int q) {
-  switch (q) {
+bool is_keyword_property(int property) {
+  switch (property) {
     case P_POSITION: case P_BOX_SIZING: case P_OVERFLOW: case P_SCROLLBAR_GUTTER: case P_FLEX_DIRECTION:
     case P_FLEX_WRAP: case P_ALIGN_ITEMS: case P_ALIGN_SELF: case P_JUSTIFY_CONTENT: case P_ALIGN_CONTENT:
     case P_JUSTIFY_ITEMS: case P_JUSTIFY_SELF: case P_LIST_STYLE_TYPE: case P_OVERFLOW_WRAP: case P_BORDER_STYLE:
@@ -275,9 +277,9 @@ bool is_keyword_property(int q) {
   }
 }
 
-CssLength* box_length(ComputedStyle* s, int q) {
-  StyleLayout& l = s->layout;
-  switch (q) {
+CssLength* box_length(ComputedStyle* style, int property) {
+  StyleLayout& l = style->layout;
+  switch (property) {
     case P_WIDTH: return &l.width;
     case P_HEIGHT: return &l.height;
     case P_MIN_WIDTH: return &l.min_width;
@@ -289,27 +291,27 @@ CssLength* box_length(ComputedStyle* s, int q) {
     case P_COLUMN_GAP: return &l.column_gap;
     default: break;
   }
-  if (q >= P_MARGIN_TOP && q <= P_MARGIN_LEFT) return &l.margin[q - P_MARGIN_TOP];
-  if (q >= P_PADDING_TOP && q <= P_PADDING_LEFT) return &l.padding[q - P_PADDING_TOP];
-  if (q >= P_TOP && q <= P_LEFT) return &l.inset[q - P_TOP];
+  if (property >= P_MARGIN_TOP && property <= P_MARGIN_LEFT) return &l.margin[property - P_MARGIN_TOP];
+  if (property >= P_PADDING_TOP && property <= P_PADDING_LEFT) return &l.padding[property - P_PADDING_TOP];
+  if (property >= P_TOP && property <= P_LEFT) return &l.inset[property - P_TOP];
   return nullptr;
 }
 
-std::int16_t grid_line_of(const CssValue& v) {
-  if (v.kind != VK_GRID_LINE) return 0;
-  std::int32_t n = v.line;
+std::int16_t grid_line_of(const CssValue& value) {
+  if (value.kind != VK_GRID_LINE) return 0;
+  std::int32_t n = value.line;
   if (n > 32767) n = 32767;
-  return static_cast<std::int16_t>(v.aux ? -n : n);
+  return static_cast<std::int16_t>(value.aux ? -n : n);
 }
 
-bool is_relative_unit(const CssLength& l) {
-  const std::uint32_t u = length_unit(l);
+bool is_relative_unit(const CssLength& length) {
+  const std::uint32_t u = length_unit(length);
   return u == UNIT_EM || u == UNIT_REM || u == UNIT_VW || u == UNIT_VH;
 }
 
-void store_auto_track(CascadeContext& cascade, const CssValue& v, GridTrack& field) {
-  if (v.kind != VK_TRACKS || v.aux != 1 || !v.pointer) return;
-  const auto* t = static_cast<const GridTrack*>(v.pointer);
+void store_auto_track(CascadeContext& cascade, const CssValue& value, GridTrack& field) {
+  if (value.kind != VK_TRACKS || value.aux != 1 || !value.pointer) return;
+  const auto* t = static_cast<const GridTrack*>(value.pointer);
   field.min = resolve_relative_length(cascade, t->min);
   field.max = resolve_relative_length(cascade, t->max);
   field.repeat_mode = t->repeat_mode;
@@ -317,8 +319,8 @@ void store_auto_track(CascadeContext& cascade, const CssValue& v, GridTrack& fie
 
 // Track lists point into the sheet; one with font- or viewport-relative sizes gets its own copy
 // in px, since the same declaration gives other sizes on other elements.
-void store_track_list(CascadeContext& cascade, const CssValue& v, const GridTrack*& pointer, std::uint16_t& count) {
-  store_typed_list(v, VK_TRACKS, pointer, count);
+void store_track_list(CascadeContext& cascade, const CssValue& value, const GridTrack*& pointer, std::uint16_t& count) {
+  store_typed_list(value, VK_TRACKS, pointer, count);
   bool relative = false;
   for (std::uint16_t i = 0; i < count && !relative; ++i) {
     relative = is_relative_unit(pointer[i].min) || is_relative_unit(pointer[i].max);
@@ -337,29 +339,29 @@ void store_track_list(CascadeContext& cascade, const CssValue& v, const GridTrac
 
 Arena* style_arena(CascadeContext& cascade) { return &cascade.document->style_arena; }
 
-CssLength resolve_relative_length(CascadeContext& cascade, CssLength l) {
-  switch (length_unit(l)) {
-    case UNIT_EM: return CssLength{l.value * cascade.style->layout.font_size, UNIT_PX};
-    case UNIT_REM: return CssLength{l.value * root_font_size(cascade), UNIT_PX};
+CssLength resolve_relative_length(CascadeContext& cascade, CssLength length) {
+  switch (length_unit(length)) {
+    case UNIT_EM: return CssLength{length.value * cascade.style->layout.font_size, UNIT_PX};
+    case UNIT_REM: return CssLength{length.value * root_font_size(cascade), UNIT_PX};
     case UNIT_VW:
       note_viewport_unit(cascade);
-      return CssLength{l.value * cascade.document->viewport_width / 100.0f, UNIT_PX};
+      return CssLength{length.value * cascade.document->viewport_width / 100.0f, UNIT_PX};
     case UNIT_VH:
       note_viewport_unit(cascade);
-      return CssLength{l.value * cascade.document->viewport_height / 100.0f, UNIT_PX};
-    default: return l;
+      return CssLength{length.value * cascade.document->viewport_height / 100.0f, UNIT_PX};
+    default: return length;
   }
 }
 
-bool resolve_length_expr(CascadeContext& cascade, const LengthExpr& e, CssLength& out) {
-  const SumResult a = linear_sum_of(cascade, e.a);
-  if (e.mode == 0) {
+bool resolve_length_expr(CascadeContext& cascade, const LengthExpr& expr, CssLength& out) {
+  const SumResult a = linear_sum_of(cascade, expr.a);
+  if (expr.mode == 0) {
     out = pure_px(a) ? CssLength{a.px, UNIT_PX} : mixed(a.px, a.percent, 0);
     return true;
   }
-  const SumResult b = linear_sum_of(cascade, e.b);
-  if (e.mode == 1 || e.mode == 2) {
-    const bool is_min = e.mode == 1;
+  const SumResult b = linear_sum_of(cascade, expr.b);
+  if (expr.mode == 1 || expr.mode == 2) {
+    const bool is_min = expr.mode == 1;
     if (pure_px(a) && pure_px(b)) {
       out = CssLength{is_min ? std::fmin(a.px, b.px) : std::fmax(a.px, b.px), UNIT_PX};
       return true;
@@ -371,11 +373,11 @@ bool resolve_length_expr(CascadeContext& cascade, const LengthExpr& e, CssLength
     const SumResult* px_side = pure_px(a) ? &a : pure_px(b) ? &b : nullptr;
     const SumResult* pct_side = pure_percent(a) && px_side != &a ? &a : pure_percent(b) && px_side != &b ? &b : nullptr;
     if (!px_side || !pct_side) return false;
-    out = mixed(px_side->px, pct_side->percent, e.mode);
+    out = mixed(px_side->px, pct_side->percent, expr.mode);
     return true;
   }
-  if (e.mode == 3) {
-    const SumResult c = linear_sum_of(cascade, e.c);
+  if (expr.mode == 3) {
+    const SumResult c = linear_sum_of(cascade, expr.c);
     auto pick = [](float lo, float hi, float preferred) { return lo > preferred ? lo : std::fmin(hi, preferred); };
     if (pure_px(a) && pure_px(b) && pure_px(c)) {
       out = CssLength{pick(a.px, b.px, c.px), UNIT_PX};

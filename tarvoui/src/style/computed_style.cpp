@@ -5,9 +5,9 @@
 namespace tui {
 namespace {
 
-constexpr CssLength px(float v) { return CssLength{v, UNIT_PX}; }
+constexpr CssLength px(float value) { return CssLength{value, UNIT_PX}; }
 constexpr CssLength auto_length() { return CssLength{0, UNIT_AUTO}; }
-constexpr CssLength percent(float v) { return CssLength{v, UNIT_PERCENT}; }
+constexpr CssLength percent(float value) { return CssLength{value, UNIT_PERCENT}; }
 
 struct FieldRange {
   std::uint16_t offset = 0, size = 0;
@@ -23,11 +23,11 @@ struct PropertyFields {
               static_cast<std::uint16_t>(sizeof(CssLength) * (count_of))}
 
 // Where each property lives in the record; properties with two separate fields use both.
-PropertyFields fields_of(int p) {
+PropertyFields fields_of(int property) {
   PropertyFields r{};
   auto one = [&](FieldRange a) { r.f[0] = a; };
   auto two = [&](FieldRange a, FieldRange b) { r.f[0] = a; r.f[1] = b; };
-  switch (p) {
+  switch (property) {
     case P_DISPLAY: two(TUI_FIELD(layout.display), TUI_FIELD(layout.flow_root)); break;
     case P_POSITION: one(TUI_FIELD(layout.position)); break;
     case P_BOX_SIZING: one(TUI_FIELD(layout.box_sizing)); break;
@@ -135,29 +135,29 @@ PropertyFields fields_of(int p) {
     case P_CONTENT: two(TUI_FIELD(other.content), TUI_FIELD(other.content_is_string)); break;
     case P_CUSTOM: two(TUI_FIELD(other.custom), TUI_FIELD(other.custom_count)); break;
     default:
-      if (p >= P_MARGIN_TOP && p <= P_MARGIN_LEFT) {
+      if (property >= P_MARGIN_TOP && property <= P_MARGIN_LEFT) {
         one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.margin) +
-                                                   sizeof(CssLength) * (p - P_MARGIN_TOP)),
+                                                   sizeof(CssLength) * (property - P_MARGIN_TOP)),
                         sizeof(CssLength)});
-      } else if (p >= P_PADDING_TOP && p <= P_PADDING_LEFT) {
+      } else if (property >= P_PADDING_TOP && property <= P_PADDING_LEFT) {
         one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.padding) +
-                                                   sizeof(CssLength) * (p - P_PADDING_TOP)),
+                                                   sizeof(CssLength) * (property - P_PADDING_TOP)),
                         sizeof(CssLength)});
-      } else if (p >= P_TOP && p <= P_LEFT) {
+      } else if (property >= P_TOP && property <= P_LEFT) {
         one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.inset) +
-                                                   sizeof(CssLength) * (p - P_TOP)),
+                                                   sizeof(CssLength) * (property - P_TOP)),
                         sizeof(CssLength)});
-      } else if (p >= P_BORDER_TOP_WIDTH && p <= P_BORDER_LEFT_WIDTH) {
+      } else if (property >= P_BORDER_TOP_WIDTH && property <= P_BORDER_LEFT_WIDTH) {
         one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, layout.border_width) +
-                                                   sizeof(float) * (p - P_BORDER_TOP_WIDTH)),
+                                                   sizeof(float) * (property - P_BORDER_TOP_WIDTH)),
                         sizeof(float)});
-      } else if (p >= P_BORDER_TOP_COLOR && p <= P_BORDER_LEFT_COLOR) {
+      } else if (property >= P_BORDER_TOP_COLOR && property <= P_BORDER_LEFT_COLOR) {
         one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, paint.border_color) +
-                                                   sizeof(std::uint32_t) * (p - P_BORDER_TOP_COLOR)),
+                                                   sizeof(std::uint32_t) * (property - P_BORDER_TOP_COLOR)),
                         sizeof(std::uint32_t)});
-      } else if (p >= P_BORDER_TOP_LEFT_RADIUS && p <= P_BORDER_BOTTOM_LEFT_RADIUS) {
+      } else if (property >= P_BORDER_TOP_LEFT_RADIUS && property <= P_BORDER_BOTTOM_LEFT_RADIUS) {
         one(FieldRange{static_cast<std::uint16_t>(offsetof(ComputedStyle, paint.radius) +
-                                                   sizeof(CssLength) * (p - P_BORDER_TOP_LEFT_RADIUS)),
+                                                   sizeof(CssLength) * (property - P_BORDER_TOP_LEFT_RADIUS)),
                         sizeof(CssLength)});
       }
       break;
@@ -168,16 +168,16 @@ PropertyFields fields_of(int p) {
 #undef TUI_FIELD
 #undef TUI_FIELDS
 
-void copy_range(ComputedStyle* to, const ComputedStyle* from, FieldRange r) {
-  if (r.size == 0) return;
-  std::memcpy(reinterpret_cast<unsigned char*>(to) + r.offset,
-              reinterpret_cast<const unsigned char*>(from) + r.offset, r.size);
+void copy_range(ComputedStyle* to, const ComputedStyle* from, FieldRange range) {
+  if (range.size == 0) return;
+  std::memcpy(reinterpret_cast<unsigned char*>(to) + range.offset,
+              reinterpret_cast<const unsigned char*>(from) + range.offset, range.size);
 }
 
 }  // namespace
 
-std::uint8_t display_kind_of(std::uint16_t k) {
-  switch (k) {
+std::uint8_t display_kind_of(std::uint16_t keyword) {
+  switch (keyword) {
     case KW_NONE: return DISPLAY_NONE;
     case KW_BLOCK: case KW_FLOW_ROOT: case KW_LIST_ITEM: case KW_WEBKIT_BOX: return DISPLAY_BLOCK;
     case KW_FLEX: return DISPLAY_FLEX;
@@ -196,9 +196,9 @@ std::uint8_t display_kind_of(std::uint16_t k) {
   }
 }
 
-void initial_style(AtomTable* atoms, ComputedStyle* s) {
-  std::memset(static_cast<void*>(s), 0, sizeof *s);
-  StyleLayout& l = s->layout;
+void initial_style(AtomTable* atoms, ComputedStyle* style) {
+  std::memset(static_cast<void*>(style), 0, sizeof *style);
+  StyleLayout& l = style->layout;
   l.display = DISPLAY_INLINE;
   l.position = KW_STATIC;
   l.box_sizing = KW_CONTENT_BOX;
@@ -243,7 +243,7 @@ void initial_style(AtomTable* atoms, ComputedStyle* s) {
   l.float_ = KW_NONE;
   l.clear = KW_NONE;
 
-  StylePaint& p = s->paint;
+  StylePaint& p = style->paint;
   p.color = 0xFF000000u;
   for (std::uint32_t& c : p.border_color) c = 0xFF000000u;
   p.border_style = KW_NONE;
@@ -258,12 +258,12 @@ void initial_style(AtomTable* atoms, ComputedStyle* s) {
   p.object_fit = KW_FILL;
   p.object_position_x = p.object_position_y = percent(50);
 
-  s->other.transform_origin_x = s->other.transform_origin_y = percent(50);
+  style->other.transform_origin_x = style->other.transform_origin_y = percent(50);
 }
 
-void inherit_properties(ComputedStyle* s, const ComputedStyle* parent) {
+void inherit_properties(ComputedStyle* style, const ComputedStyle* parent) {
   if (!parent) return;
-  StyleLayout& l = s->layout;
+  StyleLayout& l = style->layout;
   const StyleLayout& pl = parent->layout;
   l.overflow_wrap = pl.overflow_wrap;
   l.list_style_type = pl.list_style_type;
@@ -286,7 +286,7 @@ void inherit_properties(ComputedStyle* s, const ComputedStyle* parent) {
   l.text_transform = pl.text_transform;
   l.letter_spacing = pl.letter_spacing;
 
-  StylePaint& p = s->paint;
+  StylePaint& p = style->paint;
   const StylePaint& pp = parent->paint;
   p.color = pp.color;
   p.accent_color = pp.accent_color;
@@ -302,8 +302,8 @@ void inherit_properties(ComputedStyle* s, const ComputedStyle* parent) {
   p.selection_color = pp.selection_color;
   p.inactive_selection_background = pp.inactive_selection_background;
 
-  s->other.custom = parent->other.custom;
-  s->other.custom_count = parent->other.custom_count;
+  style->other.custom = parent->other.custom;
+  style->other.custom_count = parent->other.custom_count;
 }
 
 void copy_property(ComputedStyle* to, const ComputedStyle* from, int property) {

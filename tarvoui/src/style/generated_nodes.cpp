@@ -16,22 +16,22 @@ namespace {
 
 constexpr std::size_t MARKER_TEXT_MAX = 31;
 
-bool is_real_element(const Node* n) { return n && n->kind == NODE_ELEMENT && n->generated_kind == 0; }
+bool is_real_element(const Node* node) { return node && node->kind == NODE_ELEMENT && node->generated_kind == 0; }
 
-std::size_t bijective_letters(long n, bool upper, char* out) {
+std::size_t bijective_letters(long number, bool upper, char* out) {
   char rev[8];
   std::size_t k = 0;
-  while (n > 0 && k < 6) {
-    --n;
-    rev[k++] = static_cast<char>((upper ? 'A' : 'a') + n % 26);
-    n /= 26;
+  while (number > 0 && k < 6) {
+    --number;
+    rev[k++] = static_cast<char>((upper ? 'A' : 'a') + number % 26);
+    number /= 26;
   }
-  if (n > 0) return 0;  // more than six letters
+  if (number > 0) return 0;  // more than six letters
   for (std::size_t i = 0; i < k; ++i) out[i] = rev[k - 1 - i];
   return k;
 }
 
-std::size_t roman(long n, bool upper, char* out) {
+std::size_t roman(long number, bool upper, char* out) {
   static const struct {
     int value;
     const char* text;
@@ -39,22 +39,22 @@ std::size_t roman(long n, bool upper, char* out) {
                {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
   std::size_t k = 0;
   for (const auto& t : table) {
-    while (n >= t.value) {
+    while (number >= t.value) {
       for (const char* c = t.text; *c; ++c) out[k++] = upper ? static_cast<char>(*c - 'a' + 'A') : *c;
-      n -= t.value;
+      number -= t.value;
     }
   }
   return k;
 }
 
-long ordinal_of(const Node* li) {
+long ordinal_of(const Node* item) {
   long n = 1;
-  for (const Node* s = li->prev_sibling; s; s = s->prev_sibling) {
+  for (const Node* s = item->prev_sibling; s; s = s->prev_sibling) {
     if (is_real_element(s) && s->tag_id == TAG_LI) ++n;
   }
-  const Node* parent = li->parent;
+  const Node* parent = item->parent;
   if (is_real_element(parent)) {
-    const Atom start = atom_find(&li->document->atoms, "start", 5);
+    const Atom start = atom_find(&item->document->atoms, "start", 5);
     const Attribute* a = start ? find_attribute(parent, start) : nullptr;
     if (a && a->value && a->value_length) {
       long value = 0;
@@ -83,16 +83,16 @@ void insert_quietly(Node* element, Node* child, Node* before) {
   child->dirty = static_cast<std::uint8_t>(child->dirty & ~DIRTY_STYLE);
 }
 
-void set_single_text(Node* node, const char* text, std::size_t n) {
+void set_single_text(Node* node, const char* text, std::size_t length) {
   Node* child = node->first_child;
   if (child && child->kind == NODE_TEXT && !child->next_sibling) {
-    if (child->text_length != n || (n && std::memcmp(child->text, text, n) != 0)) {
-      node_set_text(child, text, n);
+    if (child->text_length != length || (length && std::memcmp(child->text, text, length) != 0)) {
+      node_set_text(child, text, length);
       node_invalidate(child, DIRTY_LAYOUT | DIRTY_PAINT);
     }
   } else {
     while (node->first_child) remove_node(node->first_child);
-    if (Node* t = create_text_node(node->document, text, n)) insert_quietly(node, t, nullptr);
+    if (Node* t = create_text_node(node->document, text, length)) insert_quietly(node, t, nullptr);
   }
   for (Node* c = node->first_child; c; c = c->next_sibling) {
     c->computed_style = node->computed_style;
@@ -100,8 +100,8 @@ void set_single_text(Node* node, const char* text, std::size_t n) {
   }
 }
 
-void override_marker_style(ComputedStyle* s, bool rtl) {
-  StyleLayout& l = s->layout;
+void override_marker_style(ComputedStyle* style, bool rtl) {
+  StyleLayout& l = style->layout;
   const float f = l.font_size;
   if (l.list_inside) {
     l.display = DISPLAY_INLINE;
@@ -116,40 +116,40 @@ void override_marker_style(ComputedStyle* s, bool rtl) {
   }
 }
 
-bool update_marker(Document* d, Node* li, bool no_transitions, bool sheets_blind) {
-  const ComputedStyle* ls = li->computed_style;
-  Node* marker = find_generated(li, PE_MARKER);
-  if (li->tag_id != TAG_LI || !ls || ls->layout.list_style_type == KW_NONE || ls->layout.display == DISPLAY_NONE) {
+bool update_marker(Document* document, Node* item, bool no_transitions, bool sheets_blind) {
+  const ComputedStyle* ls = item->computed_style;
+  Node* marker = find_generated(item, PE_MARKER);
+  if (item->tag_id != TAG_LI || !ls || ls->layout.list_style_type == KW_NONE || ls->layout.display == DISPLAY_NONE) {
     if (marker) remove_node(marker);
     return true;
   }
   char text[MARKER_TEXT_MAX + 1];
-  std::size_t n = marker_text(ls->layout.list_style_type, ordinal_of(li), text);
+  std::size_t n = marker_text(ls->layout.list_style_type, ordinal_of(item), text);
   if (!marker) {
-    marker = create_element_node(d, "::marker", 8);
+    marker = create_element_node(document, "::marker", 8);
     if (!marker) return true;
     marker->generated_kind = PE_MARKER;
-    insert_quietly(li, marker, li->first_child);
+    insert_quietly(item, marker, item->first_child);
   }
   const ComputedStyle* old_style = no_transitions ? nullptr : marker->computed_style;
   // A twin list item's marker has the style this one would compute.
   const Node* twin = nullptr;
   int looked = 0;
-  for (const Node* p = li->prev_sibling; p && sheets_blind && looked < 2 && !twin; p = p->prev_sibling) {
+  for (const Node* p = item->prev_sibling; p && sheets_blind && looked < 2 && !twin; p = p->prev_sibling) {
     if (!is_real_element(p)) continue;
     ++looked;
     const Node* m = p->first_child;
-    if (p->computed_style == ls && same_inputs(d, li, p) && m && m->generated_kind == PE_MARKER &&
+    if (p->computed_style == ls && same_inputs(document, item, p) && m && m->generated_kind == PE_MARKER &&
         m->computed_style && !m->animation && !marker->animation && !m->computed_style->other.transition_count &&
         !m->computed_style->other.animation_count) {
       twin = m;
     }
   }
-  ComputedStyle* s = twin ? twin->computed_style : compute_style(d, marker, ls);
+  ComputedStyle* s = twin ? twin->computed_style : compute_style(document, marker, ls);
   if (!s) return false;
   if (!twin) {
     override_marker_style(s, ls->layout.direction == KW_RTL);
-    start_transitions(d, marker, old_style, s);
+    start_transitions(document, marker, old_style, s);
   }
   marker->computed_style = s;
   marker->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
@@ -158,22 +158,22 @@ bool update_marker(Document* d, Node* li, bool no_transitions, bool sheets_blind
   return true;
 }
 
-bool update_pseudo(Document* d, Node* element, std::uint8_t kind, bool no_transitions) {
+bool update_pseudo(Document* document, Node* element, std::uint8_t kind, bool no_transitions) {
   Node* node = find_generated(element, kind);
   const char* content_text = nullptr;
   std::size_t content_n = 0;
   if (node) {
     // After a full restyle emptied the arena the old style is gone.
     const ComputedStyle* old_style = no_transitions ? nullptr : node->computed_style;
-    ComputedStyle* s = element->computed_style ? compute_style(d, node, element->computed_style) : nullptr;
+    ComputedStyle* s = element->computed_style ? compute_style(document, node, element->computed_style) : nullptr;
     if (!s || !s->other.content_is_string) {
       remove_node(node);
       return s != nullptr || !element->computed_style;
     }
-    start_transitions(d, node, old_style, s);
+    start_transitions(document, node, old_style, s);
     node->computed_style = s;
-    content_text = atom_text(&d->atoms, s->other.content);
-    content_n = atom_length(&d->atoms, s->other.content);
+    content_text = atom_text(&document->atoms, s->other.content);
+    content_n = atom_length(&document->atoms, s->other.content);
     set_single_text(node, content_text, content_n);
     node->dirty = static_cast<std::uint8_t>(node->dirty & ~DIRTY_STYLE);
     if (!old_style || !same_layout(*old_style, *s) || !same_paint(*old_style, *s)) {
@@ -182,18 +182,19 @@ bool update_pseudo(Document* d, Node* element, std::uint8_t kind, bool no_transi
     }
     return true;
   }
-  if (!d->author_sheet || !(d->author_sheet->flags & SHEET_PSEUDO_ELEMENTS) || !element->computed_style) return true;
-  node = create_element_node(d, kind == PE_BEFORE ? "::before" : "::after", 8 - (kind == PE_AFTER ? 1 : 0));
+  if (!document->author_sheet || !(document->author_sheet->flags & SHEET_PSEUDO_ELEMENTS) || !element->computed_style)
+    return true;
+  node = create_element_node(document, kind == PE_BEFORE ? "::before" : "::after", 8 - (kind == PE_AFTER ? 1 : 0));
   if (!node) return true;
   node->generated_kind = kind;
   node->parent = element;  // matched as belonging to the element before it is inserted
-  ComputedStyle* s = compute_style(d, node, element->computed_style);
+  ComputedStyle* s = compute_style(document, node, element->computed_style);
   node->parent = nullptr;
   if (!s || !s->other.content_is_string) {
     node_free(node);
     return s != nullptr;
   }
-  start_transitions(d, node, nullptr, s);
+  start_transitions(document, node, nullptr, s);
   node->computed_style = s;
   Node* before = nullptr;
   if (kind == PE_BEFORE) {
@@ -202,7 +203,7 @@ bool update_pseudo(Document* d, Node* element, std::uint8_t kind, bool no_transi
   }
   insert_quietly(element, node, before);
   node->computed_style = s;
-  set_single_text(node, atom_text(&d->atoms, s->other.content), atom_length(&d->atoms, s->other.content));
+  set_single_text(node, atom_text(&document->atoms, s->other.content), atom_length(&document->atoms, s->other.content));
   node->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
   return true;
 }
@@ -211,8 +212,8 @@ bool update_pseudo(Document* d, Node* element, std::uint8_t kind, bool no_transi
 
 std::size_t marker_text(std::uint8_t type, long ordinal, char* out) {
   std::size_t n = 0;
-  auto put = [&](const char* s) {
-    for (; *s && n < MARKER_TEXT_MAX; ++s) out[n++] = *s;
+  auto put = [&](const char* piece) {
+    for (; *piece && n < MARKER_TEXT_MAX; ++piece) out[n++] = *piece;
   };
   switch (type) {
     case KW_DISC: put("\xE2\x80\xA2"); break;
@@ -244,11 +245,11 @@ std::size_t marker_text(std::uint8_t type, long ordinal, char* out) {
   return n;
 }
 
-bool update_generated_nodes(Document* d, Node* element, bool no_transitions, bool sheets_blind) {
+bool update_generated_nodes(Document* document, Node* element, bool no_transitions, bool sheets_blind) {
   if (element->generated_kind) return true;
-  bool ok = update_marker(d, element, no_transitions, sheets_blind);
-  ok = update_pseudo(d, element, PE_BEFORE, no_transitions) && ok;
-  ok = update_pseudo(d, element, PE_AFTER, no_transitions) && ok;
+  bool ok = update_marker(document, element, no_transitions, sheets_blind);
+  ok = update_pseudo(document, element, PE_BEFORE, no_transitions) && ok;
+  ok = update_pseudo(document, element, PE_AFTER, no_transitions) && ok;
   return ok;
 }
 

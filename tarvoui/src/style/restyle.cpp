@@ -17,18 +17,18 @@ struct WalkMode {
   bool fresh_arena;  // the whole tree into an emptied arena: a node that fails is left unstyled
 };
 
-bool is_real_element(const Node* n) { return n && n->kind == NODE_ELEMENT && n->generated_kind == 0; }
+bool is_real_element(const Node* node) { return node && node->kind == NODE_ELEMENT && node->generated_kind == 0; }
 
-const Node* previous_element(const Node* n) {
-  for (const Node* s = n->prev_sibling; s; s = s->prev_sibling) {
+const Node* previous_element(const Node* node) {
+  for (const Node* s = node->prev_sibling; s; s = s->prev_sibling) {
     if (is_real_element(s)) return s;
   }
   return nullptr;
 }
 
-int element_index(const Node* n) {
+int element_index(const Node* node) {
   int i = 0;
-  for (const Node* s = previous_element(n); s; s = previous_element(s)) {
+  for (const Node* s = previous_element(node); s; s = previous_element(s)) {
     if (++i >= 32) return -1;
   }
   return i;
@@ -45,9 +45,9 @@ const Node* element_child(const Node* parent, int index) {
 
 // The element at the same place under the previous sibling of an ancestor (the cell in the same
 // column of the previous row, for example).
-const Node* cousin_element(const Node* e) {
+const Node* cousin_element(const Node* element) {
   int path[4];
-  const Node* level = e;
+  const Node* level = element;
   for (int depth = 0; depth < 4 && level; ++depth) {
     const int index = element_index(level);
     if (index < 0) return nullptr;
@@ -70,18 +70,18 @@ bool shares_with(const Node* candidate, const ComputedStyle* style) {
          std::memcmp(candidate->computed_style, style, sizeof *style) == 0;
 }
 
-void mark_layout_ancestors(Node* n) {
-  for (Node* a = n->parent; a && !(a->dirty & DIRTY_DESCENDANT); a = a->parent) a->dirty |= DIRTY_DESCENDANT;
+void mark_layout_ancestors(Node* node) {
+  for (Node* a = node->parent; a && !(a->dirty & DIRTY_DESCENDANT); a = a->parent) a->dirty |= DIRTY_DESCENDANT;
 }
 
-void classify_change(Document* d, Node* n, const ComputedStyle* old_style, const ComputedStyle* fresh) {
+void classify_change(Document* document, Node* node, const ComputedStyle* old_style, const ComputedStyle* fresh) {
   if (!old_style || !same_layout(*old_style, *fresh)) {
-    n->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
-    d->needs_restyle_or_relayout = 1;
+    node->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
+    document->needs_restyle_or_relayout = 1;
   } else if (!same_paint(*old_style, *fresh) || !same_transforms(*old_style, *fresh)) {
-    n->dirty |= DIRTY_PAINT;
+    node->dirty |= DIRTY_PAINT;
   }
-  if (n->dirty & DIRTY_LAYOUT) mark_layout_ancestors(n);
+  if (node->dirty & DIRTY_LAYOUT) mark_layout_ancestors(node);
 }
 
 // A node that could not be styled in a fresh arena must not keep a style from the old one.
@@ -120,42 +120,43 @@ bool same_attributes(const Node* a, const Node* b, Atom dir) {
 // Sharing it without computing gives the result that computing and comparing would give.
 }  // namespace
 
-bool same_inputs(const Document* d, const Node* n, const Node* c) {
-  if (!c || c->tag_atom != n->tag_atom || c->id_atom || n->id_atom || c->state != n->state ||
-      c->class_count != n->class_count || c->control_kind != n->control_kind) {
+bool same_inputs(const Document* document, const Node* node, const Node* other) {
+  if (!other || other->tag_atom != node->tag_atom || other->id_atom || node->id_atom || other->state != node->state ||
+      other->class_count != node->class_count || other->control_kind != node->control_kind) {
     return false;
   }
-  for (std::uint16_t i = 0; i < n->class_count; ++i) {
-    if (c->class_atoms[i] != n->class_atoms[i]) return false;
+  for (std::uint16_t i = 0; i < node->class_count; ++i) {
+    if (other->class_atoms[i] != node->class_atoms[i]) return false;
   }
-  return same_attributes(n, c, d->names.dir);
+  return same_attributes(node, other, document->names.dir);
 }
 
 namespace {
 
 // The element at the same place under the parent's previous sibling, when the two parents
 // are twins themselves (rows of one table or list).
-const Node* cousin_twin(const Document* d, const Node* n) {
-  const Node* parent = n->parent;
+const Node* cousin_twin(const Document* document, const Node* node) {
+  const Node* parent = node->parent;
   if (!is_real_element(parent) || !parent->computed_style) return nullptr;
   const Node* uncle = previous_element(parent);
-  if (uncle && !(uncle->computed_style == parent->computed_style && same_inputs(d, parent, uncle))) {
+  if (uncle && !(uncle->computed_style == parent->computed_style && same_inputs(document, parent, uncle))) {
     uncle = previous_element(uncle);
-    if (uncle && !(uncle->computed_style == parent->computed_style && same_inputs(d, parent, uncle))) uncle = nullptr;
+    if (uncle && !(uncle->computed_style == parent->computed_style && same_inputs(document, parent, uncle)))
+      uncle = nullptr;
   }
   if (!uncle) return nullptr;
-  const int index = element_index(n);
+  const int index = element_index(node);
   return index < 0 ? nullptr : element_child(uncle, index);
 }
 
 // Transitions only start from an old style, so a twin with a transition list still
 // predicts a style computed without one.
-const Node* predictable_twin(Document* d, const Node* n, bool sheets_blind, const ComputedStyle* old_style) {
-  if (!sheets_blind || n->animation || n->id_atom) return nullptr;
-  const Node* first = previous_element(n);
-  const Node* candidates[3] = {first, first ? previous_element(first) : nullptr, cousin_twin(d, n)};
+const Node* predictable_twin(Document* document, const Node* node, bool sheets_blind, const ComputedStyle* old_style) {
+  if (!sheets_blind || node->animation || node->id_atom) return nullptr;
+  const Node* first = previous_element(node);
+  const Node* candidates[3] = {first, first ? previous_element(first) : nullptr, cousin_twin(document, node)};
   for (const Node* c : candidates) {
-    if (!c || !c->computed_style || c->animation || !same_inputs(d, n, c)) continue;
+    if (!c || !c->computed_style || c->animation || !same_inputs(document, node, c)) continue;
     const ComputedStyle* s = c->computed_style;
     if ((old_style && s->other.transition_count) || s->other.animation_count) continue;
     return c;
@@ -165,52 +166,53 @@ const Node* predictable_twin(Document* d, const Node* n, bool sheets_blind, cons
 
 }  // namespace
 
-bool sheets_blind_to_siblings(Document* d) {
-  CascadeState* c = cascade_of(d);
+bool sheets_blind_to_siblings(Document* document) {
+  CascadeState* c = cascade_of(document);
   return c && !sheet_tells_siblings_apart(c->user_agent) &&
-         !(d->author_sheet && sheet_tells_siblings_apart(*d->author_sheet));
+         !(document->author_sheet && sheet_tells_siblings_apart(*document->author_sheet));
 }
 
 namespace {
 
 // Restyles one element; false when its style could not be computed.
-bool restyle_element(Document* d, Node* n, const WalkMode& mode) {
-  const ComputedStyle* parent = n->parent && n->parent->kind == NODE_ELEMENT ? n->parent->computed_style : nullptr;
-  const ComputedStyle* old_style = mode.no_transitions ? nullptr : n->computed_style;
-  const bool had_animation = n->animation != nullptr;
+bool restyle_element(Document* document, Node* node, const WalkMode& mode) {
+  const ComputedStyle* parent =
+      node->parent && node->parent->kind == NODE_ELEMENT ? node->parent->computed_style : nullptr;
+  const ComputedStyle* old_style = mode.no_transitions ? nullptr : node->computed_style;
+  const bool had_animation = node->animation != nullptr;
   ArenaMark mark;
-  arena_mark(&mark, &d->style_arena);
+  arena_mark(&mark, &document->style_arena);
   ComputedStyle* fresh = nullptr;
-  const Node* twin = predictable_twin(d, n, mode.sheets_blind, old_style);
+  const Node* twin = predictable_twin(document, node, mode.sheets_blind, old_style);
   if (twin) {
     fresh = twin->computed_style;
   } else {
-    fresh = compute_style(d, n, parent);
+    fresh = compute_style(document, node, parent);
     if (!fresh) return false;
-    start_transitions(d, n, old_style, fresh);
+    start_transitions(document, node, old_style, fresh);
   }
-  if (!twin && !had_animation && !n->animation) {
-    const Node* first = previous_element(n);
+  if (!twin && !had_animation && !node->animation) {
+    const Node* first = previous_element(node);
     const Node* second = first ? previous_element(first) : nullptr;
-    const Node* candidates[3] = {first, second, cousin_element(n)};
+    const Node* candidates[3] = {first, second, cousin_element(node)};
     for (const Node* c : candidates) {
       if (shares_with(c, fresh)) {
-        arena_rewind(&d->style_arena, &mark);
+        arena_rewind(&document->style_arena, &mark);
         fresh = c->computed_style;
         break;
       }
     }
   }
-  const ComputedStyle* previous = n->computed_style;
-  n->computed_style = fresh;
-  n->dirty = static_cast<std::uint8_t>(n->dirty & ~DIRTY_STYLE);
+  const ComputedStyle* previous = node->computed_style;
+  node->computed_style = fresh;
+  node->dirty = static_cast<std::uint8_t>(node->dirty & ~DIRTY_STYLE);
   // A full restyle has no old style to compare with; a compaction's old styles are still readable.
-  classify_change(d, n, mode.no_transitions ? nullptr : previous, fresh);
-  return update_generated_nodes(d, n, mode.no_transitions, mode.sheets_blind);
+  classify_change(document, node, mode.no_transitions ? nullptr : previous, fresh);
+  return update_generated_nodes(document, node, mode.no_transitions, mode.sheets_blind);
 }
 
-void restyle_tree(Document* d, bool force_all, const WalkMode& mode) {
-  Node* top = d->root;
+void restyle_tree(Document* document, bool force_all, const WalkMode& mode) {
+  Node* top = document->root;
   Node* force_top = force_all ? top : nullptr;
   Node* n = top->first_child;
   while (n) {
@@ -223,7 +225,7 @@ void restyle_tree(Document* d, bool force_all, const WalkMode& mode) {
       n->dirty = static_cast<std::uint8_t>(n->dirty & ~DIRTY_STYLE);  // styled with its element
     } else if (n->kind == NODE_ELEMENT) {
       if (force_top || (n->dirty & DIRTY_STYLE)) {
-        if (restyle_element(d, n, mode)) {
+        if (restyle_element(document, n, mode)) {
           descend = true;
           if (!force_top) force_top = n;
         } else if (mode.fresh_arena) {
@@ -248,45 +250,45 @@ void restyle_tree(Document* d, bool force_all, const WalkMode& mode) {
 }
 
 // Compaction: the whole tree into the emptied spare arena while the old styles stay readable.
-void restyle_into_spare_arena(Document* d, CascadeState* c) {
-  const Arena old = d->style_arena;
-  d->style_arena = c->spare;
-  c->spare = old;
-  arena_reset(&d->style_arena);
-  restyle_tree(d, true, WalkMode{false, sheets_blind_to_siblings(d), true});
-  arena_reset(&c->spare);
+void restyle_into_spare_arena(Document* document, CascadeState* state) {
+  const Arena old = document->style_arena;
+  document->style_arena = state->spare;
+  state->spare = old;
+  arena_reset(&document->style_arena);
+  restyle_tree(document, true, WalkMode{false, sheets_blind_to_siblings(document), true});
+  arena_reset(&state->spare);
 }
 
 }  // namespace
 
-void restyle(Document* d) {
-  if (!root_element(d)) return;
-  if (document_styles_init(d) != 0) return;
-  CascadeState* c = cascade_of(d);
-  if (!d->repaint_all && c->spare.first) {
+void restyle(Document* document) {
+  if (!root_element(document)) return;
+  if (document_styles_init(document) != 0) return;
+  CascadeState* c = cascade_of(document);
+  if (!document->repaint_all && c->spare.first) {
     arena_free(&c->spare);
     arena_init(&c->spare, 0);
   }
-  if (d->root->dirty & DIRTY_STYLE) {
+  if (document->root->dirty & DIRTY_STYLE) {
     // Every node is visited and either restyled into the emptied arena or left unstyled, and
     // no old style is read on the way.
-    d->root->dirty = static_cast<std::uint8_t>(d->root->dirty & ~DIRTY_STYLE);
-    arena_reset(&d->style_arena);
-    restyle_tree(d, true, WalkMode{true, sheets_blind_to_siblings(d), true});
-    c->size_after_restyle = d->style_arena.total;
-  } else if (d->root->dirty & DIRTY_DESCENDANT) {
-    restyle_tree(d, false, WalkMode{false, sheets_blind_to_siblings(d), false});
-    const std::uint64_t size = d->style_arena.total;
+    document->root->dirty = static_cast<std::uint8_t>(document->root->dirty & ~DIRTY_STYLE);
+    arena_reset(&document->style_arena);
+    restyle_tree(document, true, WalkMode{true, sheets_blind_to_siblings(document), true});
+    c->size_after_restyle = document->style_arena.total;
+  } else if (document->root->dirty & DIRTY_DESCENDANT) {
+    restyle_tree(document, false, WalkMode{false, sheets_blind_to_siblings(document), false});
+    const std::uint64_t size = document->style_arena.total;
     if (size > 2 * c->size_after_restyle && size - c->size_after_restyle > COMPACTION_MIN_GROWTH) {
-      restyle_into_spare_arena(d, c);
-      c->size_after_restyle = d->style_arena.total;
-      d->repaint_all = 1;
+      restyle_into_spare_arena(document, c);
+      c->size_after_restyle = document->style_arena.total;
+      document->repaint_all = 1;
     }
   }
 }
 
-bool viewport_units_resolved(const Document* d) {
-  const CascadeState* c = cascade_of(d);
+bool viewport_units_resolved(const Document* document) {
+  const CascadeState* c = cascade_of(document);
   return c && c->viewport_unit_seen;
 }
 

@@ -29,37 +29,37 @@ struct RuleIndex {
 
 constexpr std::uint64_t KEY_ID = 1, KEY_CLASS = 2, KEY_TAG = 3;
 
-std::uint64_t make_key(std::uint64_t kind, Atom a) { return (kind << 32) | a; }
+std::uint64_t make_key(std::uint64_t kind, Atom atom) { return (kind << 32) | atom; }
 
-std::uint64_t selector_key(const ComplexSelector& cx) {
-  if (cx.compound_count == 0) return 0;
-  const Selector& s = cx.compounds[0];
+std::uint64_t selector_key(const ComplexSelector& complex) {
+  if (complex.compound_count == 0) return 0;
+  const Selector& s = complex.compounds[0];
   if (s.id) return make_key(KEY_ID, s.id);
   if (s.class_count && s.classes) return make_key(KEY_CLASS, s.classes[0]);
   if (s.tag) return make_key(KEY_TAG, s.tag);
   return 0;
 }
 
-std::uint32_t slot_of(const RuleIndex& ix, std::uint64_t key) {
-  return static_cast<std::uint32_t>(((key * 0x9E3779B97F4A7C15ull) >> 40) & (ix.slots - 1));
+std::uint32_t slot_of(const RuleIndex& index, std::uint64_t key) {
+  return static_cast<std::uint32_t>(((key * 0x9E3779B97F4A7C15ull) >> 40) & (index.slots - 1));
 }
 
 // The slot holding the key, or the empty slot where it would go.
-std::uint32_t find_slot(const RuleIndex& ix, std::uint64_t key) {
-  std::uint32_t i = slot_of(ix, key);
-  while (ix.keys[i] != 0 && ix.keys[i] != key) i = (i + 1) & (ix.slots - 1);
+std::uint32_t find_slot(const RuleIndex& index, std::uint64_t key) {
+  std::uint32_t i = slot_of(index, key);
+  while (index.keys[i] != 0 && index.keys[i] != key) i = (i + 1) & (index.slots - 1);
   return i;
 }
 
-void free_index(RuleIndex* ix) {
-  if (!ix) return;
-  mem_free(ix->entries);
-  mem_free(ix->keys);
-  mem_free(ix->heads);
-  mem_free(ix->stamps);
-  mem_free(ix->positions);
-  mem_free(ix->plain);
-  mem_free(ix);
+void free_index(RuleIndex* index) {
+  if (!index) return;
+  mem_free(index->entries);
+  mem_free(index->keys);
+  mem_free(index->heads);
+  mem_free(index->stamps);
+  mem_free(index->positions);
+  mem_free(index->plain);
+  mem_free(index);
 }
 
 // Whether matching can tell two siblings with equal tag, classes, attributes and state apart.
@@ -125,12 +125,12 @@ RuleIndex* build_index(const StyleSheet& sheet) {
   return ix;
 }
 
-MediaEnv media_state(const Document* d) {
+MediaEnv media_state(const Document* document) {
   MediaEnv env;
-  env.width = d->viewport_width;
-  env.height = d->viewport_height;
-  env.dark = d->prefers_dark != 0;
-  env.coarse_pointer = d->coarse_pointer != 0;
+  env.width = document->viewport_width;
+  env.height = document->viewport_height;
+  env.dark = document->prefers_dark != 0;
+  env.coarse_pointer = document->coarse_pointer != 0;
   return env;
 }
 
@@ -210,7 +210,7 @@ bool sheet_tells_siblings_apart(StyleSheet& sheet) {
   return !ix || ix->sibling_sensitive;
 }
 
-void collect_matches(Document* d, StyleSheet& sheet, std::uint32_t origin, const Node* node, const Node* keys_of,
+void collect_matches(Document* document, StyleSheet& sheet, std::uint32_t origin, const Node* node, const Node* keys_of,
                      MatchedRule* out, std::uint32_t& count) {
   if (sheet.rule_count == 0) return;
   if (!sheet.rule_index) {
@@ -218,7 +218,7 @@ void collect_matches(Document* d, StyleSheet& sheet, std::uint32_t origin, const
     if (sheet.rule_index) sheet.free_rule_index = rule_index_free;
   }
   const std::uint32_t first = count;
-  const MediaEnv env = media_state(d);
+  const MediaEnv env = media_state(document);
   auto* ix = static_cast<RuleIndex*>(sheet.rule_index);
   if (!ix) {
     linear_scan(sheet, node, env, out, count);
@@ -241,20 +241,20 @@ void collect_matches(Document* d, StyleSheet& sheet, std::uint32_t origin, const
   for (std::uint32_t i = first; i < count; ++i) out[i].order = (origin << 24) | (out[i].rule->order & 0xFFFFFF);
 }
 
-void sort_matches(MatchedRule* m, std::uint32_t count) {
+void sort_matches(MatchedRule* rule, std::uint32_t count) {
   auto less = [](const MatchedRule& a, const MatchedRule& b) {
     if ((a.order >> 24) != (b.order >> 24)) return (a.order >> 24) < (b.order >> 24);
     if (a.specificity != b.specificity) return a.specificity < b.specificity;
     return a.order < b.order;
   };
   for (std::uint32_t i = 1; i < count; ++i) {
-    const MatchedRule x = m[i];
+    const MatchedRule x = rule[i];
     std::uint32_t j = i;
-    while (j > 0 && less(x, m[j - 1])) {
-      m[j] = m[j - 1];
+    while (j > 0 && less(x, rule[j - 1])) {
+      rule[j] = rule[j - 1];
       --j;
     }
-    m[j] = x;
+    rule[j] = x;
   }
 }
 
