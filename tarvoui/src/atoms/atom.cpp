@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::size_t FOLD_STACK_BYTES = 64;
 
-bool entry_equals(const AtomEntry& e, std::uint32_t hash, const char* text, std::size_t length) {
-  return e.hash == hash && e.length == length && std::memcmp(e.text, text, length) == 0;
+bool entry_equals(const AtomEntry& entry, std::uint32_t hash, const char* text, std::size_t length) {
+  return entry.hash == hash && entry.length == length && std::memcmp(entry.text, text, length) == 0;
 }
 
 // Slot index holding the text, or the empty slot where it would go.
@@ -122,20 +122,24 @@ Atom atom_find(const AtomTable* table, const char* text, std::size_t length) {
 
 Atom atom_lower(AtomTable* table, const char* text, std::size_t length) {
   if (length == 0) return 0;
-  return with_folded(text, length, [table](const char* t, std::size_t n) { return atom(table, t, n); });
+  return with_folded(text, length, [table](const char* folded, std::size_t folded_length) {
+    return atom(table, folded, folded_length);
+  });
 }
 
 Atom atom_find_lower(const AtomTable* table, const char* text, std::size_t length) {
   if (length == 0) return 0;
-  return with_folded(text, length, [table](const char* t, std::size_t n) { return atom_find(table, t, n); });
+  return with_folded(text, length, [table](const char* folded, std::size_t folded_length) {
+    return atom_find(table, folded, folded_length);
+  });
 }
 
-const char* atom_text(const AtomTable* table, Atom id) {
-  return (table->entries && id < table->count) ? table->entries[id].text : "";
+const char* atom_text(const AtomTable* table, Atom atom) {
+  return (table->entries && atom < table->count) ? table->entries[atom].text : "";
 }
 
-std::uint32_t atom_length(const AtomTable* table, Atom id) {
-  return (table->entries && id < table->count) ? table->entries[id].length : 0;
+std::uint32_t atom_length(const AtomTable* table, Atom atom) {
+  return (table->entries && atom < table->count) ? table->entries[atom].length : 0;
 }
 
 }  // namespace tui

@@ -40,7 +40,7 @@ Atom atom_find(const AtomTable* table, const char* text, std::size_t length);
 Atom atom_find_lower(const AtomTable* table, const char* text, std::size_t length);
 
 // "" and 0 for ids out of range.
-const char* atom_text(const AtomTable* table, Atom id);
-std::uint32_t atom_length(const AtomTable* table, Atom id);
+const char* atom_text(const AtomTable* table, Atom atom);
+std::uint32_t atom_length(const AtomTable* table, Atom atom);
 
 }  // namespace tui

@@ -35,12 +35,12 @@ bool for_each_class_piece(const char* value, std::size_t length, Fn fn) {
 // Distinct class atoms in order of appearance; false when memory runs out or the node would
 // hold more classes than its count can say. Every piece is interned first, so that repeats
 // can then be found with one bit per atom id and long class lists stay linear.
-bool parse_classes(Document* d, const char* value, std::size_t length, ClassList* out) {
-  AtomTable* atoms = &d->atoms;
+bool parse_classes(Document* document, const char* value, std::size_t length, ClassList* out) {
+  AtomTable* atoms = &document->atoms;
   std::size_t pieces = 0;
-  if (!for_each_class_piece(value, length, [&](const char* t, std::size_t n) {
+  if (!for_each_class_piece(value, length, [&](const char* piece, std::size_t piece_length) {
         ++pieces;
-        return atom(atoms, t, n) != 0;
+        return atom(atoms, piece, piece_length) != 0;
       })) {
     return false;
   }
@@ -53,8 +53,8 @@ bool parse_classes(Document* d, const char* value, std::size_t length, ClassList
     return false;
   }
   out->capacity = static_cast<std::uint32_t>(wanted);
-  const bool ok = for_each_class_piece(value, length, [&](const char* t, std::size_t n) {
-    const Atom a = atom_find(atoms, t, n);
+  const bool ok = for_each_class_piece(value, length, [&](const char* piece, std::size_t piece_length) {
+    const Atom a = atom_find(atoms, piece, piece_length);
     if ((seen[a / 8] >> (a % 8)) & 1) return true;
     if (out->count >= MAX_CLASSES_PER_NODE) return false;
     seen[a / 8] = static_cast<std::uint8_t>(seen[a / 8] | (1u << (a % 8)));
@@ -75,13 +75,13 @@ std::uint8_t input_control_kind(const char* value, std::size_t length) {
   return CONTROL_TEXT;
 }
 
-bool name_is(const Document* d, Atom name, const char* text) {
-  return keyword_eq(atom_text(&d->atoms, name), atom_length(&d->atoms, name), text) != 0;
+bool name_is(const Document* document, Atom name, const char* text) {
+  return keyword_eq(atom_text(&document->atoms, name), atom_length(&document->atoms, name), text) != 0;
 }
 
-bool affects_layout_name(const Document* d, Atom name) {
-  return name_is(d, name, "placeholder") || name == d->names.value || name_is(d, name, "src") ||
-         name_is(d, name, "width") || name_is(d, name, "height");
+bool affects_layout_name(const Document* document, Atom name) {
+  return name_is(document, name, "placeholder") || name == document->names.value || name_is(document, name, "src") ||
+         name_is(document, name, "width") || name_is(document, name, "height");
 }
 
 std::int32_t out_of_memory() {

@@ -12,7 +12,7 @@ namespace {
 std::int32_t rewrite_class_attribute(Node* element, Atom skip, Atom extra) {
   Document* d = element->document;
   std::size_t total = 1;
-  auto add_length = [&](Atom a) { total += atom_length(&d->atoms, a) + 1; };
+  auto add_length = [&](Atom atom) { total += atom_length(&d->atoms, atom) + 1; };
   for (std::uint16_t i = 0; i < element->class_count; ++i) {
     if (element->class_atoms[i] != skip) add_length(element->class_atoms[i]);
   }
@@ -20,10 +20,10 @@ std::int32_t rewrite_class_attribute(Node* element, Atom skip, Atom extra) {
   char* text = scratch(d, total);
   if (!text) return TUI_OUT_OF_MEMORY;
   std::size_t length = 0;
-  auto append = [&](Atom a) {
+  auto append = [&](Atom atom) {
     if (length) text[length++] = ' ';
-    const std::uint32_t n = atom_length(&d->atoms, a);
-    std::memcpy(text + length, atom_text(&d->atoms, a), n);
+    const std::uint32_t n = atom_length(&d->atoms, atom);
+    std::memcpy(text + length, atom_text(&d->atoms, atom), n);
     length += n;
   };
   for (std::uint16_t i = 0; i < element->class_count; ++i) {
@@ -36,9 +36,9 @@ std::int32_t rewrite_class_attribute(Node* element, Atom skip, Atom extra) {
 
 }  // namespace
 
-bool has_class(const Node* element, Atom a) {
+bool has_class(const Node* element, Atom atom) {
   for (std::uint16_t i = 0; i < element->class_count; ++i) {
-    if (element->class_atoms[i] == a) return true;
+    if (element->class_atoms[i] == atom) return true;
   }
   return false;
 }

@@ -11,9 +11,9 @@
 namespace tui {
 namespace {
 
-bool intern_names(Document* d) {
-  AtomTable* t = &d->atoms;
-  InternedNames& n = d->names;
+bool intern_names(Document* document) {
+  AtomTable* t = &document->atoms;
+  InternedNames& n = document->names;
   n.id = atom(t, "id", 2);
   n.class_ = atom(t, "class", 5);
   n.style = atom(t, "style", 5);
@@ -60,25 +60,26 @@ void release_owned(Node* node) {
   node->text = nullptr;
 }
 
-void forget_references(Document* d, const Node* node) {
-  tui_node** refs[] = {&d->html,          &d->head,         &d->body,    &d->hovered,
-                       &d->focused,       &d->pressed,      &d->popup,   &d->popup_select,
-                       &d->tooltip,       &d->tooltip_owner, &d->scrollbar_drag, &d->resize_drag,
-                       &d->scrollbar_hover};
+void forget_references(Document* document, const Node* node) {
+  tui_node** refs[] = {&document->html,           &document->head,           &document->body,
+                       &document->hovered,        &document->focused,        &document->pressed,
+                       &document->popup,          &document->popup_select,   &document->tooltip,
+                       &document->tooltip_owner,  &document->scrollbar_drag, &document->resize_drag,
+                       &document->scrollbar_hover};
   for (tui_node** r : refs) {
     if (*r == node) *r = nullptr;
   }
-  if (d->selection_anchor == node || d->selection_focus == node) {
-    d->selection_anchor = nullptr;
-    d->selection_focus = nullptr;
-    d->selection_anchor_offset = 0;
-    d->selection_focus_offset = 0;
-    d->selecting = 0;
+  if (document->selection_anchor == node || document->selection_focus == node) {
+    document->selection_anchor = nullptr;
+    document->selection_focus = nullptr;
+    document->selection_anchor_offset = 0;
+    document->selection_focus_offset = 0;
+    document->selecting = 0;
   }
-  if (d->context_menu.element == node) d->context_menu = ContextMenuRequest{};
-  for (std::uint32_t i = 0; i < d->animated_count; ++i) {
-    if (d->animated[i] == node) {
-      d->animated[i] = d->animated[--d->animated_count];
+  if (document->context_menu.element == node) document->context_menu = ContextMenuRequest{};
+  for (std::uint32_t i = 0; i < document->animated_count; ++i) {
+    if (document->animated[i] == node) {
+      document->animated[i] = document->animated[--document->animated_count];
       break;
     }
   }
@@ -146,51 +147,52 @@ Document* document_create() {
   return d;
 }
 
-void document_destroy(Document* d) {
-  if (!d) return;
-  for (Node* n = d->all_nodes; n; n = n->all_next) release_owned(n);
-  if (d->root) release_owned(d->root);
-  if (d->author_sheet && d->sheet_hooks.sheet_free) d->sheet_hooks.sheet_free(d->author_sheet);
+void document_destroy(Document* document) {
+  if (!document) return;
+  for (Node* n = document->all_nodes; n; n = n->all_next) release_owned(n);
+  if (document->root) release_owned(document->root);
+  if (document->author_sheet && document->sheet_hooks.sheet_free)
+    document->sheet_hooks.sheet_free(document->author_sheet);
   const OwnedPartReleasers& releasers = owned_part_releasers();
-  if (releasers.document_styles) releasers.document_styles(d);
-  mem_free(d->scratch);
-  mem_free(d->animated);
-  mem_free(d->internal_clipboard);
-  if (releasers.document_images) releasers.document_images(d);
-  atom_table_free(&d->atoms);
-  arena_free(&d->node_arena);
-  arena_free(&d->style_arena);
-  mem_free(d);
+  if (releasers.document_styles) releasers.document_styles(document);
+  mem_free(document->scratch);
+  mem_free(document->animated);
+  mem_free(document->internal_clipboard);
+  if (releasers.document_images) releasers.document_images(document);
+  atom_table_free(&document->atoms);
+  arena_free(&document->node_arena);
+  arena_free(&document->style_arena);
+  mem_free(document);
 }
 
-void document_clear(Document* d) {
-  while (d->root->first_child) remove_node(d->root->first_child);
-  d->html = nullptr;
-  d->head = nullptr;
-  d->body = nullptr;
-  d->root->dirty |= DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_PAINT;
-  d->needs_restyle_or_relayout = 1;
-  if (d->change) d->change(d, d->change_data);
+void document_clear(Document* document) {
+  while (document->root->first_child) remove_node(document->root->first_child);
+  document->html = nullptr;
+  document->head = nullptr;
+  document->body = nullptr;
+  document->root->dirty |= DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_PAINT;
+  document->needs_restyle_or_relayout = 1;
+  if (document->change) document->change(document, document->change_data);
 }
 
-Node* node_alloc(Document* d) {
-  Node* n = d->free_nodes;
+Node* node_alloc(Document* document) {
+  Node* n = document->free_nodes;
   if (n) {
-    d->free_nodes = n->next_sibling;
+    document->free_nodes = n->next_sibling;
     std::memset(n, 0, sizeof *n);
   } else {
-    n = arena_new_zeroed<Node>(&d->node_arena);
+    n = arena_new_zeroed<Node>(&document->node_arena);
     if (!n) {
       set_error("out of memory");
       return nullptr;
     }
   }
-  n->document = d;
+  n->document = document;
   n->tag_id = -1;
-  n->all_next = d->all_nodes;
-  if (d->all_nodes) d->all_nodes->all_prev = n;
-  d->all_nodes = n;
-  ++d->live_nodes;
+  n->all_next = document->all_nodes;
+  if (document->all_nodes) document->all_nodes->all_prev = n;
+  document->all_nodes = n;
+  ++document->live_nodes;
   return n;
 }
 
@@ -199,9 +201,9 @@ void node_free(Node* node) {
   for_each_post_order_detaching(node, free_one);
 }
 
-char* scratch(Document* d, std::size_t size) {
-  if (size <= d->scratch_capacity && d->scratch) return d->scratch;
-  std::size_t capacity = d->scratch_capacity ? d->scratch_capacity : SCRATCH_INITIAL_CAPACITY;
+char* scratch(Document* document, std::size_t size) {
+  if (size <= document->scratch_capacity && document->scratch) return document->scratch;
+  std::size_t capacity = document->scratch_capacity ? document->scratch_capacity : SCRATCH_INITIAL_CAPACITY;
   while (capacity < size) {
     if (capacity > SIZE_MAX / 2) {
       set_error("out of memory");
@@ -209,13 +211,13 @@ char* scratch(Document* d, std::size_t size) {
     }
     capacity *= 2;
   }
-  char* grown = static_cast<char*>(mem_realloc(d->scratch, capacity));
+  char* grown = static_cast<char*>(mem_realloc(document->scratch, capacity));
   if (!grown) {
     set_error("out of memory");
     return nullptr;
   }
-  d->scratch = grown;
-  d->scratch_capacity = capacity;
+  document->scratch = grown;
+  document->scratch_capacity = capacity;
   return grown;
 }
 

@@ -10,12 +10,12 @@ constexpr std::size_t INACTIVE_CLASS_LENGTH = sizeof INACTIVE_CLASS - 1;
 
 namespace tui {
 
-void apply_window_inactive_class(Document* d) {
-  if (!d->html) return;
-  if (d->window_inactive) {
-    class_add_atom(d->html, INACTIVE_CLASS, INACTIVE_CLASS_LENGTH);
+void apply_window_inactive_class(Document* document) {
+  if (!document->html) return;
+  if (document->window_inactive) {
+    class_add_atom(document->html, INACTIVE_CLASS, INACTIVE_CLASS_LENGTH);
   } else {
-    class_remove_atom(d->html, INACTIVE_CLASS, INACTIVE_CLASS_LENGTH);
+    class_remove_atom(document->html, INACTIVE_CLASS, INACTIVE_CLASS_LENGTH);
   }
 }
 

@@ -28,8 +28,8 @@ std::int16_t tag_lookup(const char* name, std::size_t length) {
   return static_cast<std::int16_t>(name_table_lookup(KNOWN_TAGS, TAG_COUNT, name, length));
 }
 
-const char* tag_name(std::int16_t id) {
-  return (id >= 0 && id < TAG_COUNT) ? KNOWN_TAGS[id].name : nullptr;
+const char* tag_name(std::int16_t tag) {
+  return (tag >= 0 && tag < TAG_COUNT) ? KNOWN_TAGS[tag].name : nullptr;
 }
 
 }  // namespace tui

@@ -20,6 +20,6 @@ enum TagId : std::int16_t {
 // Exact comparison: callers pass lower-cased names.
 std::int16_t tag_lookup(const char* name, std::size_t length);
 // Name of a known tag id, or null.
-const char* tag_name(std::int16_t id);
+const char* tag_name(std::int16_t tag);
 
 }  // namespace tui

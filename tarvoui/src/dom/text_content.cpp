@@ -69,7 +69,7 @@ Node* only_ordinary_child(Node* element) {
   return found;
 }
 
-bool is_option(const Node* n) { return n->kind == NODE_ELEMENT && n->tag_id == TAG_OPTION; }
+bool is_option(const Node* node) { return node->kind == NODE_ELEMENT && node->tag_id == TAG_OPTION; }
 
 // An option's value: its "value" attribute, else its text.
 const char* option_value(Node* option, std::size_t* length) {
@@ -92,17 +92,17 @@ Node* selected_option(Node* select) {
 
 }  // namespace
 
-Node* create_element_node(Document* d, const char* name, std::size_t length) {
-  Node* n = node_alloc(d);
+Node* create_element_node(Document* document, const char* name, std::size_t length) {
+  Node* n = node_alloc(document);
   if (!n) return nullptr;
   n->kind = NODE_ELEMENT;
-  n->tag_atom = atom_lower(&d->atoms, name, length);
+  n->tag_atom = atom_lower(&document->atoms, name, length);
   if (!n->tag_atom) {
     node_free(n);
     set_error("out of memory");
     return nullptr;
   }
-  n->tag_id = tag_lookup(atom_text(&d->atoms, n->tag_atom), atom_length(&d->atoms, n->tag_atom));
+  n->tag_id = tag_lookup(atom_text(&document->atoms, n->tag_atom), atom_length(&document->atoms, n->tag_atom));
   switch (n->tag_id) {
     case TAG_INPUT:
     case TAG_TEXTAREA: n->control_kind = CONTROL_TEXT; break;
@@ -136,8 +136,8 @@ bool node_set_text(Node* node, const char* text, std::size_t length) {
   return true;
 }
 
-Node* create_text_node(Document* d, const char* text, std::size_t length) {
-  Node* n = node_alloc(d);
+Node* create_text_node(Document* document, const char* text, std::size_t length) {
+  Node* n = node_alloc(document);
   if (!n) return nullptr;
   n->kind = NODE_TEXT;
   if (!node_set_text(n, text, length)) {

@@ -10,7 +10,7 @@
 namespace tui {
 namespace {
 
-bool sheet_uses_structural(const Document* d) { return d->sheet_hooks.structural != 0; }
+bool sheet_uses_structural(const Document* document) { return document->sheet_hooks.structural != 0; }
 
 void mark_ancestors_dirty(Node* node) {
   for (Node* a = node->parent; a && !(a->dirty & DIRTY_DESCENDANT); a = a->parent) a->dirty |= DIRTY_DESCENDANT;
@@ -50,14 +50,14 @@ void for_each_in_subtree(Node* top, Fn visit) {
 }
 
 void clear_computed_styles(Node* top) {
-  for_each_in_subtree(top, [](Node* n) { n->computed_style = nullptr; });
+  for_each_in_subtree(top, [](Node* node) { node->computed_style = nullptr; });
 }
 
-void deferred_unlink(Document* d, Node* node) {
+void deferred_unlink(Document* document, Node* node) {
   if (node->pending_prev) {
     node->pending_prev->pending_next = node->pending_next;
-  } else if (d->deferred_free == node) {
-    d->deferred_free = node->pending_next;
+  } else if (document->deferred_free == node) {
+    document->deferred_free = node->pending_next;
   }
   if (node->pending_next) node->pending_next->pending_prev = node->pending_prev;
   node->pending_next = nullptr;
@@ -65,20 +65,20 @@ void deferred_unlink(Document* d, Node* node) {
   node->pending_free = 0;
 }
 
-void deferred_push(Document* d, Node* node) {
+void deferred_push(Document* document, Node* node) {
   node->pending_free = 1;
   node->pending_prev = nullptr;
-  node->pending_next = d->deferred_free;
-  if (d->deferred_free) d->deferred_free->pending_prev = node;
-  d->deferred_free = node;
+  node->pending_next = document->deferred_free;
+  if (document->deferred_free) document->deferred_free->pending_prev = node;
+  document->deferred_free = node;
 }
 
-Node* topmost(Node* n) {
-  while (n->parent) n = n->parent;
-  return n;
+Node* topmost(Node* node) {
+  while (node->parent) node = node->parent;
+  return node;
 }
 
-bool is_li(const Node* n) { return n->tag_id == TAG_LI; }
+bool is_li(const Node* node) { return node->tag_id == TAG_LI; }
 
 }  // namespace
 
@@ -194,30 +194,30 @@ void remove_node(Node* node) {
     node_free(node);
     return;
   }
-  for_each_in_subtree(node, [](Node* n) {
-    release_animation(n);
-    n->computed_style = nullptr;
+  for_each_in_subtree(node, [](Node* descendant) {
+    release_animation(descendant);
+    descendant->computed_style = nullptr;
   });
   deferred_push(d, node);
 }
 
-void free_deferred(Document* d) {
-  while (Node* n = d->deferred_free) {
-    deferred_unlink(d, n);
+void free_deferred(Document* document) {
+  while (Node* n = document->deferred_free) {
+    deferred_unlink(document, n);
     node_free(n);
   }
 }
 
 namespace {
 
-Node* skip_generated(Node* n) {
-  while (n && n->generated_kind) n = n->next_sibling;
-  return n;
+Node* skip_generated(Node* node) {
+  while (node && node->generated_kind) node = node->next_sibling;
+  return node;
 }
 
-Node* skip_generated_backwards(Node* n) {
-  while (n && n->generated_kind) n = n->prev_sibling;
-  return n;
+Node* skip_generated_backwards(Node* node) {
+  while (node && node->generated_kind) node = node->prev_sibling;
+  return node;
 }
 
 }  // namespace

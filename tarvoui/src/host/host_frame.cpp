@@ -67,8 +67,8 @@ void keep_previous(Host* host) {
   }
 }
 
-bool focused_enabled_text_control(const Document* d) {
-  const Node* f = d->focused;
+bool focused_enabled_text_control(const Document* document) {
+  const Node* f = document->focused;
   if (!f || !(f->tag_id == TAG_TEXTAREA || (f->tag_id == TAG_INPUT && f->control_kind == CONTROL_TEXT))) {
     return false;
   }
@@ -113,7 +113,9 @@ void reset_frame_environment() {
   g_previous_logged_frame = 0.0;
 }
 
-void host_layout(Document* d, float width, float height) { document_layout(d, width, height, &d->measurer); }
+void host_layout(Document* document, float width, float height) {
+  document_layout(document, width, height, &document->measurer);
+}
 
 void host_frame(Host* host) {
   if (!host || !host->view || host->destroyed) return;

@@ -19,24 +19,24 @@ constexpr std::uint32_t REQUEST_RUNNING = 2;
 constexpr std::uint8_t INVALIDATE_LAYOUT_AND_PAINT = 6;
 constexpr float MAX_INTRINSIC_SIDE = 1 << 24;
 
-ImageEntry*& registry_head(Document* d) { return reinterpret_cast<ImageEntry*&>(d->image_registry); }
+ImageEntry*& registry_head(Document* document) { return reinterpret_cast<ImageEntry*&>(document->image_registry); }
 
-std::int32_t svg_side(float v) {
-  if (!std::isfinite(v) || v < 1) return 1;
-  return static_cast<std::int32_t>(std::lround(std::fmin(v, MAX_INTRINSIC_SIDE)));
+std::int32_t svg_side(float value) {
+  if (!std::isfinite(value) || value < 1) return 1;
+  return static_cast<std::int32_t>(std::lround(std::fmin(value, MAX_INTRINSIC_SIDE)));
 }
 
-std::int32_t raster_side(std::uint32_t v) {
-  return v > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(v);
+std::int32_t raster_side(std::uint32_t value) {
+  return value > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(value);
 }
 
-bool shows_image(const Document* d, const Node* n, Atom name, const char* text, std::size_t length) {
-  if (n->tag_id == TAG_IMG) {
-    const Atom src = atom_find(&d->atoms, "src", 3);
-    const Attribute* a = src ? find_attribute(n, src) : nullptr;
+bool shows_image(const Document* document, const Node* node, Atom name, const char* text, std::size_t length) {
+  if (node->tag_id == TAG_IMG) {
+    const Atom src = atom_find(&document->atoms, "src", 3);
+    const Attribute* a = src ? find_attribute(node, src) : nullptr;
     if (a && a->value_length == length && std::memcmp(a->value, text, length) == 0) return true;
   }
-  const ComputedStyle* s = n->computed_style;
+  const ComputedStyle* s = node->computed_style;
   if (!s) return false;
   for (int i = 0; i < s->paint.background_layer_count; ++i) {
     if (s->paint.background_layers[i].image == name) return true;
@@ -45,10 +45,11 @@ bool shows_image(const Document* d, const Node* n, Atom name, const char* text, 
 }
 
 // Every element that shows the image is laid out and painted again.
-void invalidate_users(Document* d, Atom name, const char* text, std::size_t length) {
-  Node* n = d->root;
+void invalidate_users(Document* document, Atom name, const char* text, std::size_t length) {
+  Node* n = document->root;
   while (n) {
-    if (n->kind == NODE_ELEMENT && shows_image(d, n, name, text, length)) node_invalidate(n, INVALIDATE_LAYOUT_AND_PAINT);
+    if (n->kind == NODE_ELEMENT && shows_image(document, n, name, text, length))
+      node_invalidate(n, INVALIDATE_LAYOUT_AND_PAINT);
     if (n->first_child) {
       n = n->first_child;
       continue;
@@ -60,28 +61,28 @@ void invalidate_users(Document* d, Atom name, const char* text, std::size_t leng
 
 }  // namespace
 
-void image_entry_drop_cache(ImageEntry* e) {
-  if (e->cache && e->cache_free) e->cache_free(e->cache);
-  e->cache = nullptr;
-  e->cache_free = nullptr;
+void image_entry_drop_cache(ImageEntry* entry) {
+  if (entry->cache && entry->cache_free) entry->cache_free(entry->cache);
+  entry->cache = nullptr;
+  entry->cache_free = nullptr;
 }
 
-ImageEntry* image_entry(Document* d, Atom name) {
-  for (ImageEntry* e = registry_head(d); e; e = e->next) {
+ImageEntry* image_entry(Document* document, Atom name) {
+  for (ImageEntry* e = registry_head(document); e; e = e->next) {
     if (e->name == name) return e;
   }
   auto* e = static_cast<ImageEntry*>(mem_calloc(1, sizeof(ImageEntry)));
   if (!e) return nullptr;
   e->name = name;
-  e->next = registry_head(d);
-  registry_head(d) = e;
+  e->next = registry_head(document);
+  registry_head(document) = e;
   owned_part_releasers().document_images = image_registry_free;
   return e;
 }
 
-std::int32_t image_set(Document* d, const char* name, std::size_t name_length, const unsigned char* bytes,
+std::int32_t image_set(Document* document, const char* name, std::size_t name_length, const unsigned char* bytes,
                        std::size_t length) {
-  if (!d || !name || name_length == 0 || !bytes || length == 0) {
+  if (!document || !name || name_length == 0 || !bytes || length == 0) {
     set_error("image_set: bad argument");
     return 1;
   }
@@ -97,7 +98,7 @@ std::int32_t image_set(Document* d, const char* name, std::size_t name_length, c
     width = svg_side(svg->width);
     height = svg_side(svg->height);
   } else {
-    const ImageDecoder decoder = d->image_decoder.probe ? d->image_decoder : builtin_image_decoder();
+    const ImageDecoder decoder = document->image_decoder.probe ? document->image_decoder : builtin_image_decoder();
     std::uint32_t w = 0;
     std::uint32_t h = 0;
     if (!decoder.probe(decoder.user_data, bytes, length, &w, &h) || w == 0 || h == 0) {
@@ -108,8 +109,8 @@ std::int32_t image_set(Document* d, const char* name, std::size_t name_length, c
     height = raster_side(h);
   }
   auto* copy = static_cast<unsigned char*>(mem_alloc(length));
-  const Atom a = copy ? atom(&d->atoms, name, name_length) : 0;
-  ImageEntry* e = a ? image_entry(d, a) : nullptr;
+  const Atom a = copy ? atom(&document->atoms, name, name_length) : 0;
+  ImageEntry* e = a ? image_entry(document, a) : nullptr;
   if (!e) {
     mem_free(copy);
     svg_image_free(svg);
@@ -125,55 +126,56 @@ std::int32_t image_set(Document* d, const char* name, std::size_t name_length, c
   e->svg = svg;
   e->width = width;
   e->height = height;
-  e->generation = static_cast<std::int32_t>(++d->image_generation);
+  e->generation = static_cast<std::int32_t>(++document->image_generation);
   e->requested = 0;
-  invalidate_users(d, a, name, name_length);
+  invalidate_users(document, a, name, name_length);
   return 0;
 }
 
-ImageEntry* image_lookup(Document* d, Atom name) {
-  if (!d || !name) return nullptr;
-  for (ImageEntry* e = registry_head(d); e; e = e->next) {
+ImageEntry* image_lookup(Document* document, Atom name) {
+  if (!document || !name) return nullptr;
+  for (ImageEntry* e = registry_head(document); e; e = e->next) {
     if (e->name != name) continue;
     if (e->bytes) return e;
     break;
   }
-  if (!d->image_request) return nullptr;
-  ImageEntry* e = image_entry(d, name);
+  if (!document->image_request) return nullptr;
+  ImageEntry* e = image_entry(document, name);
   if (e && !e->requested && !e->queued) {
     e->queued = 1;
-    d->image_request_flags |= REQUEST_PENDING;
+    document->image_request_flags |= REQUEST_PENDING;
   }
   return nullptr;
 }
 
-bool request_missing_images(Document* d) {
-  if (!d || (d->image_request_flags & REQUEST_RUNNING)) return false;
-  d->image_request_flags |= REQUEST_RUNNING;
+bool request_missing_images(Document* document) {
+  if (!document || (document->image_request_flags & REQUEST_RUNNING)) return false;
+  document->image_request_flags |= REQUEST_RUNNING;
   bool called = false;
-  while (d->image_request_flags & REQUEST_PENDING) {
-    d->image_request_flags &= ~REQUEST_PENDING;
+  while (document->image_request_flags & REQUEST_PENDING) {
+    document->image_request_flags &= ~REQUEST_PENDING;
     // New names go to the head, so the walk restarts after each call to meet them too.
-    for (ImageEntry* e = registry_head(d); e;) {
+    for (ImageEntry* e = registry_head(document); e;) {
       if (!e->queued) {
         e->next ? e = e->next : e = nullptr;
         continue;
       }
       e->queued = 0;
-      if (!d->image_request) break;
+      if (!document->image_request) break;
       e->requested = 1;
       called = true;
-      d->image_request(d, atom_text(&d->atoms, e->name), atom_length(&d->atoms, e->name), d->image_request_data);
-      if (d->destroyed) break;
-      e = registry_head(d);
+      document->image_request(document, atom_text(&document->atoms, e->name), atom_length(&document->atoms, e->name),
+                              document->image_request_data);
+      if (document->destroyed) break;
+      e = registry_head(document);
     }
   }
-  d->image_request_flags &= ~REQUEST_RUNNING;
+  document->image_request_flags &= ~REQUEST_RUNNING;
   return called;
 }
 
-void image_registry_free(Document* d) {
-  ImageEntry* e = registry_head(d);
+void image_registry_free(Document* document) {
+  ImageEntry* e = registry_head(document);
   while (e) {
     ImageEntry* next = e->next;
     image_entry_drop_cache(e);
@@ -182,7 +184,7 @@ void image_registry_free(Document* d) {
     mem_free(e);
     e = next;
   }
-  registry_head(d) = nullptr;
+  registry_head(document) = nullptr;
 }
 
 ImageDecoder builtin_image_decoder() { return ImageDecoder{nullptr, builtin_size_probe}; }

@@ -5,49 +5,49 @@
 namespace tui {
 namespace {
 
-std::uint32_t be16(const unsigned char* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
-std::uint32_t be32(const unsigned char* p) { return (be16(p) << 16) | be16(p + 2); }
-std::uint32_t le16(const unsigned char* p) { return (std::uint32_t{p[1]} << 8) | p[0]; }
-std::uint32_t le32(const unsigned char* p) { return (le16(p + 2) << 16) | le16(p); }
+std::uint32_t be16(const unsigned char* bytes) { return (std::uint32_t{bytes[0]} << 8) | bytes[1]; }
+std::uint32_t be32(const unsigned char* bytes) { return (be16(bytes) << 16) | be16(bytes + 2); }
+std::uint32_t le16(const unsigned char* bytes) { return (std::uint32_t{bytes[1]} << 8) | bytes[0]; }
+std::uint32_t le32(const unsigned char* bytes) { return (le16(bytes + 2) << 16) | le16(bytes); }
 
-bool png(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t* h) {
+bool png(const unsigned char* bytes, std::size_t length, std::uint32_t* width, std::uint32_t* height) {
   static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (n < 24 || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
-  *w = be32(b + 16);
-  *h = be32(b + 20);
-  return (*h & 0x80000000u) == 0;
+  if (length < 24 || std::memcmp(bytes, sig, 8) != 0 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
+  *width = be32(bytes + 16);
+  *height = be32(bytes + 20);
+  return (*height & 0x80000000u) == 0;
 }
 
-bool gif(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t* h) {
-  if (n < 10 || std::memcmp(b, "GIF8", 4) != 0) return false;
-  *w = le16(b + 6);
-  *h = le16(b + 8);
+bool gif(const unsigned char* bytes, std::size_t length, std::uint32_t* width, std::uint32_t* height) {
+  if (length < 10 || std::memcmp(bytes, "GIF8", 4) != 0) return false;
+  *width = le16(bytes + 6);
+  *height = le16(bytes + 8);
   return true;
 }
 
-bool bmp(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t* h) {
-  if (n < 26 || b[0] != 'B' || b[1] != 'M') return false;
-  const std::uint32_t header = le32(b + 14);
+bool bmp(const unsigned char* bytes, std::size_t length, std::uint32_t* width, std::uint32_t* height) {
+  if (length < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+  const std::uint32_t header = le32(bytes + 14);
   if (header == 12) {
-    *w = le16(b + 18);
-    *h = le16(b + 20);
+    *width = le16(bytes + 18);
+    *height = le16(bytes + 20);
     return true;
   }
-  const auto sw = static_cast<std::int32_t>(le32(b + 18));
-  const auto sh = static_cast<std::int32_t>(le32(b + 22));
+  const auto sw = static_cast<std::int32_t>(le32(bytes + 18));
+  const auto sh = static_cast<std::int32_t>(le32(bytes + 22));
   if (sw <= 0 || sh == INT32_MIN) return false;
-  *w = static_cast<std::uint32_t>(sw);
-  *h = static_cast<std::uint32_t>(sh < 0 ? -sh : sh);
+  *width = static_cast<std::uint32_t>(sw);
+  *height = static_cast<std::uint32_t>(sh < 0 ? -sh : sh);
   return true;
 }
 
 // Walks the marker segments to the first start-of-frame.
-bool jpeg(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t* h) {
-  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+bool jpeg(const unsigned char* bytes, std::size_t length, std::uint32_t* width, std::uint32_t* height) {
+  if (length < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
   std::size_t i = 2;
-  while (i + 10 <= n) {
-    if (b[i] != 0xFF) return false;
-    const unsigned char marker = b[i + 1];
+  while (i + 10 <= length) {
+    if (bytes[i] != 0xFF) return false;
+    const unsigned char marker = bytes[i + 1];
     if (marker == 0xFF) {
       ++i;
       continue;
@@ -57,16 +57,16 @@ bool jpeg(const unsigned char* b, std::size_t n, std::uint32_t* w, std::uint32_t
       continue;
     }
     if (marker == 0xD9 || marker == 0xDA) return false;  // end or scan data before any frame
-    const std::size_t segment = be16(b + i + 2);
+    const std::size_t segment = be16(bytes + i + 2);
     if (segment < 2) return false;
     const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (sof) {
-      if (i + 9 > n) return false;
-      *h = be16(b + i + 5);
-      *w = be16(b + i + 7);
+      if (i + 9 > length) return false;
+      *height = be16(bytes + i + 5);
+      *width = be16(bytes + i + 7);
       return true;
     }
-    if (segment > n - i - 2) return false;
+    if (segment > length - i - 2) return false;
     i += 2 + segment;
   }
   return false;

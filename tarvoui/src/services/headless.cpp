@@ -13,8 +13,8 @@ namespace tui {
 namespace {
 
 // View stays opaque to the host; each backend keeps its own record behind the pointer.
-HeadlessView& rec(View* v) { return *reinterpret_cast<HeadlessView*>(v); }
-View* as_view(HeadlessView* r) { return reinterpret_cast<View*>(r); }
+HeadlessView& rec(View* view) { return *reinterpret_cast<HeadlessView*>(view); }
+View* as_view(HeadlessView* record) { return reinterpret_cast<View*>(record); }
 
 double g_now = 0.0;
 std::string g_fail_next_attach;
@@ -39,11 +39,11 @@ View* attach(tui_host* host, void* parent, int composition) {
   return as_view(r);
 }
 
-void destroy(View* v) { delete &rec(v); }
-void show(View* v, int on) { rec(v).visible = on; }
+void destroy(View* view) { delete &rec(view); }
+void show(View* view, int visible) { rec(view).visible = visible; }
 
-void set_bounds(View* v, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-  HeadlessView& r = rec(v);
+void set_bounds(View* view, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  HeadlessView& r = rec(view);
   r.x = x;
   r.y = y;
   r.width = w < 1 ? 1 : w;  // a window keeps at least one pixel each way
@@ -52,39 +52,39 @@ void set_bounds(View* v, std::int32_t x, std::int32_t y, std::int32_t w, std::in
   if (r.host) tui_host_sync_size(r.host);
 }
 
-void set_scale(View* v, float s) { rec(v).scale_override = s; }
-void invalidate(View* v) { ++rec(v).invalidations; }
-void bring_to_top(View* v) { ++rec(v).raised; }
+void set_scale(View* view, float scale) { rec(view).scale_override = scale; }
+void invalidate(View* view) { ++rec(view).invalidations; }
+void bring_to_top(View* view) { ++rec(view).raised; }
 
-void client_size(View* v, float* w, float* h) {
+void client_size(View* view, float* w, float* h) {
   // The recorder's bounds are already logical pixels.
-  const HeadlessView& r = rec(v);
+  const HeadlessView& r = rec(view);
   if (w) *w = static_cast<float>(r.width);
   if (h) *h = static_cast<float>(r.height);
 }
 
-float scale_override(View* v) { return rec(v).scale_override; }
-float dpi_scale(View* v) { return rec(v).dpi_scale; }
-int has_focus(View* v) { return rec(v).keyboard_focus; }
+float scale_override(View* view) { return rec(view).scale_override; }
+float dpi_scale(View* view) { return rec(view).dpi_scale; }
+int has_focus(View* view) { return rec(view).keyboard_focus; }
 
-void paint(View* v, const DisplayList* list, const AtomTable*, std::uint32_t clear, const tui_rect* damage,
+void paint(View* view, const DisplayList* list, const AtomTable*, std::uint32_t clear, const tui_rect* damage,
            const tui_rect*) {
   PaintRecord p{};
   p.clear_colour = clear;
   p.full = damage == nullptr;
   if (damage) p.damage = *damage;
   p.item_count = list ? list->count : 0;
-  rec(v).paints.push_back(p);
+  rec(view).paints.push_back(p);
 }
 
-void request_frames(View* v, int running, float delay) {
-  ++rec(v).frames_requested;
-  rec(v).animations_running = running;
-  rec(v).next_delay = delay;
+void request_frames(View* view, int running, float delay) {
+  ++rec(view).frames_requested;
+  rec(view).animations_running = running;
+  rec(view).next_delay = delay;
 }
 
-void caret_blink(View* v, int on) { rec(v).caret_blink = on; }
-void tooltip_timer(View* v, int pending) { rec(v).tooltip_timer = pending; }
+void caret_blink(View* view, int blinking) { rec(view).caret_blink = blinking; }
+void tooltip_timer(View* view, int pending) { rec(view).tooltip_timer = pending; }
 
 double clock_now() { return g_now; }
 
@@ -121,7 +121,7 @@ void headless_fail_next_attach(const char* message) {
   g_fail_armed = true;
 }
 
-void headless_set_now(double ms) { g_now = ms; }
+void headless_set_now(double milliseconds) { g_now = milliseconds; }
 
 std::string& headless_clipboard() {
   static std::string text;

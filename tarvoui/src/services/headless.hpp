@@ -41,7 +41,7 @@ struct HeadlessView {
 HeadlessView* headless_view(View* view);
 // Makes the next attach fail with the given message (as a real window system might).
 void headless_fail_next_attach(const char* message);
-void headless_set_now(double ms);
+void headless_set_now(double milliseconds);
 // The in-memory clipboard's text.
 std::string& headless_clipboard();
 
