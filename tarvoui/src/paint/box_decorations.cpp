@@ -6,14 +6,14 @@
 namespace tui {
 namespace {
 
-bool has_alpha(std::uint32_t c) { return (c >> 24) != 0; }
+bool has_alpha(std::uint32_t colour) { return (colour >> 24) != 0; }
 
-void grow_radii(const float in[4], float g, float out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = in[i] > 0 ? std::fmax(0.0f, in[i] + g) : 0.0f;
+void grow_radii(const float radii[4], float amount, float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = radii[i] > 0 ? std::fmax(0.0f, radii[i] + amount) : 0.0f;
 }
 
-void shrink_radii(const float in[4], float s, float out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = in[i] > 0 ? std::fmax(0.0f, in[i] - s) : 0.0f;
+void shrink_radii(const float radii[4], float amount, float out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = radii[i] > 0 ? std::fmax(0.0f, radii[i] - amount) : 0.0f;
 }
 
 std::uint8_t line_style(std::uint8_t keyword) {
@@ -26,12 +26,12 @@ struct ShadowLayers {
   std::uint32_t alpha[12];
 };
 
-ShadowLayers layers_of(const Shadow& s) {
+ShadowLayers layers_of(const Shadow& shadow) {
   ShadowLayers l{};
-  l.n = static_cast<int>(std::floor(s.blur / 2 + 0.5f));
+  l.n = static_cast<int>(std::floor(shadow.blur / 2 + 0.5f));
   if (l.n < 1) l.n = 1;
   if (l.n > 12) l.n = 12;
-  const float a = static_cast<float>(s.color >> 24) / 255.0f;
+  const float a = static_cast<float>(shadow.color >> 24) / 255.0f;
   float previous = 0;
   for (int i = 0; i < l.n; ++i) {
     const float t = a * static_cast<float>(i + 1) / static_cast<float>(l.n);
@@ -42,15 +42,16 @@ ShadowLayers layers_of(const Shadow& s) {
   return l;
 }
 
-void outer_shadows(PaintBuilder* b, const ComputedStyle* s, float x, float y, float w, float h, const float radii[4]) {
-  for (int k = s->paint.box_shadow_count - 1; k >= 0; --k) {
-    const Shadow& sh = s->paint.box_shadows[k];
-    const std::uint32_t colour = resolved_colour(s, sh.color);
+void outer_shadows(PaintBuilder* builder, const ComputedStyle* style, float x, float y, float w, float h,
+                   const float radii[4]) {
+  for (int k = style->paint.box_shadow_count - 1; k >= 0; --k) {
+    const Shadow& sh = style->paint.box_shadows[k];
+    const std::uint32_t colour = resolved_colour(style, sh.color);
     if (sh.inset || !has_alpha(colour)) continue;
     const ShadowLayers l = layers_of(Shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 0});
     for (int i = 0; i < l.n; ++i) {
       const float g = sh.blur / 2 + sh.spread - static_cast<float>(i) * sh.blur / static_cast<float>(l.n);
-      DisplayItem* it = emit(b, DL_RECT);
+      DisplayItem* it = emit(builder, DL_RECT);
       if (!it) return;
       it->rect.bounds = ItemBounds{x - g + sh.x, y - g + sh.y, std::fmax(0.0f, w + 2 * g), std::fmax(0.0f, h + 2 * g)};
       it->rect.colour = (l.alpha[i] << 24) | (colour & 0xFFFFFFu);
@@ -59,7 +60,7 @@ void outer_shadows(PaintBuilder* b, const ComputedStyle* s, float x, float y, fl
   }
 }
 
-void inset_shadows(PaintBuilder* b, const ComputedStyle* s, const LayoutBox* box, float x, float y,
+void inset_shadows(PaintBuilder* builder, const ComputedStyle* style, const LayoutBox* box, float x, float y,
                    const float radii[4]) {
   const float px = x + box->border[3];
   const float py = y + box->border[0];
@@ -67,15 +68,15 @@ void inset_shadows(PaintBuilder* b, const ComputedStyle* s, const LayoutBox* box
   const float ph = std::fmax(0.0f, box->height - box->border[0] - box->border[2]);
   float clip_radii[4];
   shrink_radii(radii, std::fmin(box->border[0], box->border[3]), clip_radii);
-  for (int k = s->paint.box_shadow_count - 1; k >= 0; --k) {
-    const Shadow& sh = s->paint.box_shadows[k];
-    const std::uint32_t colour = resolved_colour(s, sh.color);
+  for (int k = style->paint.box_shadow_count - 1; k >= 0; --k) {
+    const Shadow& sh = style->paint.box_shadows[k];
+    const std::uint32_t colour = resolved_colour(style, sh.color);
     if (!sh.inset || !has_alpha(colour)) continue;
-    push_clip(b, px, py, pw, ph, clip_radii);
+    push_clip(builder, px, py, pw, ph, clip_radii);
     const ShadowLayers l = layers_of(Shadow{sh.x, sh.y, sh.blur, sh.spread, colour, 1});
     for (int i = 0; i < l.n; ++i) {
       const float g = sh.blur / 2 + sh.spread - static_cast<float>(i) * sh.blur / static_cast<float>(l.n);
-      DisplayItem* it = emit(b, DL_BORDER);
+      DisplayItem* it = emit(builder, DL_BORDER);
       if (!it) return;
       it->border.bounds = ItemBounds{px, py, pw, ph};
       it->border.widths[0] = std::fmax(0.0f, sh.y + g);
@@ -86,22 +87,23 @@ void inset_shadows(PaintBuilder* b, const ComputedStyle* s, const LayoutBox* box
       for (std::uint32_t& bc : it->border.colours) bc = c;
       for (int r = 0; r < 4; ++r) it->border.radii[r] = clip_radii[r];
     }
-    pop_clip(b);
+    pop_clip(builder);
   }
 }
 
-void borders(PaintBuilder* b, const ComputedStyle* s, const LayoutBox* box, float x, float y, const float radii[4]) {
+void borders(PaintBuilder* builder, const ComputedStyle* style, const LayoutBox* box, float x, float y,
+             const float radii[4]) {
   const bool collapsed = box->collapsed_borders != 0;
-  if (!collapsed && s->paint.border_style == KW_NONE) return;
+  if (!collapsed && style->paint.border_style == KW_NONE) return;
   if (!(box->width > 0) || !(box->height > 0)) return;
   std::uint32_t colours[4];
   bool any = false;
   for (int i = 0; i < 4; ++i) {
-    colours[i] = collapsed ? box->collapsed_border_color[i] : resolved_colour(s, s->paint.border_color[i]);
+    colours[i] = collapsed ? box->collapsed_border_color[i] : resolved_colour(style, style->paint.border_color[i]);
     any = any || (box->border[i] > 0 && has_alpha(colours[i]));
   }
   if (!any) return;
-  DisplayItem* it = emit(b, DL_BORDER);
+  DisplayItem* it = emit(builder, DL_BORDER);
   if (!it) return;
   it->border.bounds = ItemBounds{x, y, box->width, box->height};
   for (int i = 0; i < 4; ++i) {
@@ -109,26 +111,28 @@ void borders(PaintBuilder* b, const ComputedStyle* s, const LayoutBox* box, floa
     it->border.colours[i] = colours[i];
     it->border.radii[i] = radii[i];
   }
-  it->border.style = line_style(s->paint.border_style);
+  it->border.style = line_style(style->paint.border_style);
 }
 
 }  // namespace
 
-DisplayItem* emit(PaintBuilder* b, std::uint8_t kind) {
-  if (b->failed) return nullptr;
-  DisplayItem* it = display_list_append(b->list, kind);
-  if (!it) b->failed = true;
+DisplayItem* emit(PaintBuilder* builder, std::uint8_t kind) {
+  if (builder->failed) return nullptr;
+  DisplayItem* it = display_list_append(builder->list, kind);
+  if (!it) builder->failed = true;
   return it;
 }
 
-std::uint32_t resolved_colour(const ComputedStyle* s, std::uint32_t c) { return c == COLOR_CURRENT ? s->paint.color : c; }
+std::uint32_t resolved_colour(const ComputedStyle* style, std::uint32_t colour) {
+  return colour == COLOR_CURRENT ? style->paint.color : colour;
+}
 
-void corner_radii(const ComputedStyle* s, float w, float h, float out[4]) {
+void corner_radii(const ComputedStyle* style, float w, float h, float out[4]) {
   const float base = std::fmin(w, h);
-  for (int i = 0; i < 4; ++i) out[i] = std::fmax(0.0f, resolve_length(s->paint.radius[i], base, 0));
+  for (int i = 0; i < 4; ++i) out[i] = std::fmax(0.0f, resolve_length(style->paint.radius[i], base, 0));
   float f = 1;
-  auto fit = [&](float a, float c, float side) {
-    if (a + c > side && a + c > 0) f = std::fmin(f, side / (a + c));
+  auto fit = [&](float first, float second, float side) {
+    if (first + second > side && first + second > 0) f = std::fmin(f, side / (first + second));
   };
   fit(out[0], out[1], w);
   fit(out[3], out[2], w);
@@ -139,23 +143,23 @@ void corner_radii(const ComputedStyle* s, float w, float h, float out[4]) {
   }
 }
 
-void push_clip(PaintBuilder* b, float x, float y, float w, float h, const float radii[4]) {
-  DisplayItem* it = emit(b, DL_PUSH_CLIP);
+void push_clip(PaintBuilder* builder, float x, float y, float w, float h, const float radii[4]) {
+  DisplayItem* it = emit(builder, DL_PUSH_CLIP);
   if (!it) return;
   it->clip.bounds = ItemBounds{x, y, w, h};
   for (int i = 0; i < 4; ++i) it->clip.radii[i] = radii[i];
 }
 
-void pop_clip(PaintBuilder* b) { emit(b, DL_POP_CLIP); }
+void pop_clip(PaintBuilder* builder) { emit(builder, DL_POP_CLIP); }
 
-void paint_backgrounds(PaintBuilder* b, const Node* e, float x, float y) {
-  const ComputedStyle* s = e->computed_style;
-  const LayoutBox* box = e->layout_box;
+void paint_backgrounds(PaintBuilder* builder, const Node* element, float x, float y) {
+  const ComputedStyle* s = element->computed_style;
+  const LayoutBox* box = element->layout_box;
   float radii[4];
   corner_radii(s, box->width, box->height, radii);
   const std::uint32_t bg = resolved_colour(s, s->paint.background_color);
   if (box->width > 0 && box->height > 0 && has_alpha(bg)) {
-    if (DisplayItem* it = emit(b, DL_RECT)) {
+    if (DisplayItem* it = emit(builder, DL_RECT)) {
       it->rect.bounds = ItemBounds{x, y, box->width, box->height};
       it->rect.colour = bg;
       for (int i = 0; i < 4; ++i) it->rect.radii[i] = radii[i];
@@ -164,10 +168,10 @@ void paint_backgrounds(PaintBuilder* b, const Node* e, float x, float y) {
   for (int k = s->paint.background_layer_count - 1; k >= 0; --k) {
     const BgLayer& layer = s->paint.background_layers[k];
     if (!layer.grad) {
-      if (layer.image) paint_image_layer(b, e, layer, x, y, radii);
+      if (layer.image) paint_image_layer(builder, element, layer, x, y, radii);
       continue;
     }
-    DisplayItem* it = emit(b, DL_GRADIENT);
+    DisplayItem* it = emit(builder, DL_GRADIENT);
     if (!it) return;
     it->gradient.bounds = ItemBounds{x, y, box->width, box->height};
     for (int i = 0; i < 4; ++i) it->gradient.radii[i] = radii[i];
@@ -175,34 +179,34 @@ void paint_backgrounds(PaintBuilder* b, const Node* e, float x, float y) {
   }
 }
 
-void paint_box_decorations(PaintBuilder* b, const Node* e, float x, float y) {
-  const ComputedStyle* s = e->computed_style;
-  const LayoutBox* box = e->layout_box;
+void paint_box_decorations(PaintBuilder* builder, const Node* element, float x, float y) {
+  const ComputedStyle* s = element->computed_style;
+  const LayoutBox* box = element->layout_box;
   float radii[4];
   corner_radii(s, box->width, box->height, radii);
-  outer_shadows(b, s, x, y, box->width, box->height, radii);
+  outer_shadows(builder, s, x, y, box->width, box->height, radii);
   if (s->paint.backdrop_filter_count > 0) {
-    if (DisplayItem* it = emit(b, DL_BACKDROP)) {
+    if (DisplayItem* it = emit(builder, DL_BACKDROP)) {
       it->backdrop.bounds = ItemBounds{x, y, box->width, box->height};
       for (int i = 0; i < 4; ++i) it->backdrop.radii[i] = radii[i];
       it->backdrop.filters = s->paint.backdrop_filters;
       it->backdrop.count = s->paint.backdrop_filter_count;
     }
   }
-  paint_backgrounds(b, e, x, y);
-  inset_shadows(b, s, box, x, y, radii);
-  borders(b, s, box, x, y, radii);
+  paint_backgrounds(builder, element, x, y);
+  inset_shadows(builder, s, box, x, y, radii);
+  borders(builder, s, box, x, y, radii);
 }
 
-void paint_outline(PaintBuilder* b, const Node* e, float x, float y) {
-  const ComputedStyle* s = e->computed_style;
-  const LayoutBox* box = e->layout_box;
+void paint_outline(PaintBuilder* builder, const Node* element, float x, float y) {
+  const ComputedStyle* s = element->computed_style;
+  const LayoutBox* box = element->layout_box;
   const float w = s->paint.outline_width;
   if (!(w > 0) || s->paint.outline_style == KW_NONE) return;
   const float g = w + s->paint.outline_offset;
   float radii[4];
   corner_radii(s, box->width, box->height, radii);
-  DisplayItem* it = emit(b, DL_BORDER);
+  DisplayItem* it = emit(builder, DL_BORDER);
   if (!it) return;
   it->border.bounds = ItemBounds{x - g, y - g, box->width + 2 * g, box->height + 2 * g};
   const std::uint32_t c = resolved_colour(s, s->paint.outline_color);

@@ -22,7 +22,7 @@ struct PaintBuilder {
 };
 
 // A zero-filled item, or null with the failure flag set.
-DisplayItem* emit(PaintBuilder* b, std::uint8_t kind);
+DisplayItem* emit(PaintBuilder* builder, std::uint8_t kind);
 // Corner radii of a border box (top-left, top-right, bottom-right, bottom-left), scaled down
 // when adjacent radii overlap.
 void corner_radii(const ComputedStyle* style, float width, float height, float out[4]);
@@ -30,26 +30,26 @@ void corner_radii(const ComputedStyle* style, float width, float height, float o
 std::uint32_t resolved_colour(const ComputedStyle* style, std::uint32_t colour);
 // Outer shadows, backdrop filter, background colour and layers, inset shadows and borders of
 // the border box at (x, y).
-void paint_box_decorations(PaintBuilder* b, const Node* element, float x, float y);
+void paint_box_decorations(PaintBuilder* builder, const Node* element, float x, float y);
 // The background colour and layers only (table rows and row groups).
-void paint_backgrounds(PaintBuilder* b, const Node* element, float x, float y);
-void paint_outline(PaintBuilder* b, const Node* element, float x, float y);
+void paint_backgrounds(PaintBuilder* builder, const Node* element, float x, float y);
+void paint_outline(PaintBuilder* builder, const Node* element, float x, float y);
 // One background image layer of the border box at (x, y), clipped where it must be.
-void paint_image_layer(PaintBuilder* b, const Node* element, const BgLayer& layer, float x, float y,
+void paint_image_layer(PaintBuilder* builder, const Node* element, const BgLayer& layer, float x, float y,
                        const float radii[4]);
 // An img element's image placed in its content box by object-fit and object-position.
-void paint_replaced_image(PaintBuilder* b, const Node* element, float x, float y);
+void paint_replaced_image(PaintBuilder* builder, const Node* element, float x, float y);
 // One text run item for a run of text (right-to-left runs lose their outer spaces); nothing for
 // empty or culled runs.
-void emit_text_run(PaintBuilder* b, const ComputedStyle* style, const char* text, const LayoutRun& run, float x,
+void emit_text_run(PaintBuilder* builder, const ComputedStyle* style, const char* text, const LayoutRun& run, float x,
                    float y, std::uint32_t colour);
 // The shown text of a form control, clipped where the control clips it.
-void paint_control_text(PaintBuilder* b, const Node* control, float x, float y);
+void paint_control_text(PaintBuilder* builder, const Node* control, float x, float y);
 // Check marks, radio dots and the select chevron.
-void paint_control_glyphs(PaintBuilder* b, const Node* control, float x, float y);
-bool culled(const PaintBuilder* b, float x, float y, float w, float h);
-void intersect_clip(PaintBuilder* b, float x, float y, float w, float h);
-void push_clip(PaintBuilder* b, float x, float y, float w, float h, const float radii[4]);
-void pop_clip(PaintBuilder* b);
+void paint_control_glyphs(PaintBuilder* builder, const Node* control, float x, float y);
+bool culled(const PaintBuilder* builder, float x, float y, float w, float h);
+void intersect_clip(PaintBuilder* builder, float x, float y, float w, float h);
+void push_clip(PaintBuilder* builder, float x, float y, float w, float h, const float radii[4]);
+void pop_clip(PaintBuilder* builder);
 
 }  // namespace tui

@@ -12,38 +12,38 @@ constexpr std::uint32_t PLACEHOLDER_COLOUR = 0xFF9CA3AFu;
 constexpr float SELECT_ARROW_ROOM = 20;
 
 // A segment as a rotated rectangle with round ends.
-void segment(PaintBuilder* b, float x0, float y0, float x1, float y1, float t, std::uint32_t colour) {
+void segment(PaintBuilder* builder, float x0, float y0, float x1, float y1, float thickness, std::uint32_t colour) {
   const float dx = x1 - x0;
   const float dy = y1 - y0;
   const float L = std::sqrt(dx * dx + dy * dy);
   if (!(L > 0)) return;
   const float a = dx / L;
   const float bb = dy / L;
-  DisplayItem* push = emit(b, DL_PUSH_TRANSFORM);
+  DisplayItem* push = emit(builder, DL_PUSH_TRANSFORM);
   if (!push) return;
   const float m[6] = {a, bb, -bb, a, x0 - a * x0 + bb * y0, y0 - bb * x0 - a * y0};
   for (int i = 0; i < 6; ++i) push->transform.m[i] = m[i];
-  if (DisplayItem* it = emit(b, DL_RECT)) {
-    it->rect.bounds = ItemBounds{x0 - t / 2, y0 - t / 2, L + t, t};
+  if (DisplayItem* it = emit(builder, DL_RECT)) {
+    it->rect.bounds = ItemBounds{x0 - thickness / 2, y0 - thickness / 2, L + thickness, thickness};
     it->rect.colour = colour;
-    for (float& r : it->rect.radii) r = t / 2;
+    for (float& r : it->rect.radii) r = thickness / 2;
   }
-  emit(b, DL_POP_TRANSFORM);
+  emit(builder, DL_POP_TRANSFORM);
 }
 
-bool is_text_input(const Node* n) { return n->tag_id == TAG_INPUT && n->control_kind == CONTROL_TEXT; }
+bool is_text_input(const Node* node) { return node->tag_id == TAG_INPUT && node->control_kind == CONTROL_TEXT; }
 
 }  // namespace
 
-void paint_control_text(PaintBuilder* b, const Node* e, float x, float y) {
-  const ComputedStyle* s = e->computed_style;
-  const LayoutBox* box = e->layout_box;
+void paint_control_text(PaintBuilder* builder, const Node* element, float x, float y) {
+  const ComputedStyle* s = element->computed_style;
+  const LayoutBox* box = element->layout_box;
   const std::uint32_t colour =
       box->placeholder ? (s->paint.placeholder_color ? s->paint.placeholder_color : PLACEHOLDER_COLOUR) : s->paint.color;
-  const bool select = e->tag_id == TAG_SELECT;
+  const bool select = element->tag_id == TAG_SELECT;
   const bool overflow_clip = s->paint.overflow_clip && s->layout.overflow != KW_VISIBLE && s->layout.overflow != 0;
-  const bool clips = select || is_text_input(e) || overflow_clip;
-  float saved[4] = {b->clip[0], b->clip[1], b->clip[2], b->clip[3]};
+  const bool clips = select || is_text_input(element) || overflow_clip;
+  float saved[4] = {builder->clip[0], builder->clip[1], builder->clip[2], builder->clip[3]};
   if (clips) {
     float cx = x + box->border[3] + box->padding[3];
     const float cy = y + box->border[0] + box->padding[0];
@@ -54,32 +54,32 @@ void paint_control_text(PaintBuilder* b, const Node* e, float x, float y) {
       cw = std::fmax(0.0f, cw - SELECT_ARROW_ROOM);
     }
     const float none[4] = {0, 0, 0, 0};
-    push_clip(b, cx, cy, cw, ch, none);
-    intersect_clip(b, cx, cy, cw, ch);
+    push_clip(builder, cx, cy, cw, ch, none);
+    intersect_clip(builder, cx, cy, cw, ch);
   }
-  for (std::uint32_t i = 0; i < box->run_count && !b->failed; ++i) {
+  for (std::uint32_t i = 0; i < box->run_count && !builder->failed; ++i) {
     const LayoutRun& r = box->runs[i];
     if (static_cast<std::uint64_t>(r.start) + r.length > box->text_length) continue;
-    emit_text_run(b, s, box->text, r, x, y, colour);
+    emit_text_run(builder, s, box->text, r, x, y, colour);
   }
   if (clips) {
-    pop_clip(b);
-    for (int i = 0; i < 4; ++i) b->clip[i] = saved[i];
+    pop_clip(builder);
+    for (int i = 0; i < 4; ++i) builder->clip[i] = saved[i];
   }
 }
 
-void paint_control_glyphs(PaintBuilder* b, const Node* e, float x, float y) {
-  const ComputedStyle* s = e->computed_style;
-  const LayoutBox* box = e->layout_box;
+void paint_control_glyphs(PaintBuilder* builder, const Node* element, float x, float y) {
+  const ComputedStyle* s = element->computed_style;
+  const LayoutBox* box = element->layout_box;
   const float sz = std::fmin(box->width, box->height);
-  const bool checked = (e->state & STATE_CHECKED) != 0;
-  if ((e->control_kind == CONTROL_CHECKBOX || e->control_kind == CONTROL_RADIO) && checked) {
+  const bool checked = (element->state & STATE_CHECKED) != 0;
+  if ((element->control_kind == CONTROL_CHECKBOX || element->control_kind == CONTROL_RADIO) && checked) {
     const std::uint32_t accent = s->paint.accent_color;
     std::uint32_t mark = s->paint.color;
     if ((accent >> 24) != 0) {
       float radii[4];
       corner_radii(s, box->width, box->height, radii);
-      if (DisplayItem* it = emit(b, DL_RECT)) {
+      if (DisplayItem* it = emit(builder, DL_RECT)) {
         it->rect.bounds = ItemBounds{x, y, box->width, box->height};
         it->rect.colour = accent;
         for (int i = 0; i < 4; ++i) it->rect.radii[i] = radii[i];
@@ -89,13 +89,13 @@ void paint_control_glyphs(PaintBuilder* b, const Node* e, float x, float y) {
                         255.0f;
       mark = lum > 0.6f ? 0xFF000000u : 0xFFFFFFFFu;
     }
-    if (e->control_kind == CONTROL_CHECKBOX) {
+    if (element->control_kind == CONTROL_CHECKBOX) {
       const float t = std::fmax(1.5f, 0.14f * sz);
-      segment(b, x + 0.24f * sz, y + 0.52f * sz, x + 0.43f * sz, y + 0.72f * sz, t, mark);
-      segment(b, x + 0.43f * sz, y + 0.72f * sz, x + 0.78f * sz, y + 0.30f * sz, t, mark);
+      segment(builder, x + 0.24f * sz, y + 0.52f * sz, x + 0.43f * sz, y + 0.72f * sz, t, mark);
+      segment(builder, x + 0.43f * sz, y + 0.72f * sz, x + 0.78f * sz, y + 0.30f * sz, t, mark);
     } else {
       const float dot = ((accent >> 24) != 0 ? 0.4f : 0.5f) * sz;
-      if (DisplayItem* it = emit(b, DL_RECT)) {
+      if (DisplayItem* it = emit(builder, DL_RECT)) {
         it->rect.bounds = ItemBounds{x + (box->width - dot) / 2, y + (box->height - dot) / 2, dot, dot};
         it->rect.colour = mark;
         for (float& r : it->rect.radii) r = dot / 2;
@@ -103,12 +103,12 @@ void paint_control_glyphs(PaintBuilder* b, const Node* e, float x, float y) {
     }
     return;
   }
-  if (e->tag_id != TAG_SELECT) return;
+  if (element->tag_id != TAG_SELECT) return;
   const bool rtl = s->layout.direction == KW_RTL;
   const float cx = rtl ? x + box->border[3] + 10 : x + box->width - box->border[1] - 10;
   const float cy = y + box->height / 2;
-  segment(b, cx - 4, cy - 2.5f, cx, cy + 2.5f, 1.2f, s->paint.color);
-  segment(b, cx, cy + 2.5f, cx + 4, cy - 2.5f, 1.2f, s->paint.color);
+  segment(builder, cx - 4, cy - 2.5f, cx, cy + 2.5f, 1.2f, s->paint.color);
+  segment(builder, cx, cy + 2.5f, cx + 4, cy - 2.5f, 1.2f, s->paint.color);
 }
 
 }  // namespace tui

@@ -11,18 +11,18 @@ namespace {
 
 constexpr int MAX_DEPTH = 64;
 
-bool empty(const tui_rect& r) { return !(r.width > 0) || !(r.height > 0); }
+bool empty(const tui_rect& rect) { return !(rect.width > 0) || !(rect.height > 0); }
 
-void unite(tui_rect* into, const tui_rect& r) {
-  if (empty(r)) return;
+void unite(tui_rect* into, const tui_rect& rect) {
+  if (empty(rect)) return;
   if (empty(*into)) {
-    *into = r;
+    *into = rect;
     return;
   }
-  const float x0 = std::fmin(into->x, r.x);
-  const float y0 = std::fmin(into->y, r.y);
-  const float x1 = std::fmax(into->x + into->width, r.x + r.width);
-  const float y1 = std::fmax(into->y + into->height, r.y + r.height);
+  const float x0 = std::fmin(into->x, rect.x);
+  const float y0 = std::fmin(into->y, rect.y);
+  const float x1 = std::fmax(into->x + into->width, rect.x + rect.width);
+  const float y1 = std::fmax(into->y + into->height, rect.y + rect.height);
   *into = tui_rect{x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -32,13 +32,13 @@ void multiply(const float a[6], const float b[6], float out[6]) {
   std::memcpy(out, r, sizeof r);
 }
 
-tui_rect mapped(const float m[6], float x, float y, float w, float h, float grow) {
+tui_rect mapped(const float matrix[6], float x, float y, float w, float h, float grow) {
   const float xs[4] = {x, x + w, x, x + w};
   const float ys[4] = {y, y, y + h, y + h};
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (int i = 0; i < 4; ++i) {
-    const float mx = m[0] * xs[i] + m[2] * ys[i] + m[4];
-    const float my = m[1] * xs[i] + m[3] * ys[i] + m[5];
+    const float mx = matrix[0] * xs[i] + matrix[2] * ys[i] + matrix[4];
+    const float my = matrix[1] * xs[i] + matrix[3] * ys[i] + matrix[5];
     x0 = std::fmin(x0, mx);
     y0 = std::fmin(y0, my);
     x1 = std::fmax(x1, mx);
@@ -47,10 +47,12 @@ tui_rect mapped(const float m[6], float x, float y, float w, float h, float grow
   return tui_rect{x0 - grow, y0 - grow, x1 - x0 + 2 * grow, y1 - y0 + 2 * grow};
 }
 
-tui_rect of_bounds(const float m[6], const ItemBounds& b, float grow) { return mapped(m, b.x, b.y, b.width, b.height, grow); }
+tui_rect of_bounds(const float matrix[6], const ItemBounds& bounds, float grow) {
+  return mapped(matrix, bounds.x, bounds.y, bounds.width, bounds.height, grow);
+}
 
-bool is_pop(std::uint8_t k) {
-  return k == DL_POP_CLIP || k == DL_POP_TRANSFORM || k == DL_POP_OPACITY || k == DL_END_FILTER;
+bool is_pop(std::uint8_t kind) {
+  return kind == DL_POP_CLIP || kind == DL_POP_TRANSFORM || kind == DL_POP_OPACITY || kind == DL_END_FILTER;
 }
 
 }  // namespace
@@ -145,10 +147,10 @@ int display_list_diff(const DisplayList* previous, const DisplayList* current, t
   return 1;
 }
 
-int snap_rect_to_pixels(float rect[4], float* widths, const float m[6]) {
-  const float a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5];
+int snap_rect_to_pixels(float rect[4], float* widths, const float matrix[6]) {
+  const float a = matrix[0], b = matrix[1], c = matrix[2], d = matrix[3], e = matrix[4], f = matrix[5];
   if (b != 0 || c != 0 || a == 0 || d == 0) return 0;
-  auto round_half_up = [](float v) { return std::floor(v + 0.5f); };
+  auto round_half_up = [](float value) { return std::floor(value + 0.5f); };
   const float l = round_half_up(a * rect[0] + e);
   const float r = round_half_up(a * (rect[0] + rect[2]) + e);
   const float t = round_half_up(d * rect[1] + f);

@@ -130,7 +130,7 @@ int display_list_diff(const DisplayList* previous, const DisplayList* current, t
 void display_item_bounds(const DisplayList* list, tui_rect* out);
 // Rounds a rectangle (and optional top, right, bottom, left widths) to device pixels of an
 // axis-aligned matrix; 0 (nothing changed) when the matrix rotates or skews.
-int snap_rect_to_pixels(float rect[4], float* widths, const float m[6]);
+int snap_rect_to_pixels(float rect[4], float* widths, const float matrix[6]);
 struct ComputedStyle;
 // The 2x3 matrix of an element's transforms for its border box at (x, y).
 void element_transform(const ComputedStyle* style, float x, float y, float width, float height, float out[6]);

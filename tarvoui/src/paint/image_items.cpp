@@ -13,21 +13,21 @@ namespace {
 
 constexpr float OUTSIDE_TOLERANCE = 0.01f;
 
-bool any_radius(const float r[4]) { return r[0] > 0 || r[1] > 0 || r[2] > 0 || r[3] > 0; }
+bool any_radius(const float radii[4]) { return radii[0] > 0 || radii[1] > 0 || radii[2] > 0 || radii[3] > 0; }
 
-bool reaches_outside(float x, float y, float w, float h, float bx, float by, float bw, float bh) {
-  return x < bx - OUTSIDE_TOLERANCE || y < by - OUTSIDE_TOLERANCE || x + w > bx + bw + OUTSIDE_TOLERANCE ||
-         y + h > by + bh + OUTSIDE_TOLERANCE;
+bool reaches_outside(float x, float y, float w, float h, float box_x, float box_y, float box_width, float box_height) {
+  return x < box_x - OUTSIDE_TOLERANCE || y < box_y - OUTSIDE_TOLERANCE ||
+         x + w > box_x + box_width + OUTSIDE_TOLERANCE || y + h > box_y + box_height + OUTSIDE_TOLERANCE;
 }
 
-DisplayItem* emit_image(PaintBuilder* b, const ImageEntry* e, float tx, float ty, float tw, float th,
+DisplayItem* emit_image(PaintBuilder* builder, const ImageEntry* entry, float tx, float ty, float tw, float th,
                         std::uint32_t colour) {
-  DisplayItem* it = emit(b, DL_IMAGE);
+  DisplayItem* it = emit(builder, DL_IMAGE);
   if (!it) return nullptr;
   it->image.tile = ItemBounds{tx, ty, tw, th};
-  it->image.source[2] = static_cast<float>(e->width);
-  it->image.source[3] = static_cast<float>(e->height);
-  it->image.image = e;
+  it->image.source[2] = static_cast<float>(entry->width);
+  it->image.source[3] = static_cast<float>(entry->height);
+  it->image.image = entry;
   it->image.area = it->image.tile;
   it->image.colour = colour;
   return it;
@@ -35,10 +35,11 @@ DisplayItem* emit_image(PaintBuilder* b, const ImageEntry* e, float tx, float ty
 
 }  // namespace
 
-void paint_image_layer(PaintBuilder* b, const Node* e, const BgLayer& layer, float x, float y, const float radii[4]) {
-  const ComputedStyle* s = e->computed_style;
-  const LayoutBox* box = e->layout_box;
-  const ImageEntry* img = image_lookup(b->document, layer.image);
+void paint_image_layer(PaintBuilder* builder, const Node* element, const BgLayer& layer, float x, float y,
+                       const float radii[4]) {
+  const ComputedStyle* s = element->computed_style;
+  const LayoutBox* box = element->layout_box;
+  const ImageEntry* img = image_lookup(builder->document, layer.image);
   if (!img || img->width <= 0 || img->height <= 0) return;
   const float iw = static_cast<float>(img->width), ih = static_cast<float>(img->height);
   const float bw = box->width, bh = box->height;
@@ -59,25 +60,25 @@ void paint_image_layer(PaintBuilder* b, const Node* e, const BgLayer& layer, flo
   const float tx = x + resolve_length(layer.position_x, bw - tw, 0);
   const float ty = y + resolve_length(layer.position_y, bh - th, 0);
   const bool clip = any_radius(radii) || reaches_outside(tx, ty, tw, th, x, y, bw, bh);
-  if (clip) push_clip(b, x, y, bw, bh, radii);
-  if (DisplayItem* it = emit_image(b, img, tx, ty, tw, th, s->paint.color)) {
+  if (clip) push_clip(builder, x, y, bw, bh, radii);
+  if (DisplayItem* it = emit_image(builder, img, tx, ty, tw, th, s->paint.color)) {
     it->image.repeat_x = layer.repeat_x;
     it->image.repeat_y = layer.repeat_y;
     it->image.area = ItemBounds{layer.repeat_x ? x : tx, layer.repeat_y ? y : ty, layer.repeat_x ? bw : tw,
                                 layer.repeat_y ? bh : th};
   }
-  if (clip) pop_clip(b);
+  if (clip) pop_clip(builder);
 }
 
-void paint_replaced_image(PaintBuilder* b, const Node* e, float x, float y) {
-  const Document* d = e->document;
+void paint_replaced_image(PaintBuilder* builder, const Node* element, float x, float y) {
+  const Document* d = element->document;
   const Atom src_name = atom_find(&d->atoms, "src", 3);
-  const Attribute* src = src_name ? find_attribute(e, src_name) : nullptr;
+  const Attribute* src = src_name ? find_attribute(element, src_name) : nullptr;
   if (!src || !src->value_length) return;
-  const ImageEntry* img = image_lookup(b->document, atom_find(&d->atoms, src->value, src->value_length));
+  const ImageEntry* img = image_lookup(builder->document, atom_find(&d->atoms, src->value, src->value_length));
   if (!img || img->width <= 0 || img->height <= 0) return;
-  const LayoutBox* box = e->layout_box;
-  const ComputedStyle* s = e->computed_style;
+  const LayoutBox* box = element->layout_box;
+  const ComputedStyle* s = element->computed_style;
   const float cx = x + box->border[3] + box->padding[3], cy = y + box->border[0] + box->padding[0];
   const float cw = box->width - box->border[1] - box->border[3] - box->padding[1] - box->padding[3];
   const float ch = box->height - box->border[0] - box->border[2] - box->padding[0] - box->padding[2];
@@ -98,13 +99,13 @@ void paint_replaced_image(PaintBuilder* b, const Node* e, float x, float y) {
     px += resolve_length(s->paint.object_position_x, cw - w, 0);
     py += resolve_length(s->paint.object_position_y, ch - h, 0);
   }
-  if (culled(b, px, py, w, h)) return;
+  if (culled(builder, px, py, w, h)) return;
   float radii[4];
   corner_radii(s, box->width, box->height, radii);
   const bool clip = any_radius(radii) || reaches_outside(px, py, w, h, cx, cy, cw, ch);
-  if (clip) push_clip(b, cx, cy, cw, ch, radii);
-  emit_image(b, img, px, py, w, h, s->paint.color);
-  if (clip) pop_clip(b);
+  if (clip) push_clip(builder, cx, cy, cw, ch, radii);
+  emit_image(builder, img, px, py, w, h, s->paint.color);
+  if (clip) pop_clip(builder);
 }
 
 }  // namespace tui

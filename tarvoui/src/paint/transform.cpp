@@ -10,13 +10,17 @@ namespace {
 
 constexpr float DEG = 3.14159265358979f / 180.0f;
 
-void post_multiply(float m[6], const float n[6]) {
-  const float r[6] = {m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3],
-                      m[1] * n[2] + m[3] * n[3], m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
-  std::memcpy(m, r, sizeof r);
+void post_multiply(float matrix[6], const float by[6]) {
+  const float r[6] = {matrix[0] * by[0] + matrix[2] * by[1],
+                      matrix[1] * by[0] + matrix[3] * by[1],
+                      matrix[0] * by[2] + matrix[2] * by[3],
+                      matrix[1] * by[2] + matrix[3] * by[3],
+                      matrix[0] * by[4] + matrix[2] * by[5] + matrix[4],
+                      matrix[1] * by[4] + matrix[3] * by[5] + matrix[5]};
+  std::memcpy(matrix, r, sizeof r);
 }
 
-void apply(float m[6], const TransformOp& op, float w, float h) {
+void apply(float matrix[6], const TransformOp& op, float w, float h) {
   float n[6] = {1, 0, 0, 1, 0, 0};
   switch (op.op) {
     case TF_TRANSLATE:
@@ -42,20 +46,20 @@ void apply(float m[6], const TransformOp& op, float w, float h) {
     case TF_MATRIX: std::memcpy(n, op.matrix, sizeof n); break;
     default: break;
   }
-  post_multiply(m, n);
+  post_multiply(matrix, n);
 }
 
 }  // namespace
 
-void element_transform(const ComputedStyle* s, float x, float y, float w, float h, float out[6]) {
-  const float ox = x + resolve_length(s->other.transform_origin_x, w, 0);
-  const float oy = y + resolve_length(s->other.transform_origin_y, h, 0);
+void element_transform(const ComputedStyle* style, float x, float y, float w, float h, float out[6]) {
+  const float ox = x + resolve_length(style->other.transform_origin_x, w, 0);
+  const float oy = y + resolve_length(style->other.transform_origin_y, h, 0);
   float m[6] = {1, 0, 0, 1, ox, oy};
-  const std::uint8_t bits = s->other.individual_transforms;
-  if (bits & TRANSLATE_SET) apply(m, s->other.translate, w, h);
-  if (bits & ROTATE_SET) apply(m, s->other.rotate, w, h);
-  if (bits & SCALE_SET) apply(m, s->other.scale, w, h);
-  for (std::uint16_t i = 0; i < s->other.transform_count; ++i) apply(m, s->other.transforms[i], w, h);
+  const std::uint8_t bits = style->other.individual_transforms;
+  if (bits & TRANSLATE_SET) apply(m, style->other.translate, w, h);
+  if (bits & ROTATE_SET) apply(m, style->other.rotate, w, h);
+  if (bits & SCALE_SET) apply(m, style->other.scale, w, h);
+  for (std::uint16_t i = 0; i < style->other.transform_count; ++i) apply(m, style->other.transforms[i], w, h);
   const float back[6] = {1, 0, 0, 1, -ox, -oy};
   post_multiply(m, back);
   std::memcpy(out, m, sizeof m);

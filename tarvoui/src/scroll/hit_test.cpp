@@ -10,14 +10,18 @@
 namespace tui {
 namespace {
 
-bool positioned(const ComputedStyle* s) { return s->layout.position != KW_STATIC && s->layout.position != 0; }
+bool positioned(const ComputedStyle* style) {
+  return style->layout.position != KW_STATIC && style->layout.position != 0;
+}
 
-bool has_transform(const ComputedStyle* s) { return s->other.transform_count > 0 || s->other.individual_transforms; }
+bool has_transform(const ComputedStyle* style) {
+  return style->other.transform_count > 0 || style->other.individual_transforms;
+}
 
-bool has_control_text(const Node* n) { return n->layout_box && n->layout_box->text; }
+bool has_control_text(const Node* node) { return node->layout_box && node->layout_box->text; }
 
-std::int32_t z_of(const Node* n) {
-  const StylePaint& p = n->computed_style->paint;
+std::int32_t z_of(const Node* node) {
+  const StylePaint& p = node->computed_style->paint;
   return p.z_index_auto ? 0 : p.z_index;
 }
 
@@ -37,13 +41,13 @@ bool in_rect(float px, float py, float x, float y, float w, float h) {
   return px >= x && py >= y && px < x + w && py < y + h;
 }
 
-Node* hit(Node* n, float px, float py, float ox, float oy);
+Node* hit(Node* node, float px, float py, float ox, float oy);
 
-Node* hit_children(Node* e, float px, float py, float ox, float oy) {
-  if (creates_stacking_context(e)) {
+Node* hit_children(Node* element, float px, float py, float ox, float oy) {
+  if (creates_stacking_context(element)) {
     auto* entries = static_cast<PositionedEntry*>(mem_alloc(sizeof(PositionedEntry) * MAX_POSITIONED));
     if (entries) {
-      const std::uint32_t count = collect_positioned_by_z(e, ox, oy, entries, MAX_POSITIONED);
+      const std::uint32_t count = collect_positioned_by_z(element, ox, oy, entries, MAX_POSITIONED);
       for (std::uint32_t i = count; i-- > 0;) {
         if (Node* h = hit(entries[i].element, px, py, entries[i].x, entries[i].y)) {
           mem_free(entries);
@@ -53,39 +57,39 @@ Node* hit_children(Node* e, float px, float py, float ox, float oy) {
       mem_free(entries);
     }
   }
-  for (Node* c = e->last_child; c; c = c->prev_sibling) {
+  for (Node* c = element->last_child; c; c = c->prev_sibling) {
     if (c->kind == NODE_ELEMENT && c->computed_style && positioned(c->computed_style)) continue;
     if (Node* h = hit(c, px, py, ox, oy)) return h;
   }
   return nullptr;
 }
 
-Node* hit(Node* n, float px, float py, float ox, float oy) {
-  const LayoutBox* b = n->layout_box;
-  if (!b || n == n->document->tooltip) return nullptr;
+Node* hit(Node* node, float px, float py, float ox, float oy) {
+  const LayoutBox* b = node->layout_box;
+  if (!b || node == node->document->tooltip) return nullptr;
   float sx = 0;
   float sy = 0;
-  box_offset(n, &sx, &sy);
+  box_offset(node, &sx, &sy);
   const float x = ox + sx;
   const float y = oy + sy;
 
-  if (n->kind == NODE_TEXT) {
-    const Node* p = n->parent;
+  if (node->kind == NODE_TEXT) {
+    const Node* p = node->parent;
     if (!p || !p->computed_style) return nullptr;
     if (p->computed_style->paint.visibility == KW_HIDDEN || p->computed_style->paint.pointer_events == KW_NONE) {
       return nullptr;
     }
     for (std::uint32_t i = 0; i < b->run_count; ++i) {
       const LayoutRun& r = b->runs[i];
-      if (in_rect(px, py, x + r.x, y + r.y, r.width, r.line_height)) return n->parent;
+      if (in_rect(px, py, x + r.x, y + r.y, r.width, r.line_height)) return node->parent;
     }
     return nullptr;
   }
-  if (n->kind != NODE_ELEMENT || !n->computed_style) return nullptr;
-  const ComputedStyle* s = n->computed_style;
+  if (node->kind != NODE_ELEMENT || !node->computed_style) return nullptr;
+  const ComputedStyle* s = node->computed_style;
   if (s->layout.display == DISPLAY_NONE) return nullptr;
   const bool transparent = s->paint.visibility == KW_HIDDEN || s->paint.pointer_events == KW_NONE;
-  const bool inline_runs = s->layout.display == DISPLAY_INLINE && b->run_count > 0 && !has_control_text(n);
+  const bool inline_runs = s->layout.display == DISPLAY_INLINE && b->run_count > 0 && !has_control_text(node);
   bool inside = false;
   if (inline_runs) {
     for (std::uint32_t i = 0; i < b->run_count && !inside; ++i) {
@@ -98,32 +102,32 @@ Node* hit(Node* n, float px, float py, float ox, float oy) {
   if (s->layout.overflow != KW_VISIBLE && s->layout.overflow != 0 && !inline_runs) {
     const float pw = std::fmax(0.0f, b->width - b->border[1] - b->border[3]);
     const float ph = std::fmax(0.0f, b->height - b->border[0] - b->border[2]);
-    if (!in_rect(px, py, x + b->border[3], y + b->border[0], pw, ph)) return inside ? n : nullptr;
+    if (!in_rect(px, py, x + b->border[3], y + b->border[0], pw, ph)) return inside ? node : nullptr;
   }
-  if (is_scroll_container(n) && !s->paint.scrollbars_hidden) {
+  if (is_scroll_container(node) && !s->paint.scrollbars_hidden) {
     ScrollGeometry g;
     float lx = 0;
     float ly = 0;
-    if (scrollbar_hit(n, px, py, &g, &lx, &ly)) return n;
+    if (scrollbar_hit(node, px, py, &g, &lx, &ly)) return node;
   }
-  if (!has_control_text(n)) {
+  if (!has_control_text(node)) {
     float cx = x;
     float cy = y;
-    if (!is_root_element(n)) {
-      cx -= n->scroll_x;
-      cy -= n->scroll_y;
+    if (!is_root_element(node)) {
+      cx -= node->scroll_x;
+      cy -= node->scroll_y;
     }
-    if (Node* h = hit_children(n, px, py, cx, cy)) return h;
+    if (Node* h = hit_children(node, px, py, cx, cy)) return h;
   }
-  return inside && !transparent ? n : nullptr;
+  return inside && !transparent ? node : nullptr;
 }
 
 }  // namespace
 
-int creates_stacking_context(const Node* n) {
-  if (!n || n->kind != NODE_ELEMENT || !n->computed_style) return 0;
-  const ComputedStyle* s = n->computed_style;
-  if (is_root_element(n) || positioned(s)) return 1;
+int creates_stacking_context(const Node* node) {
+  if (!node || node->kind != NODE_ELEMENT || !node->computed_style) return 0;
+  const ComputedStyle* s = node->computed_style;
+  if (is_root_element(node) || positioned(s)) return 1;
   if (s->layout.overflow != KW_VISIBLE && s->layout.overflow != 0) return 1;
   return s->paint.opacity < 1 || has_transform(s) ? 1 : 0;
 }
@@ -145,11 +149,11 @@ std::uint32_t collect_positioned_by_z(Node* element, float x, float y, Positione
   return count;
 }
 
-Node* element_at_point(Document* d, float x, float y) {
-  Node* root = d ? root_element(d) : nullptr;
+Node* element_at_point(Document* document, float x, float y) {
+  Node* root = document ? root_element(document) : nullptr;
   if (!root || !root->layout_box) return nullptr;
   Node* h = hit(root, x, y, 0, 0);
-  if (!h && x >= 0 && y >= 0 && x < d->viewport_width && y < d->viewport_height) h = root;
+  if (!h && x >= 0 && y >= 0 && x < document->viewport_width && y < document->viewport_height) h = root;
   while (h && (h->generated_kind || h->kind == NODE_TEXT)) h = h->parent;
   return h && h->kind == NODE_ELEMENT ? h : nullptr;
 }

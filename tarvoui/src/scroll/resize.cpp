@@ -15,15 +15,15 @@ namespace {
 constexpr std::size_t KEPT_STYLE_LIMIT = 471;
 constexpr std::size_t STYLE_LIMIT = 511;
 
-bool is_resize_container(const Node* n) {
-  if (n->kind != NODE_ELEMENT) return false;
-  const Atom a = atom_find(&n->document->atoms, "data-resize", 11);
-  const Attribute* at = a ? find_attribute(n, a) : nullptr;
+bool is_resize_container(const Node* node) {
+  if (node->kind != NODE_ELEMENT) return false;
+  const Atom a = atom_find(&node->document->atoms, "data-resize", 11);
+  const Attribute* at = a ? find_attribute(node, a) : nullptr;
   return at && at->value_length == 3 && std::memcmp(at->value, "col", 3) == 0;
 }
 
-bool counted(const Node* c) {
-  return c->kind == NODE_ELEMENT && (!c->computed_style || c->computed_style->layout.display != DISPLAY_NONE);
+bool counted(const Node* node) {
+  return node->kind == NODE_ELEMENT && (!node->computed_style || node->computed_style->layout.display != DISPLAY_NONE);
 }
 
 Node* nth_child(Node* container, std::int32_t index) {
@@ -35,13 +35,13 @@ Node* nth_child(Node* container, std::int32_t index) {
   return nullptr;
 }
 
-bool is_declaration_named(const char* d, std::size_t n, const char* name) {
+bool is_declaration_named(const char* declaration, std::size_t length, const char* name) {
   const std::size_t k = std::strlen(name);
   std::size_t i = 0;
-  while (i < n && d[i] != ':' && d[i] != ' ' && d[i] != '\t') ++i;
+  while (i < length && declaration[i] != ':' && declaration[i] != ' ' && declaration[i] != '\t') ++i;
   if (i != k) return false;
   for (std::size_t j = 0; j < k; ++j) {
-    if ((d[j] | 0x20) != name[j]) return false;
+    if ((declaration[j] | 0x20) != name[j]) return false;
   }
   return true;
 }
@@ -95,9 +95,9 @@ void apply_width(Node* row, std::int32_t index, float width) {
 
 }  // namespace
 
-Node* resize_handle_at(Document* d, float x, float y, std::int32_t* index) {
+Node* resize_handle_at(Document* document, float x, float y, std::int32_t* index) {
   *index = -1;
-  Node* container = d->hovered;
+  Node* container = document->hovered;
   while (container && !is_resize_container(container)) container = container->parent;
   if (!container) return nullptr;
   const tui_rect cr = node_viewport_rect(container);
@@ -115,25 +115,25 @@ Node* resize_handle_at(Document* d, float x, float y, std::int32_t* index) {
   return nullptr;
 }
 
-int resize_begin(Document* d, float x, float y) {
+int resize_begin(Document* document, float x, float y) {
   std::int32_t index = -1;
-  Node* container = resize_handle_at(d, x, y, &index);
+  Node* container = resize_handle_at(document, x, y, &index);
   if (!container) return 0;
   Node* child = nth_child(container, index);
   if (!child || !child->layout_box) return 0;
-  d->resize_drag = container;
-  d->resize_index = index;
-  d->resize_start_x = x;
-  d->resize_start_width = child->layout_box->width;
+  document->resize_drag = container;
+  document->resize_index = index;
+  document->resize_start_x = x;
+  document->resize_start_width = child->layout_box->width;
   return 1;
 }
 
-void resize_move(Document* d, float x) {
-  Node* container = d->resize_drag;
+void resize_move(Document* document, float x) {
+  Node* container = document->resize_drag;
   if (!container) return;
-  Node* child = nth_child(container, d->resize_index);
+  Node* child = nth_child(container, document->resize_index);
   if (!child) {
-    d->resize_drag = nullptr;
+    document->resize_drag = nullptr;
     return;
   }
   float minimum = MIN_COLUMN_WIDTH;
@@ -141,22 +141,22 @@ void resize_move(Document* d, float x) {
     const CssLength& mw = child->computed_style->layout.min_width;
     if (length_unit(mw) == UNIT_PX && mw.value > MIN_COLUMN_WIDTH) minimum = mw.value;
   }
-  const float width = std::fmax(minimum, x - d->resize_start_x + d->resize_start_width);
+  const float width = std::fmax(minimum, x - document->resize_start_x + document->resize_start_width);
   Node* parent = container->parent;
   if (!parent || parent->kind != NODE_ELEMENT) {
-    apply_width(container, d->resize_index, width);
+    apply_width(container, document->resize_index, width);
     return;
   }
   for (Node* row = parent->first_child; row; row = row->next_sibling) {
-    if (row->kind == NODE_ELEMENT) apply_width(row, d->resize_index, width);
+    if (row->kind == NODE_ELEMENT) apply_width(row, document->resize_index, width);
   }
 }
 
-void resize_end(Document* d) {
-  Node* container = d->resize_drag;
-  const std::int32_t index = d->resize_index;
-  d->resize_drag = nullptr;
-  d->resize_index = 0;
+void resize_end(Document* document) {
+  Node* container = document->resize_drag;
+  const std::int32_t index = document->resize_index;
+  document->resize_drag = nullptr;
+  document->resize_index = 0;
   if (!container) return;
   if (Node* child = nth_child(container, index)) fire_simple_event(EVENT_RESIZE, child);
 }

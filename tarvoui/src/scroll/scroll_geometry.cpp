@@ -11,23 +11,23 @@
 namespace tui {
 namespace {
 
-bool rtl_of(const Node* n) { return n->computed_style && n->computed_style->layout.direction == KW_RTL; }
+bool rtl_of(const Node* node) { return node->computed_style && node->computed_style->layout.direction == KW_RTL; }
 
-bool bars_hidden(const Node* n) { return n->computed_style && n->computed_style->paint.scrollbars_hidden; }
+bool bars_hidden(const Node* node) { return node->computed_style && node->computed_style->paint.scrollbars_hidden; }
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float clampf(float value, float lo, float hi) { return value < lo ? lo : (value > hi ? hi : value); }
 
 // Local point relative to the element's border box.
-void local_point(const Node* n, float x, float y, float* lx, float* ly) {
-  const tui_rect r = node_viewport_rect(n);
+void local_point(const Node* node, float x, float y, float* local_x, float* local_y) {
+  const tui_rect r = node_viewport_rect(node);
   float ox = r.x;
   float oy = r.y;
-  if (is_root_element(n)) {
-    ox += n->scroll_x;
-    oy += n->scroll_y;
+  if (is_root_element(node)) {
+    ox += node->scroll_x;
+    oy += node->scroll_y;
   }
-  *lx = x - ox;
-  *ly = y - oy;
+  *local_x = x - ox;
+  *local_y = y - oy;
 }
 
 void close_unrelated_popup(Node* node) {
@@ -41,9 +41,10 @@ void close_unrelated_popup(Node* node) {
 
 }  // namespace
 
-float snap_scroll_y(const Node* n, float y, float range_y, int mode) {
-  if (!n || n->tag_id != TAG_TEXTAREA || !n->computed_style || !n->computed_style->paint.scroll_snap) return y;
-  const float step = used_line_height(n->computed_style);
+float snap_scroll_y(const Node* node, float y, float range_y, int mode) {
+  if (!node || node->tag_id != TAG_TEXTAREA || !node->computed_style || !node->computed_style->paint.scroll_snap)
+    return y;
+  const float step = used_line_height(node->computed_style);
   if (!(step > 0)) return y;
   float snapped = 0;
   if (mode == 0) {
@@ -57,105 +58,109 @@ float snap_scroll_y(const Node* n, float y, float range_y, int mode) {
   return std::fmax(0.0f, snapped);
 }
 
-int scroll_to(Node* n, float x, float y) {
-  if (!n || !n->layout_box || !is_scroll_container(n)) return 0;
+int scroll_to(Node* node, float x, float y) {
+  if (!node || !node->layout_box || !is_scroll_container(node)) return 0;
   ScrollGeometry g;
-  scrollbar_geometry(n, &g);
+  scrollbar_geometry(node, &g);
   float lo = 0;
   float hi = 0;
-  scroll_x_limits(n, g, &lo, &hi);
+  scroll_x_limits(node, g, &lo, &hi);
   x = clampf(x, lo, hi);
   y = clampf(y, 0, g.range_y);
-  y = snap_scroll_y(n, y, g.range_y, 0);
-  if (x == n->scroll_x && y == n->scroll_y) return 0;
-  const float dx = x - n->scroll_x;
-  const float dy = y - n->scroll_y;
-  n->scroll_x = x;
-  n->scroll_y = y;
-  if (n->tag_id == TAG_TEXTAREA) {
-    LayoutBox* b = n->layout_box;
-    const std::uint8_t ws = n->computed_style->layout.white_space;
+  y = snap_scroll_y(node, y, g.range_y, 0);
+  if (x == node->scroll_x && y == node->scroll_y) return 0;
+  const float dx = x - node->scroll_x;
+  const float dy = y - node->scroll_y;
+  node->scroll_x = x;
+  node->scroll_y = y;
+  if (node->tag_id == TAG_TEXTAREA) {
+    LayoutBox* b = node->layout_box;
+    const std::uint8_t ws = node->computed_style->layout.white_space;
     const bool moves_x = ws == KW_PRE || ws == KW_NOWRAP;
     for (std::uint32_t i = 0; i < b->run_count; ++i) {
       b->runs[i].y -= dy;
       if (moves_x) b->runs[i].x -= dx;
     }
   }
-  node_invalidate(n, DIRTY_PAINT);
-  close_unrelated_popup(n);
-  fire_simple_event(EVENT_SCROLL, n);
+  node_invalidate(node, DIRTY_PAINT);
+  close_unrelated_popup(node);
+  fire_simple_event(EVENT_SCROLL, node);
   return 1;
 }
 
-int scrollbar_hit(const Node* n, float x, float y, ScrollGeometry* g, float* lx, float* ly) {
-  *g = ScrollGeometry{};
-  *lx = *ly = 0;
-  if (!n || !is_scroll_container(n) || bars_hidden(n) || !scrollbar_geometry(n, g)) return 0;
-  local_point(n, x, y, lx, ly);
+int scrollbar_hit(const Node* node, float x, float y, ScrollGeometry* geometry, float* local_x, float* local_y) {
+  *geometry = ScrollGeometry{};
+  *local_x = *local_y = 0;
+  if (!node || !is_scroll_container(node) || bars_hidden(node) || !scrollbar_geometry(node, geometry)) return 0;
+  local_point(node, x, y, local_x, local_y);
   auto inside = [&](float tx, float ty, float tw, float th) {
-    return *lx >= tx && *ly >= ty && *lx < tx + tw && *ly < ty + th;
+    return *local_x >= tx && *local_y >= ty && *local_x < tx + tw && *local_y < ty + th;
   };
-  if (g->range_y > 0 && inside(g->vtrack_x, g->vtrack_y, g->vtrack_width, g->vtrack_height)) return 1;
-  if (g->range_x > 0 && inside(g->htrack_x, g->htrack_y, g->htrack_width, g->htrack_height)) return 2;
+  if (geometry->range_y > 0 &&
+      inside(geometry->vtrack_x, geometry->vtrack_y, geometry->vtrack_width, geometry->vtrack_height))
+    return 1;
+  if (geometry->range_x > 0 &&
+      inside(geometry->htrack_x, geometry->htrack_y, geometry->htrack_width, geometry->htrack_height))
+    return 2;
   return 0;
 }
 
-int scrollbar_press(Node* n, float x, float y) {
+int scrollbar_press(Node* node, float x, float y) {
   ScrollGeometry g;
   float lx = 0;
   float ly = 0;
-  const int bar = scrollbar_hit(n, x, y, &g, &lx, &ly);
+  const int bar = scrollbar_hit(node, x, y, &g, &lx, &ly);
   if (!bar) return 0;
-  Document* d = n->document;
+  Document* d = node->document;
   if (bar == 1) {
     if (ly >= g.vthumb_y && ly < g.vthumb_y + g.vthumb_height) {
-      d->scrollbar_drag = n;
+      d->scrollbar_drag = node;
       d->scrollbar_drag_axis = 0;
       d->scrollbar_grab = ly - g.vthumb_y;
       return 1;
     }
     const float step = PAGE_FRACTION * g.viewport_height;
-    scroll_to(n, n->scroll_x, n->scroll_y + (ly < g.vthumb_y ? -step : step));
+    scroll_to(node, node->scroll_x, node->scroll_y + (ly < g.vthumb_y ? -step : step));
     return 1;
   }
   if (lx >= g.hthumb_x && lx < g.hthumb_x + g.hthumb_width) {
-    d->scrollbar_drag = n;
+    d->scrollbar_drag = node;
     d->scrollbar_drag_axis = 1;
     d->scrollbar_grab = lx - g.hthumb_x;
     return 1;
   }
   const float step = PAGE_FRACTION * g.viewport_width;
-  scroll_to(n, n->scroll_x + (lx < g.hthumb_x ? -step : step), n->scroll_y);
+  scroll_to(node, node->scroll_x + (lx < g.hthumb_x ? -step : step), node->scroll_y);
   return 1;
 }
 
-void scrollbar_drag(Document* d, float x, float y) {
-  Node* n = d->scrollbar_drag;
+void scrollbar_drag(Document* document, float x, float y) {
+  Node* n = document->scrollbar_drag;
   if (!n) return;
   ScrollGeometry g;
   if (!scrollbar_geometry(n, &g)) return;
   const tui_rect r = node_viewport_rect(n);
   const bool rtl = rtl_of(n);
-  if (d->scrollbar_drag_axis == 1) {
+  if (document->scrollbar_drag_axis == 1) {
     const float track = g.viewport_width - 2 * TRACK_PADDING - (g.range_y > 0 ? BAR_THICKNESS : 0.0f);
     const float L = track - g.hthumb_width;
     const float shift = rtl && g.range_y > 0 ? BAR_THICKNESS : 0.0f;
-    const float ratio = L > 0 ? (x - r.x - g.origin_x - shift - TRACK_PADDING - d->scrollbar_grab) / L : 0.0f;
+    const float ratio = L > 0 ? (x - r.x - g.origin_x - shift - TRACK_PADDING - document->scrollbar_grab) / L : 0.0f;
     scroll_to(n, (rtl ? ratio - 1 : ratio) * g.range_x, n->scroll_y);
   } else {
     const float track = g.viewport_height - 2 * TRACK_PADDING - (g.range_x > 0 ? BAR_THICKNESS : 0.0f);
     const float L = track - g.vthumb_height;
-    const float ratio = L > 0 ? (y - r.y - g.origin_y - TRACK_PADDING - d->scrollbar_grab) / L : 0.0f;
+    const float ratio = L > 0 ? (y - r.y - g.origin_y - TRACK_PADDING - document->scrollbar_grab) / L : 0.0f;
     scroll_to(n, n->scroll_x, ratio * g.range_y);
   }
 }
 
-void scrollbar_hover(Document* d, Node* under, float x, float y) {
+void scrollbar_hover(Document* document, Node* under, float x, float y) {
   Node* element = nullptr;
   std::uint8_t bar = 0;
-  if (d->scrollbar_drag) {
-    element = d->scrollbar_drag;
-    bar = static_cast<std::uint8_t>(d->scrollbar_drag_axis + 1);
+  if (document->scrollbar_drag) {
+    element = document->scrollbar_drag;
+    bar = static_cast<std::uint8_t>(document->scrollbar_drag_axis + 1);
   } else if (under) {
     ScrollGeometry g;
     float lx = 0;
@@ -163,24 +168,24 @@ void scrollbar_hover(Document* d, Node* under, float x, float y) {
     bar = static_cast<std::uint8_t>(scrollbar_hit(under, x, y, &g, &lx, &ly));
     if (bar) element = under;
   }
-  if (element == d->scrollbar_hover && bar == d->scrollbar_hover_bar) return;
-  if (d->scrollbar_hover) node_invalidate(d->scrollbar_hover, DIRTY_PAINT);
+  if (element == document->scrollbar_hover && bar == document->scrollbar_hover_bar) return;
+  if (document->scrollbar_hover) node_invalidate(document->scrollbar_hover, DIRTY_PAINT);
   if (element) node_invalidate(element, DIRTY_PAINT);
-  d->scrollbar_hover = element;
-  d->scrollbar_hover_bar = bar;
+  document->scrollbar_hover = element;
+  document->scrollbar_hover_bar = bar;
 }
 
-Node* wheel_target(Node* n, float dx, float dy) {
-  for (; n && n->kind != NODE_ROOT; n = n->parent) {
-    if (!is_scroll_container(n)) continue;
+Node* wheel_target(Node* node, float dx, float dy) {
+  for (; node && node->kind != NODE_ROOT; node = node->parent) {
+    if (!is_scroll_container(node)) continue;
     ScrollGeometry g;
-    if (!scrollbar_geometry(n, &g)) continue;
+    if (!scrollbar_geometry(node, &g)) continue;
     float lo = 0;
     float hi = 0;
-    scroll_x_limits(n, g, &lo, &hi);
-    if ((dy < 0 && n->scroll_y > 0) || (dy > 0 && n->scroll_y < g.range_y) || (dx < 0 && n->scroll_x > lo) ||
-        (dx > 0 && n->scroll_x < hi)) {
-      return n;
+    scroll_x_limits(node, g, &lo, &hi);
+    if ((dy < 0 && node->scroll_y > 0) || (dy > 0 && node->scroll_y < g.range_y) || (dx < 0 && node->scroll_x > lo) ||
+        (dx > 0 && node->scroll_x < hi)) {
+      return node;
     }
   }
   return nullptr;
