@@ -44,7 +44,7 @@ bool svg_grow(T*& data, std::uint32_t& capacity, std::uint32_t count, std::uint3
 }
 
 // Path data of a "d" attribute; stops at the first error, keeping what was built.
-void svg_path_data(SvgBuilder& builder, std::string_view d);
+void svg_path_data(SvgBuilder& builder, std::string_view path_data);
 // Basic shapes by element name with their attributes already looked up by the caller.
 void svg_rect(SvgBuilder& builder, float x, float y, float w, float h, float rx, float ry);
 void svg_ellipse(SvgBuilder& builder, float cx, float cy, float rx, float ry);

@@ -13,46 +13,46 @@ constexpr std::uint32_t DEFS_LIMIT = 1u << 20;
 constexpr std::uint32_t OPAQUE_BLACK = 0xFF000000;
 constexpr float FOCAL_LIMIT = 0.999f;
 
-void init_def(SvgGradientDef& g, bool radial) {
-  g = SvgGradientDef{};
-  g.radial = radial;
+void init_def(SvgGradientDef& gradient, bool radial) {
+  gradient = SvgGradientDef{};
+  gradient.radial = radial;
   if (radial) {
-    g.geometry[0] = {50, true};
-    g.geometry[1] = {50, true};
-    g.geometry[2] = {50, true};
+    gradient.geometry[0] = {50, true};
+    gradient.geometry[1] = {50, true};
+    gradient.geometry[2] = {50, true};
   } else {
-    g.geometry[2] = {100, true};
+    gradient.geometry[2] = {100, true};
   }
 }
 
-void read_def_attributes(const SvgTag& tag, SvgGradientDef& g) {
+void read_def_attributes(const SvgTag& tag, SvgGradientDef& gradient) {
   static constexpr std::string_view linear_names[5] = {"x1", "y1", "x2", "y2", ""};
   static constexpr std::string_view radial_names[5] = {"cx", "cy", "r", "fx", "fy"};
   for (int i = 0; i < tag.attribute_count; ++i) {
     const SvgAttribute& a = tag.attributes[i];
-    if (a.name == "id") g.id = a.value;
-    if (a.name == "gradientUnits") g.user_space = a.value == "userSpaceOnUse";
-    if (a.name == "gradientTransform") svg_transform_list(a.value, g.transform);
+    if (a.name == "id") gradient.id = a.value;
+    if (a.name == "gradientUnits") gradient.user_space = a.value == "userSpaceOnUse";
+    if (a.name == "gradientTransform") svg_transform_list(a.value, gradient.transform);
     for (int k = 0; k < 5; ++k) {
-      const std::string_view name = g.radial ? radial_names[k] : linear_names[k];
+      const std::string_view name = gradient.radial ? radial_names[k] : linear_names[k];
       if (name.empty() || a.name != name) continue;
       SvgGradientValue v{};
       if (!svg_number_or_percent(a.value, v.value, v.percent)) continue;
-      g.geometry[k] = v;
-      if (k >= 3) g.focal_given[k - 3] = true;
+      gradient.geometry[k] = v;
+      if (k >= 3) gradient.focal_given[k - 3] = true;
     }
   }
 }
 
-void add_stop(const SvgTag& tag, SvgGradientDef& g) {
-  if (g.stop_count >= SVG_MAX_STOPS) return;
+void add_stop(const SvgTag& tag, SvgGradientDef& gradient) {
+  if (gradient.stop_count >= SVG_MAX_STOPS) return;
   float offset = 0;
   std::uint32_t colour = OPAQUE_BLACK;
   float opacity = 1;
   bool percent = false;
   if (svg_number_or_percent(tag.attribute("offset"), offset, percent) && percent) offset /= 100;
   offset = std::clamp(offset, 0.0f, 1.0f);
-  if (g.stop_count > 0) offset = std::max(offset, g.offsets[g.stop_count - 1]);
+  if (gradient.stop_count > 0) offset = std::max(offset, gradient.offsets[gradient.stop_count - 1]);
   std::uint32_t c = 0;
   if (svg_colour(tag.attribute("stop-color"), c) && c != SVG_CURRENT_COLOUR) colour = c;
   if (svg_length(tag.attribute("stop-opacity"), opacity)) {
@@ -60,9 +60,9 @@ void add_stop(const SvgTag& tag, SvgGradientDef& g) {
     const auto alpha = static_cast<std::uint32_t>(std::floor(static_cast<float>(colour >> 24) * opacity + 0.5f));
     colour = (colour & 0x00FFFFFF) | (alpha << 24);
   }
-  g.offsets[g.stop_count] = offset;
-  g.colours[g.stop_count] = colour;
-  ++g.stop_count;
+  gradient.offsets[gradient.stop_count] = offset;
+  gradient.colours[gradient.stop_count] = colour;
+  ++gradient.stop_count;
 }
 
 // Root-coordinate bounds of segments [first, end); quadratics are taken as cubics.
@@ -175,7 +175,7 @@ bool svg_collect_gradients(std::string_view text, SvgGradientDefs& defs) {
   return finish();
 }
 
-SvgPaint svg_resolve_gradient(SvgBuilder& b, const SvgGradientDefs& defs, std::string_view id,
+SvgPaint svg_resolve_gradient(SvgBuilder& builder, const SvgGradientDefs& defs, std::string_view id,
                               const SvgMatrix& shape_transform, std::uint32_t first_segment) {
   const SvgGradientDef* g = nullptr;
   for (std::uint32_t i = 0; i < defs.count && !g; ++i) {
@@ -185,7 +185,7 @@ SvgPaint svg_resolve_gradient(SvgBuilder& b, const SvgGradientDefs& defs, std::s
   const std::uint32_t last = g->colours[g->stop_count - 1];
   if (g->stop_count == 1) return {last, 0};
 
-  const float* vb = b.image->view_box;
+  const float* vb = builder.image->view_box;
   const float diagonal = std::sqrt((vb[2] * vb[2] + vb[3] * vb[3]) / 2);
   float v[5];
   for (int k = 0; k < 5; ++k) {
@@ -221,7 +221,7 @@ SvgPaint svg_resolve_gradient(SvgBuilder& b, const SvgGradientDefs& defs, std::s
     to_root = svg_multiply(shape_transform, g->transform);
   } else {
     float box[4];
-    if (!segment_bounds(*b.image, first_segment, box) || !(box[2] > 0) || !(box[3] > 0)) return {0, 0};
+    if (!segment_bounds(*builder.image, first_segment, box) || !(box[2] > 0) || !(box[3] > 0)) return {0, 0};
     SvgMatrix unit;
     unit.m[0] = box[2];
     unit.m[3] = box[3];
@@ -230,7 +230,7 @@ SvgPaint svg_resolve_gradient(SvgBuilder& b, const SvgGradientDefs& defs, std::s
     to_root = svg_multiply(unit, g->transform);
   }
   if (!svg_matrix_finite(to_root)) return {0, 0};
-  SvgGradient* out = b.add_gradient();
+  SvgGradient* out = builder.add_gradient();
   if (!out) return {0, 0};
   out->radial = g->radial;
   out->stop_count = static_cast<std::uint8_t>(g->stop_count);
@@ -238,7 +238,7 @@ SvgPaint svg_resolve_gradient(SvgBuilder& b, const SvgGradientDefs& defs, std::s
   std::copy(to_root.m, to_root.m + 6, out->matrix);
   std::copy(g->offsets, g->offsets + g->stop_count, out->offsets);
   std::copy(g->colours, g->colours + g->stop_count, out->colours);
-  return {OPAQUE_BLACK, static_cast<std::uint16_t>(b.image->gradient_count)};
+  return {OPAQUE_BLACK, static_cast<std::uint16_t>(builder.image->gradient_count)};
 }
 
 }  // namespace tui

@@ -61,46 +61,46 @@ void set_paint(std::string_view value, std::uint32_t& colour, std::string_view& 
   }
 }
 
-float unit_interval(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+float unit_interval(float value) { return value < 0 ? 0 : (value > 1 ? 1 : value); }
 
-void apply_property(PaintState& s, std::string_view name, std::string_view value) {
+void apply_property(PaintState& state, std::string_view name, std::string_view value) {
   float v = 0;
   if (name == "fill") {
-    set_paint(value, s.fill, s.fill_ref);
+    set_paint(value, state.fill, state.fill_ref);
   } else if (name == "stroke") {
-    set_paint(value, s.stroke, s.stroke_ref);
+    set_paint(value, state.stroke, state.stroke_ref);
   } else if (name == "stroke-width") {
-    if (svg_length(value, v) && v >= 0) s.stroke_width = v;
+    if (svg_length(value, v) && v >= 0) state.stroke_width = v;
   } else if (name == "opacity") {
-    if (svg_length(value, v)) s.opacity *= unit_interval(v);
+    if (svg_length(value, v)) state.opacity *= unit_interval(v);
   } else if (name == "fill-opacity") {
-    if (svg_length(value, v)) s.fill_opacity = unit_interval(v);
+    if (svg_length(value, v)) state.fill_opacity = unit_interval(v);
   } else if (name == "stroke-opacity") {
-    if (svg_length(value, v)) s.stroke_opacity = unit_interval(v);
+    if (svg_length(value, v)) state.stroke_opacity = unit_interval(v);
   } else if (name == "stroke-linecap") {
     value = svg_trim(value);
-    if (value == "butt") s.line_cap = 0;
-    if (value == "round") s.line_cap = 1;
-    if (value == "square") s.line_cap = 2;
+    if (value == "butt") state.line_cap = 0;
+    if (value == "round") state.line_cap = 1;
+    if (value == "square") state.line_cap = 2;
   } else if (name == "stroke-linejoin") {
     value = svg_trim(value);
-    if (value == "miter") s.line_join = 0;
-    if (value == "round") s.line_join = 1;
-    if (value == "bevel") s.line_join = 2;
+    if (value == "miter") state.line_join = 0;
+    if (value == "round") state.line_join = 1;
+    if (value == "bevel") state.line_join = 2;
   } else if (name == "fill-rule") {
     value = svg_trim(value);
-    if (value == "nonzero") s.fill_rule = 0;
-    if (value == "evenodd") s.fill_rule = 1;
+    if (value == "nonzero") state.fill_rule = 0;
+    if (value == "evenodd") state.fill_rule = 1;
   } else if (name == "transform") {
-    svg_transform_list(value, s.transform);
+    svg_transform_list(value, state.transform);
   }
 }
 
-void apply_attributes(PaintState& s, const SvgTag& tag) {
+void apply_attributes(PaintState& state, const SvgTag& tag) {
   for (int i = 0; i < tag.attribute_count; ++i) {
     const SvgAttribute& a = tag.attributes[i];
     if (a.name != "style") {
-      apply_property(s, a.name, a.value);
+      apply_property(state, a.name, a.value);
       continue;
     }
     std::string_view rest = a.value;
@@ -110,7 +110,7 @@ void apply_attributes(PaintState& s, const SvgTag& tag) {
       rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
       const std::size_t colon = pair.find(':');
       if (colon == std::string_view::npos) continue;
-      apply_property(s, svg_trim(pair.substr(0, colon)), svg_trim(pair.substr(colon + 1)));
+      apply_property(state, svg_trim(pair.substr(0, colon)), svg_trim(pair.substr(colon + 1)));
     }
   }
 }
@@ -146,41 +146,41 @@ void set_size(SvgImage& image, const SvgTag& tag) {
   }
 }
 
-void add_shape(SvgBuilder& b, const SvgGradientDefs& defs, const PaintState& parent, const SvgTag& tag) {
+void add_shape(SvgBuilder& builder, const SvgGradientDefs& defs, const PaintState& parent, const SvgTag& tag) {
   PaintState s = parent;
   apply_attributes(s, tag);
-  b.transform = s.transform;
-  const std::uint32_t first = b.image->segment_count;
+  builder.transform = s.transform;
+  const std::uint32_t first = builder.image->segment_count;
   auto num = [&](std::string_view name) { return number_attribute(tag, name, 0); };
   const std::string_view name = tag.name;
   if (name == "path") {
-    svg_path_data(b, tag.attribute("d"));
+    svg_path_data(builder, tag.attribute("d"));
   } else if (name == "rect") {
-    svg_rect(b, num("x"), num("y"), num("width"), num("height"), number_attribute(tag, "rx", -1),
+    svg_rect(builder, num("x"), num("y"), num("width"), num("height"), number_attribute(tag, "rx", -1),
              number_attribute(tag, "ry", -1));
   } else if (name == "circle") {
     const float r = num("r");
-    svg_ellipse(b, num("cx"), num("cy"), r, r);
+    svg_ellipse(builder, num("cx"), num("cy"), r, r);
   } else if (name == "ellipse") {
-    svg_ellipse(b, num("cx"), num("cy"), num("rx"), num("ry"));
+    svg_ellipse(builder, num("cx"), num("cy"), num("rx"), num("ry"));
   } else if (name == "line") {
-    (void)(b.move(num("x1"), num("y1")) && b.line(num("x2"), num("y2")));
+    (void)(builder.move(num("x1"), num("y1")) && builder.line(num("x2"), num("y2")));
     s.fill = 0;
     s.fill_ref = {};
   } else {
-    svg_points(b, tag.attribute("points"), name == "polygon");
+    svg_points(builder, tag.attribute("points"), name == "polygon");
   }
-  if (b.failed) return;
+  if (builder.failed) return;
   SvgPaint fill{s.fill, 0};
   SvgPaint stroke{s.stroke, 0};
-  if (!s.fill_ref.empty()) fill = svg_resolve_gradient(b, defs, s.fill_ref, s.transform, first);
-  if (!s.stroke_ref.empty()) stroke = svg_resolve_gradient(b, defs, s.stroke_ref, s.transform, first);
-  const std::uint32_t count = b.image->segment_count - first;
+  if (!s.fill_ref.empty()) fill = svg_resolve_gradient(builder, defs, s.fill_ref, s.transform, first);
+  if (!s.stroke_ref.empty()) stroke = svg_resolve_gradient(builder, defs, s.stroke_ref, s.transform, first);
+  const std::uint32_t count = builder.image->segment_count - first;
   if ((fill.colour == 0 && stroke.colour == 0) || count == 0) {
-    b.image->segment_count = first;
+    builder.image->segment_count = first;
     return;
   }
-  SvgShape* shape = b.add_shape();
+  SvgShape* shape = builder.add_shape();
   if (!shape) return;
   shape->first_segment = first;
   shape->segment_count = count;
@@ -198,9 +198,9 @@ void add_shape(SvgBuilder& b, const SvgGradientDefs& defs, const PaintState& par
   shape->fill_rule = s.fill_rule;
 }
 
-bool is_shape(std::string_view n) {
-  return n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" || n == "polyline" ||
-         n == "polygon";
+bool is_shape(std::string_view name) {
+  return name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
+         name == "polyline" || name == "polygon";
 }
 
 }  // namespace

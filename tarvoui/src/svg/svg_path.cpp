@@ -24,10 +24,10 @@ bool is_command(char c) {
 bool is_separator(char c) { return svg_is_space(c) || c == ','; }
 
 // Arc flags are single digits that may touch the next number ("011").
-bool read_flag(std::string_view d, std::size_t& p, bool& out) {
-  while (p < d.size() && is_separator(d[p])) ++p;
-  if (p >= d.size() || (d[p] != '0' && d[p] != '1')) return false;
-  out = d[p++] == '1';
+bool read_flag(std::string_view path_data, std::size_t& pos, bool& out) {
+  while (pos < path_data.size() && is_separator(path_data[pos])) ++pos;
+  if (pos >= path_data.size() || (path_data[pos] != '0' && path_data[pos] != '1')) return false;
+  out = path_data[pos++] == '1';
   return true;
 }
 
@@ -36,12 +36,12 @@ double vector_angle(double ux, double uy, double vx, double vy) {
 }
 
 // Centre parameterisation of the elliptical arc, then one cubic per quarter turn or less.
-bool arc(SvgBuilder& b, float x1, float y1, float rx_in, float ry_in, float rotation, bool large, bool sweep,
+bool arc(SvgBuilder& builder, float x1, float y1, float rx_in, float ry_in, float rotation, bool large, bool sweep,
          float x2, float y2) {
   if (x1 == x2 && y1 == y2) return true;
   double rx = std::fabs(rx_in);
   double ry = std::fabs(ry_in);
-  if (rx == 0 || ry == 0) return b.line(x2, y2);
+  if (rx == 0 || ry == 0) return builder.line(x2, y2);
   const double phi = rotation * std::numbers::pi / 180.0;
   const double cp = std::cos(phi);
   const double sp = std::sin(phi);
@@ -90,7 +90,7 @@ bool arc(SvgBuilder& b, float x1, float y1, float rx_in, float ry_in, float rota
       bx = x2;
       by = y2;
     }
-    if (!b.cubic(static_cast<float>(ax + handle * tax), static_cast<float>(ay + handle * tay),
+    if (!builder.cubic(static_cast<float>(ax + handle * tax), static_cast<float>(ay + handle * tay),
                  static_cast<float>(bx - handle * tbx), static_cast<float>(by - handle * tby),
                  static_cast<float>(bx), static_cast<float>(by)))
       return false;
@@ -111,43 +111,43 @@ bool reflects(char previous, const char* family) {
 }
 
 // One command with its arguments; false ends the path data.
-bool run_command(SvgBuilder& b, std::string_view d, std::size_t& p, char cmd, PathState& s) {
+bool run_command(SvgBuilder& builder, std::string_view path_data, std::size_t& pos, char cmd, PathState& state) {
   const bool rel = cmd >= 'a' && cmd <= 'z';
-  const float ox = rel ? s.x : 0;
-  const float oy = rel ? s.y : 0;
+  const float ox = rel ? state.x : 0;
+  const float oy = rel ? state.y : 0;
   float v[7];
-  auto args = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      if (!svg_read_number(d, p, v[i])) return false;
+  auto args = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!svg_read_number(path_data, pos, v[i])) return false;
     }
     return true;
   };
   switch (cmd) {
     case 'M': case 'm':
       if (!args(2)) return false;
-      s.x = s.start_x = v[0] + ox;
-      s.y = s.start_y = v[1] + oy;
-      if (!b.move(s.x, s.y)) return false;
+      state.x = state.start_x = v[0] + ox;
+      state.y = state.start_y = v[1] + oy;
+      if (!builder.move(state.x, state.y)) return false;
       break;
     case 'L': case 'l':
       if (!args(2)) return false;
-      s.x = v[0] + ox;
-      s.y = v[1] + oy;
-      if (!b.line(s.x, s.y)) return false;
+      state.x = v[0] + ox;
+      state.y = v[1] + oy;
+      if (!builder.line(state.x, state.y)) return false;
       break;
     case 'H': case 'h':
       if (!args(1)) return false;
-      s.x = v[0] + ox;
-      if (!b.line(s.x, s.y)) return false;
+      state.x = v[0] + ox;
+      if (!builder.line(state.x, state.y)) return false;
       break;
     case 'V': case 'v':
       if (!args(1)) return false;
-      s.y = v[0] + oy;
-      if (!b.line(s.x, s.y)) return false;
+      state.y = v[0] + oy;
+      if (!builder.line(state.x, state.y)) return false;
       break;
     case 'C': case 'c':
     case 'S': case 's': {
-      float c1x = s.x, c1y = s.y;
+      float c1x = state.x, c1y = state.y;
       int i = 0;
       if (cmd == 'C' || cmd == 'c') {
         if (!args(6)) return false;
@@ -156,16 +156,16 @@ bool run_command(SvgBuilder& b, std::string_view d, std::size_t& p, char cmd, Pa
         i = 2;
       } else {
         if (!args(4)) return false;
-        if (reflects(s.previous, "CcSs")) {
-          c1x = 2 * s.x - s.control_x;
-          c1y = 2 * s.y - s.control_y;
+        if (reflects(state.previous, "CcSs")) {
+          c1x = 2 * state.x - state.control_x;
+          c1y = 2 * state.y - state.control_y;
         }
       }
-      s.control_x = v[i] + ox;
-      s.control_y = v[i + 1] + oy;
-      s.x = v[i + 2] + ox;
-      s.y = v[i + 3] + oy;
-      if (!b.cubic(c1x, c1y, s.control_x, s.control_y, s.x, s.y)) return false;
+      state.control_x = v[i] + ox;
+      state.control_y = v[i + 1] + oy;
+      state.x = v[i + 2] + ox;
+      state.y = v[i + 3] + oy;
+      if (!builder.cubic(c1x, c1y, state.control_x, state.control_y, state.x, state.y)) return false;
       break;
     }
     case 'Q': case 'q':
@@ -173,67 +173,67 @@ bool run_command(SvgBuilder& b, std::string_view d, std::size_t& p, char cmd, Pa
       int i = 0;
       if (cmd == 'Q' || cmd == 'q') {
         if (!args(4)) return false;
-        s.control_x = v[0] + ox;
-        s.control_y = v[1] + oy;
+        state.control_x = v[0] + ox;
+        state.control_y = v[1] + oy;
         i = 2;
       } else {
         if (!args(2)) return false;
-        if (reflects(s.previous, "QqTt")) {
-          s.control_x = 2 * s.x - s.control_x;
-          s.control_y = 2 * s.y - s.control_y;
+        if (reflects(state.previous, "QqTt")) {
+          state.control_x = 2 * state.x - state.control_x;
+          state.control_y = 2 * state.y - state.control_y;
         } else {
-          s.control_x = s.x;
-          s.control_y = s.y;
+          state.control_x = state.x;
+          state.control_y = state.y;
         }
       }
-      s.x = v[i] + ox;
-      s.y = v[i + 1] + oy;
-      if (!b.quad(s.control_x, s.control_y, s.x, s.y)) return false;
+      state.x = v[i] + ox;
+      state.y = v[i + 1] + oy;
+      if (!builder.quad(state.control_x, state.control_y, state.x, state.y)) return false;
       break;
     }
     case 'A': case 'a': {
       bool large = false, sweep = false;
-      if (!args(3) || !read_flag(d, p, large) || !read_flag(d, p, sweep)) return false;
+      if (!args(3) || !read_flag(path_data, pos, large) || !read_flag(path_data, pos, sweep)) return false;
       float ex = 0, ey = 0;
-      if (!svg_read_number(d, p, ex) || !svg_read_number(d, p, ey)) return false;
+      if (!svg_read_number(path_data, pos, ex) || !svg_read_number(path_data, pos, ey)) return false;
       ex += ox;
       ey += oy;
-      if (!arc(b, s.x, s.y, v[0], v[1], v[2], large, sweep, ex, ey)) return false;
-      s.x = ex;
-      s.y = ey;
+      if (!arc(builder, state.x, state.y, v[0], v[1], v[2], large, sweep, ex, ey)) return false;
+      state.x = ex;
+      state.y = ey;
       break;
     }
     default:  // Z z
-      if (!b.close()) return false;
-      s.x = s.start_x;
-      s.y = s.start_y;
+      if (!builder.close()) return false;
+      state.x = state.start_x;
+      state.y = state.start_y;
       break;
   }
-  s.previous = cmd;
+  state.previous = cmd;
   return true;
 }
 
 }  // namespace
 
-void svg_path_data(SvgBuilder& b, std::string_view d) {
+void svg_path_data(SvgBuilder& builder, std::string_view path_data) {
   PathState s;
   std::size_t p = 0;
   char cmd = 0;
   for (;;) {
-    while (p < d.size() && is_separator(d[p])) ++p;
-    if (p >= d.size()) return;
-    if (is_command(d[p])) {
-      cmd = d[p++];
+    while (p < path_data.size() && is_separator(path_data[p])) ++p;
+    if (p >= path_data.size()) return;
+    if (is_command(path_data[p])) {
+      cmd = path_data[p++];
     } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
       return;
     }
-    if (!run_command(b, d, p, cmd, s)) return;
+    if (!run_command(builder, path_data, p, cmd, s)) return;
     if (cmd == 'M') cmd = 'L';
     if (cmd == 'm') cmd = 'l';
   }
 }
 
-void svg_rect(SvgBuilder& b, float x, float y, float w, float h, float rx, float ry) {
+void svg_rect(SvgBuilder& builder, float x, float y, float w, float h, float rx, float ry) {
   if (!(w > 0) || !(h > 0)) return;
   if (rx < 0 && ry < 0) rx = ry = 0;
   if (rx < 0) rx = ry;
@@ -241,40 +241,42 @@ void svg_rect(SvgBuilder& b, float x, float y, float w, float h, float rx, float
   rx = std::min(rx, w / 2);
   ry = std::min(ry, h / 2);
   if (rx == 0 || ry == 0) {
-    (void)(b.move(x, y) && b.line(x + w, y) && b.line(x + w, y + h) && b.line(x, y + h) && b.close());
+    (void)(builder.move(x, y) && builder.line(x + w, y) && builder.line(x + w, y + h) && builder.line(x, y + h) &&
+           builder.close());
     return;
   }
   const float kx = rx * KAPPA;
   const float ky = ry * KAPPA;
   const float r = x + w;
   const float bt = y + h;
-  (void)(b.move(x + rx, y) && b.line(r - rx, y) && b.cubic(r - rx + kx, y, r, y + ry - ky, r, y + ry) &&
-         b.line(r, bt - ry) && b.cubic(r, bt - ry + ky, r - rx + kx, bt, r - rx, bt) && b.line(x + rx, bt) &&
-         b.cubic(x + rx - kx, bt, x, bt - ry + ky, x, bt - ry) && b.line(x, y + ry) &&
-         b.cubic(x, y + ry - ky, x + rx - kx, y, x + rx, y) && b.close());
+  (void)(builder.move(x + rx, y) && builder.line(r - rx, y) &&
+         builder.cubic(r - rx + kx, y, r, y + ry - ky, r, y + ry) && builder.line(r, bt - ry) &&
+         builder.cubic(r, bt - ry + ky, r - rx + kx, bt, r - rx, bt) && builder.line(x + rx, bt) &&
+         builder.cubic(x + rx - kx, bt, x, bt - ry + ky, x, bt - ry) && builder.line(x, y + ry) &&
+         builder.cubic(x, y + ry - ky, x + rx - kx, y, x + rx, y) && builder.close());
 }
 
-void svg_ellipse(SvgBuilder& b, float cx, float cy, float rx, float ry) {
+void svg_ellipse(SvgBuilder& builder, float cx, float cy, float rx, float ry) {
   if (!(rx > 0) || !(ry > 0)) return;
   const float kx = rx * KAPPA;
   const float ky = ry * KAPPA;
-  (void)(b.move(cx + rx, cy) && b.cubic(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry) &&
-         b.cubic(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy) &&
-         b.cubic(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry) &&
-         b.cubic(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy) && b.close());
+  (void)(builder.move(cx + rx, cy) && builder.cubic(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry) &&
+         builder.cubic(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy) &&
+         builder.cubic(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry) &&
+         builder.cubic(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy) && builder.close());
 }
 
-void svg_points(SvgBuilder& b, std::string_view points, bool close) {
+void svg_points(SvgBuilder& builder, std::string_view points, bool close) {
   std::size_t p = 0;
   float x = 0, y = 0;
   bool first = true;
   bool drew_line = false;
   while (svg_read_number(points, p, x) && svg_read_number(points, p, y)) {
-    if (!(first ? b.move(x, y) : b.line(x, y))) return;
+    if (!(first ? builder.move(x, y) : builder.line(x, y))) return;
     drew_line |= !first;
     first = false;
   }
-  if (close && drew_line) b.close();
+  if (close && drew_line) builder.close();
 }
 
 }  // namespace tui

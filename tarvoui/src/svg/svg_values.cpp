@@ -25,37 +25,37 @@ bool ascii_ieq(std::string_view a, std::string_view b) {
 
 float radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
-SvgMatrix transform_function(std::string_view name, const float* v, int n, bool& known) {
+SvgMatrix transform_function(std::string_view name, const float* values, int count, bool& known) {
   SvgMatrix t;
-  known = n > 0;
+  known = count > 0;
   if (name == "translate") {
-    t.m[4] = v[0];
-    t.m[5] = n > 1 ? v[1] : 0;
+    t.m[4] = values[0];
+    t.m[5] = count > 1 ? values[1] : 0;
   } else if (name == "scale") {
-    t.m[0] = v[0];
-    t.m[3] = n > 1 ? v[1] : v[0];
+    t.m[0] = values[0];
+    t.m[3] = count > 1 ? values[1] : values[0];
   } else if (name == "rotate") {
-    const float a = radians(v[0]);
+    const float a = radians(values[0]);
     const float c = std::cos(a);
     const float s = std::sin(a);
     t.m[0] = c;
     t.m[1] = s;
     t.m[2] = -s;
     t.m[3] = c;
-    if (n == 3) {
+    if (count == 3) {
       SvgMatrix to, back;
-      to.m[4] = v[1];
-      to.m[5] = v[2];
-      back.m[4] = -v[1];
-      back.m[5] = -v[2];
+      to.m[4] = values[1];
+      to.m[5] = values[2];
+      back.m[4] = -values[1];
+      back.m[5] = -values[2];
       t = svg_multiply(to, svg_multiply(t, back));
     }
   } else if (name == "skewX") {
-    t.m[2] = std::tan(radians(v[0]));
+    t.m[2] = std::tan(radians(values[0]));
   } else if (name == "skewY") {
-    t.m[1] = std::tan(radians(v[0]));
-  } else if (name == "matrix" && n == 6) {
-    for (int i = 0; i < 6; ++i) t.m[i] = v[i];
+    t.m[1] = std::tan(radians(values[0]));
+  } else if (name == "matrix" && count == 6) {
+    for (int i = 0; i < 6; ++i) t.m[i] = values[i];
   } else {
     known = false;
   }
@@ -64,9 +64,9 @@ SvgMatrix transform_function(std::string_view name, const float* v, int n, bool&
 
 }  // namespace
 
-SvgMatrix svg_multiply(const SvgMatrix& o, const SvgMatrix& i) {
-  const float* A = o.m;
-  const float* B = i.m;
+SvgMatrix svg_multiply(const SvgMatrix& outer, const SvgMatrix& inner) {
+  const float* A = outer.m;
+  const float* B = inner.m;
   SvgMatrix r;
   r.m[0] = A[0] * B[0] + A[2] * B[1];
   r.m[1] = A[1] * B[0] + A[3] * B[1];
@@ -77,32 +77,32 @@ SvgMatrix svg_multiply(const SvgMatrix& o, const SvgMatrix& i) {
   return r;
 }
 
-void svg_apply(const SvgMatrix& t, float x, float y, float* ox, float* oy) {
-  *ox = t.m[0] * x + t.m[2] * y + t.m[4];
-  *oy = t.m[1] * x + t.m[3] * y + t.m[5];
+void svg_apply(const SvgMatrix& matrix, float x, float y, float* out_x, float* out_y) {
+  *out_x = matrix.m[0] * x + matrix.m[2] * y + matrix.m[4];
+  *out_y = matrix.m[1] * x + matrix.m[3] * y + matrix.m[5];
 }
 
-bool svg_matrix_finite(const SvgMatrix& t) {
-  for (float v : t.m) {
+bool svg_matrix_finite(const SvgMatrix& matrix) {
+  for (float v : matrix.m) {
     if (!std::isfinite(v)) return false;
   }
   return true;
 }
 
-std::string_view svg_trim(std::string_view s) {
-  while (!s.empty() && svg_is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && svg_is_space(s.back())) s.remove_suffix(1);
-  return s;
+std::string_view svg_trim(std::string_view text) {
+  while (!text.empty() && svg_is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && svg_is_space(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-bool svg_read_number(std::string_view text, std::size_t& p, float& out, bool commas) {
-  std::size_t q = p;
+bool svg_read_number(std::string_view text, std::size_t& pos, float& out, bool commas) {
+  std::size_t q = pos;
   while (q < text.size() && (svg_is_space(text[q]) || (commas && text[q] == ','))) ++q;
   std::size_t consumed = 0;
   const float v = parse_number(text.data() + q, text.size() - q, consumed);
   if (consumed == 0) return false;
   out = v;
-  p = q + consumed;
+  pos = q + consumed;
   return true;
 }
 
