@@ -15,7 +15,7 @@ constexpr char RENDERER_KEY[] = "Software\\TarvoUI\\Renderer";
 constexpr char PROBE_KEY[] = "Software\\TarvoUI\\Renderer\\Probe";
 constexpr char SOFTWARE_KEY[] = "Software\\TarvoUI\\Renderer\\Software";
 
-const char* key_of(RendererValue v) { return v == RendererValue::Probe ? PROBE_KEY : SOFTWARE_KEY; }
+const char* key_of(RendererValue value) { return value == RendererValue::Probe ? PROBE_KEY : SOFTWARE_KEY; }
 
 // Each program keeps its own record: the value is named by the program's full path.
 std::string program_path() {
@@ -34,27 +34,27 @@ void RegistryRendererStore::clear_stray_values() {
   });
 }
 
-std::optional<std::uint64_t> RegistryRendererStore::get(RendererValue v) {
+std::optional<std::uint64_t> RegistryRendererStore::get(RendererValue which) {
   const std::string name = program_path();
   if (name.empty()) return std::nullopt;
-  const auto value = reg::get_value(key_of(v), name);
+  const auto value = reg::get_value(key_of(which), name);
   if (!value || !*value) return std::nullopt;
   if (const auto q = (*value)->as_qword()) return *q;
   if (const auto d = (*value)->as_dword()) return *d;
   return std::nullopt;
 }
 
-bool RegistryRendererStore::set(RendererValue v, std::uint64_t data) {
+bool RegistryRendererStore::set(RendererValue which, std::uint64_t data) {
   const std::string name = program_path();
   if (name.empty()) return false;
-  const reg::Value value = v == RendererValue::Probe ? reg::Value::dword(static_cast<std::uint32_t>(data))
+  const reg::Value value = which == RendererValue::Probe ? reg::Value::dword(static_cast<std::uint32_t>(data))
                                                      : reg::Value::qword(data);
-  return reg::set_value(key_of(v), name, value).has_value();
+  return reg::set_value(key_of(which), name, value).has_value();
 }
 
-void RegistryRendererStore::erase(RendererValue v) {
+void RegistryRendererStore::erase(RendererValue value) {
   const std::string name = program_path();
-  if (!name.empty()) (void)reg::delete_value(key_of(v), name);
+  if (!name.empty()) (void)reg::delete_value(key_of(value), name);
 }
 
 std::optional<std::string> ProcessEnvironment::get(const char* name) {

@@ -46,16 +46,16 @@ int image_layer_probe(void*, const unsigned char* bytes, std::size_t length, std
 
 ImageDecoder image_layer_decoder() { return ImageDecoder{nullptr, image_layer_probe}; }
 
-const QImage* decoded_image(ImageEntry* e) {
-  if (!e || !e->bytes || e->svg) return nullptr;
-  auto* cached = static_cast<DecodedEntry*>(e->cache_free == free_decoded ? e->cache : nullptr);
-  if (cached && cached->generation == e->generation) return cached->failed ? nullptr : &cached->image;
-  image_entry_drop_cache(e);
-  auto* entry = new DecodedEntry{e->generation, true, {}};
-  e->cache = entry;
-  e->cache_free = free_decoded;
+const QImage* decoded_image(ImageEntry* source) {
+  if (!source || !source->bytes || source->svg) return nullptr;
+  auto* cached = static_cast<DecodedEntry*>(source->cache_free == free_decoded ? source->cache : nullptr);
+  if (cached && cached->generation == source->generation) return cached->failed ? nullptr : &cached->image;
+  image_entry_drop_cache(source);
+  auto* entry = new DecodedEntry{source->generation, true, {}};
+  source->cache = entry;
+  source->cache_free = free_decoded;
   ++g_decodes;
-  const auto result = img::decode_bytes(img::ByteView(e->bytes, e->length), img::DecodeOptions{});
+  const auto result = img::decode_bytes(img::ByteView(source->bytes, source->length), img::DecodeOptions{});
   if (!result || result->width == 0 || result->height == 0) return nullptr;
   const QImage straight(result->pixels.data(), static_cast<int>(result->width), static_cast<int>(result->height),
                         static_cast<qsizetype>(result->width) * 4, QImage::Format_RGBA8888);

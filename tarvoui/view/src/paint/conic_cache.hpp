@@ -18,7 +18,7 @@ class ConicCache {
  public:
   // The bitmap for the Gradient over the CSS rectangle at the device scale, with its device
   // bounds; null past the size limit. rasterised counts the misses.
-  const QImage* get(const Gradient* g, float x, float y, float width, float height, float scale, QRect* bounds,
+  const QImage* get(const Gradient* gradient, float x, float y, float width, float height, float scale, QRect* bounds,
                     int* rasterised);
 
  private:
@@ -35,6 +35,6 @@ class ConicCache {
 };
 
 // The resolved Gradient centre in CSS px for a box.
-void gradient_centre(const Gradient& g, float x, float y, float width, float height, float* cx, float* cy);
+void gradient_centre(const Gradient& gradient, float x, float y, float width, float height, float* cx, float* cy);
 
 }  // namespace tui

@@ -11,42 +11,44 @@
 namespace tui {
 namespace {
 
-bool any_radius(const float r[4]) { return r[0] > 0 || r[1] > 0 || r[2] > 0 || r[3] > 0; }
+bool any_radius(const float radii[4]) { return radii[0] > 0 || radii[1] > 0 || radii[2] > 0 || radii[3] > 0; }
 
-bool finite_box(const ItemBounds& b) {
-  return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height) &&
-         std::fabs(b.x) < 1e7f && std::fabs(b.y) < 1e7f && b.width < 1e7f && b.height < 1e7f;
+bool finite_box(const ItemBounds& bounds) {
+  return std::isfinite(bounds.x) && std::isfinite(bounds.y) && std::isfinite(bounds.width) &&
+         std::isfinite(bounds.height) && std::fabs(bounds.x) < 1e7f && std::fabs(bounds.y) < 1e7f &&
+         bounds.width < 1e7f && bounds.height < 1e7f;
 }
 
-void matrix_of(const QTransform& t, float m[6]) {
-  m[0] = static_cast<float>(t.m11());
-  m[1] = static_cast<float>(t.m12());
-  m[2] = static_cast<float>(t.m21());
-  m[3] = static_cast<float>(t.m22());
-  m[4] = static_cast<float>(t.dx());
-  m[5] = static_cast<float>(t.dy());
+void matrix_of(const QTransform& transform, float matrix[6]) {
+  matrix[0] = static_cast<float>(transform.m11());
+  matrix[1] = static_cast<float>(transform.m12());
+  matrix[2] = static_cast<float>(transform.m21());
+  matrix[3] = static_cast<float>(transform.m22());
+  matrix[4] = static_cast<float>(transform.dx());
+  matrix[5] = static_cast<float>(transform.dy());
 }
 
-QPainterPath box_path(const QRectF& r, const float radii[4]) {
+QPainterPath box_path(const QRectF& rect, const float radii[4]) {
   if (!any_radius(radii)) {
     QPainterPath p;
-    p.addRect(r);
+    p.addRect(rect);
     return p;
   }
-  return rounded_rect_path(r, radii, 0);
+  return rounded_rect_path(rect, radii, 0);
 }
 
 // The part of the ring that belongs to one side: from its outer corners along the lines
 // through the inner corners, reaching past them.
-QPainterPath side_region(const QRectF& r, const float w[4], int side, float reach) {
-  const QPointF outer[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-  const QPointF inner[4] = {QPointF(r.left() + w[3], r.top() + w[0]), QPointF(r.right() - w[1], r.top() + w[0]),
-                            QPointF(r.right() - w[1], r.bottom() - w[2]),
-                            QPointF(r.left() + w[3], r.bottom() - w[2])};
-  auto extended = [&](int i) {
-    const QPointF d = inner[i] - outer[i];
+QPainterPath side_region(const QRectF& rect, const float widths[4], int side, float reach) {
+  const QPointF outer[4] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+  const QPointF inner[4] = {QPointF(rect.left() + widths[3], rect.top() + widths[0]),
+                            QPointF(rect.right() - widths[1], rect.top() + widths[0]),
+                            QPointF(rect.right() - widths[1], rect.bottom() - widths[2]),
+                            QPointF(rect.left() + widths[3], rect.bottom() - widths[2])};
+  auto extended = [&](int corner) {
+    const QPointF d = inner[corner] - outer[corner];
     const double m = std::max(std::fabs(d.x()), std::fabs(d.y()));
-    return m > 0 ? outer[i] + d * ((m + reach) / m) : outer[i];
+    return m > 0 ? outer[corner] + d * ((m + reach) / m) : outer[corner];
   };
   const int a = side, b = (side + 1) % 4;
   QPainterPath p;
@@ -59,8 +61,8 @@ QPainterPath side_region(const QRectF& r, const float w[4], int side, float reac
 }
 
 // Dash patterns in units of the pen width.
-QPen border_pen(const QColor& c, float width, std::uint8_t style) {
-  QPen pen(c, width);
+QPen border_pen(const QColor& colour, float width, std::uint8_t style) {
+  QPen pen(colour, width);
   pen.setJoinStyle(Qt::MiterJoin);
   if (style == LINE_DASHED) {
     pen.setCapStyle(Qt::FlatCap);
@@ -77,7 +79,7 @@ QPen border_pen(const QColor& c, float width, std::uint8_t style) {
 // Dashes (two widths long, three for thin borders) or dots (one width across) spread along a
 // side so that it begins and ends with one, the gaps (nominally one width) stretched to fit, as
 // browsers draw them.
-void fitted_dashes(QPainter& p, const QLineF& line, float width, std::uint8_t style, const QColor& colour) {
+void fitted_dashes(QPainter& painter, const QLineF& line, float width, std::uint8_t style, const QColor& colour) {
   const double length = line.length();
   if (!(length > 0)) return;
   const bool dots = style == LINE_DOTTED;
@@ -86,66 +88,68 @@ void fitted_dashes(QPainter& p, const QLineF& line, float width, std::uint8_t st
   const int count = std::max(1, static_cast<int>(std::lround((length + nominal_gap) / (mark + nominal_gap))));
   const double gap = count > 1 ? (length - count * mark) / (count - 1) : 0;
   const QPointF unit = (line.p2() - line.p1()) / length;
-  p.save();
-  p.setPen(Qt::NoPen);
-  p.setBrush(colour);
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
   for (int k = 0; k < std::min(count, 4096); ++k) {
     const QPointF start = line.p1() + unit * (k * (mark + gap));
     if (dots) {
-      p.drawEllipse(start + unit * (mark / 2), width / 2.0, width / 2.0);
+      painter.drawEllipse(start + unit * (mark / 2), width / 2.0, width / 2.0);
     } else {
       const QPointF end = start + unit * std::min(mark, length);
       const QPointF normal(-unit.y() * width / 2.0, unit.x() * width / 2.0);
-      p.drawPolygon(QPolygonF({start + normal, end + normal, end - normal, start - normal}));
+      painter.drawPolygon(QPolygonF({start + normal, end + normal, end - normal, start - normal}));
     }
   }
-  p.restore();
+  painter.restore();
 }
 
-void set_stops(QGradient& q, const Gradient& g) {
+void set_stops(QGradient& target, const Gradient& gradient) {
   double previous = -1;
-  for (int i = 0; i < g.stop_count; ++i) {
-    double at = std::clamp(static_cast<double>(g.stops[i].offset), 0.0, 1.0);
+  for (int i = 0; i < gradient.stop_count; ++i) {
+    double at = std::clamp(static_cast<double>(gradient.stops[i].offset), 0.0, 1.0);
     if (at <= previous) at = std::min(1.0, previous + 1e-6);  // a hard stop stays a step
-    q.setColorAt(at, to_qcolor(g.stops[i].color));
+    target.setColorAt(at, to_qcolor(gradient.stops[i].color));
     previous = at;
   }
 }
 
 }  // namespace
 
-void Painter::draw_rect(const RectItem& r) {
-  if (!finite_box(r.bounds) || r.bounds.width <= 0 || r.bounds.height <= 0) return;
-  float box[4] = {r.bounds.x, r.bounds.y, r.bounds.width, r.bounds.height};
+void Painter::draw_rect(const RectItem& item) {
+  if (!finite_box(item.bounds) || item.bounds.width <= 0 || item.bounds.height <= 0) return;
+  float box[4] = {item.bounds.x, item.bounds.y, item.bounds.width, item.bounds.height};
   float m[6];
   matrix_of(current_, m);
   snap_rect_to_pixels(box, nullptr, m);
   const QRectF rect(box[0], box[1], box[2], box[3]);
-  if (!any_radius(r.radii)) {
-    p().fillRect(rect, to_qcolor(r.colour));
+  if (!any_radius(item.radii)) {
+    p().fillRect(rect, to_qcolor(item.colour));
   } else {
-    p().fillPath(rounded_rect_path(rect, r.radii, 0), to_qcolor(r.colour));
+    p().fillPath(rounded_rect_path(rect, item.radii, 0), to_qcolor(item.colour));
   }
 }
 
-void Painter::draw_border(const BorderItem& b) {
-  if (!finite_box(b.bounds)) return;
-  float box[4] = {b.bounds.x, b.bounds.y, b.bounds.width, b.bounds.height};
+void Painter::draw_border(const BorderItem& item) {
+  if (!finite_box(item.bounds)) return;
+  float box[4] = {item.bounds.x, item.bounds.y, item.bounds.width, item.bounds.height};
   float w[4];
-  for (int i = 0; i < 4; ++i) w[i] = std::isfinite(b.widths[i]) && b.widths[i] > 0 ? b.widths[i] : 0;
+  for (int i = 0; i < 4; ++i) w[i] = std::isfinite(item.widths[i]) && item.widths[i] > 0 ? item.widths[i] : 0;
   float m[6];
   matrix_of(current_, m);
   snap_rect_to_pixels(box, w, m);
   const QRectF r(box[0], box[1], box[2], box[3]);
   if (r.width() <= 0 || r.height() <= 0) return;
   const bool equal_widths = w[0] == w[1] && w[1] == w[2] && w[2] == w[3];
-  const bool equal_colours = b.colours[0] == b.colours[1] && b.colours[1] == b.colours[2] && b.colours[2] == b.colours[3];
-  const bool patterned = b.style == LINE_DASHED || b.style == LINE_DOTTED;
-  const bool round = any_radius(b.radii);
+  const bool equal_colours =
+      item.colours[0] == item.colours[1] && item.colours[1] == item.colours[2] && item.colours[2] == item.colours[3];
+  const bool patterned = item.style == LINE_DASHED || item.style == LINE_DOTTED;
+  const bool round = any_radius(item.radii);
   QPainter& pt = p();
   if (patterned && round && equal_widths && equal_colours && w[0] > 0) {
-    pt.strokePath(round ? rounded_rect_path(r, b.radii, w[0] / 2) : box_path(r.adjusted(w[0] / 2, w[0] / 2, -w[0] / 2, -w[0] / 2), b.radii),
-                  border_pen(to_qcolor(b.colours[0]), w[0], b.style));
+    pt.strokePath(round ? rounded_rect_path(r, item.radii, w[0] / 2)
+                        : box_path(r.adjusted(w[0] / 2, w[0] / 2, -w[0] / 2, -w[0] / 2), item.radii),
+                  border_pen(to_qcolor(item.colours[0]), w[0], item.style));
     return;
   }
   if (patterned) {
@@ -154,22 +158,23 @@ void Painter::draw_border(const BorderItem& b) {
                              QLineF(r.right(), r.bottom() - w[2] / 2, r.left(), r.bottom() - w[2] / 2),
                              QLineF(r.left() + w[3] / 2, r.bottom(), r.left() + w[3] / 2, r.top())};
     for (int i = 0; i < 4; ++i) {
-      if (w[i] > 0 && (b.colours[i] >> 24) != 0) fitted_dashes(pt, lines[i], w[i], b.style, to_qcolor(b.colours[i]));
+      if (w[i] > 0 && (item.colours[i] >> 24) != 0)
+        fitted_dashes(pt, lines[i], w[i], item.style, to_qcolor(item.colours[i]));
     }
     return;
   }
   // Solid: the exact ring, split by side where the colours differ.
-  const QPainterPath ring = border_ring_path(r, b.radii, w);
+  const QPainterPath ring = border_ring_path(r, item.radii, w);
   if (equal_colours) {
-    pt.fillPath(ring, to_qcolor(b.colours[0]));
+    pt.fillPath(ring, to_qcolor(item.colours[0]));
     return;
   }
   float reach = 0;
-  for (float radius : b.radii) reach = std::max(reach, radius);
+  for (float radius : item.radii) reach = std::max(reach, radius);
   for (int i = 0; i < 4; ++i) {
-    if (w[i] <= 0 || (b.colours[i] >> 24) == 0) continue;
+    if (w[i] <= 0 || (item.colours[i] >> 24) == 0) continue;
     pt.fillPath(ring.intersected(side_region(r, w, i, reach + std::max({w[0], w[1], w[2], w[3]}))),
-                to_qcolor(b.colours[i]));
+                to_qcolor(item.colours[i]));
   }
 }
 

@@ -15,25 +15,25 @@ enum FilterKind : std::uint8_t {
 };
 constexpr double MAX_SIGMA = 4096;
 
-// One box pass of radius r along a line of n pixels with stride, on four 8-bit channels.
-void box_line(std::uint32_t* p, int n, int stride, int r, std::vector<std::uint32_t>& tmp) {
-  if (r <= 0 || n <= 1) return;
-  tmp.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) tmp[i] = p[static_cast<std::ptrdiff_t>(i) * stride];
-  const int window = 2 * r + 1;
+// One box pass of the given radius along a line of count pixels with stride, on four 8-bit channels.
+void box_line(std::uint32_t* pixels, int count, int stride, int radius, std::vector<std::uint32_t>& tmp) {
+  if (radius <= 0 || count <= 1) return;
+  tmp.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) tmp[i] = pixels[static_cast<std::ptrdiff_t>(i) * stride];
+  const int window = 2 * radius + 1;
   std::uint32_t sum[4] = {0, 0, 0, 0};
-  auto add = [&](std::uint32_t v, int sign) {
-    for (int c = 0; c < 4; ++c) sum[c] += static_cast<std::uint32_t>(sign) * ((v >> (8 * c)) & 0xFF);
+  auto add = [&](std::uint32_t pixel, int sign) {
+    for (int c = 0; c < 4; ++c) sum[c] += static_cast<std::uint32_t>(sign) * ((pixel >> (8 * c)) & 0xFF);
   };
   // Pixels outside the line are transparent.
-  for (int i = 0; i <= std::min(r, n - 1); ++i) add(tmp[i], 1);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i <= std::min(radius, count - 1); ++i) add(tmp[i], 1);
+  for (int i = 0; i < count; ++i) {
     std::uint32_t out = 0;
     for (int c = 0; c < 4; ++c) out |= ((sum[c] + window / 2) / window) << (8 * c);
-    p[static_cast<std::ptrdiff_t>(i) * stride] = out;
-    const int enter = i + r + 1;
-    const int leave = i - r;
-    if (enter < n) add(tmp[enter], 1);
+    pixels[static_cast<std::ptrdiff_t>(i) * stride] = out;
+    const int enter = i + radius + 1;
+    const int leave = i - radius;
+    if (enter < count) add(tmp[enter], 1);
     if (leave >= 0) add(tmp[leave], -1);
   }
 }
@@ -90,14 +90,14 @@ void blur_image(QImage& image, double sigma) {
   }
 }
 
-void filter_colour_matrix(const FilterOp& f, float out[4][5]) {
+void filter_colour_matrix(const FilterOp& filter, float out[4][5]) {
   float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   float bias = 0, alpha = 1;
-  const float v = f.amount;
-  auto scale = [&](float k) {
-    for (int i = 0; i < 3; ++i) m[i][i] = k;
+  const float v = filter.amount;
+  auto scale = [&](float factor) {
+    for (int i = 0; i < 3; ++i) m[i][i] = factor;
   };
-  switch (f.kind) {
+  switch (filter.kind) {
     case F_BRIGHTNESS: scale(v); break;
     case F_CONTRAST: scale(v); bias = 0.5f - 0.5f * v; break;
     case F_INVERT: scale(1 - 2 * v); bias = v; break;
@@ -147,7 +147,7 @@ void filter_colour_matrix(const FilterOp& f, float out[4][5]) {
   out[3][4] = 0;
 }
 
-void apply_colour_matrix(QImage& image, const float m[4][5]) {
+void apply_colour_matrix(QImage& image, const float matrix[4][5]) {
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
@@ -157,10 +157,11 @@ void apply_colour_matrix(QImage& image, const float m[4][5]) {
       // Straight colour in, so that the matrices mean what the filter functions say.
       const float in[3] = {static_cast<float>((px >> 16) & 0xFF) / 255 / a,
                            static_cast<float>((px >> 8) & 0xFF) / 255 / a, static_cast<float>(px & 0xFF) / 255 / a};
-      const float na = std::clamp(m[3][3] * a, 0.0f, 1.0f);
+      const float na = std::clamp(matrix[3][3] * a, 0.0f, 1.0f);
       std::uint32_t out = static_cast<std::uint32_t>(na * 255 + 0.5f) << 24;
       for (int i = 0; i < 3; ++i) {
-        const float c = std::clamp(m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2] + m[i][3], 0.0f, 1.0f);
+        const float c =
+            std::clamp(matrix[i][0] * in[0] + matrix[i][1] * in[1] + matrix[i][2] * in[2] + matrix[i][3], 0.0f, 1.0f);
         out |= static_cast<std::uint32_t>(c * na * 255 + 0.5f) << (16 - 8 * i);
       }
       row[x] = out;

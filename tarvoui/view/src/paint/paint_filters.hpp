@@ -23,7 +23,7 @@ FilterResult run_filters(const QImage& input, const FilterOp* filters, int count
 // In place; sigma in device pixels.
 void blur_image(QImage& image, double sigma);
 // The 4x5 matrix of a colour filter (rows red, green, blue, alpha: r g b a bias).
-void filter_colour_matrix(const FilterOp& f, float out[4][5]);
-void apply_colour_matrix(QImage& image, const float m[4][5]);
+void filter_colour_matrix(const FilterOp& filter, float out[4][5]);
+void apply_colour_matrix(QImage& image, const float matrix[4][5]);
 
 }  // namespace tui

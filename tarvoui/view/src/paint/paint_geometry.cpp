@@ -5,26 +5,26 @@
 
 namespace tui {
 
-QPainterPath elliptic_rect_path(QRectF r, const float rx[4], const float ry[4]) {
+QPainterPath elliptic_rect_path(QRectF rect, const float rx[4], const float ry[4]) {
   QPainterPath p;
   bool round = false;
   for (int i = 0; i < 4; ++i) round |= rx[i] > 0 && ry[i] > 0;
   if (!round) {
-    p.addRect(r);
+    p.addRect(rect);
     return p;
   }
   auto corner = [&](int i) { return rx[i] > 0 && ry[i] > 0; };
   const auto x = [&](int i) { return corner(i) ? static_cast<qreal>(rx[i]) : 0.0; };
   const auto y = [&](int i) { return corner(i) ? static_cast<qreal>(ry[i]) : 0.0; };
-  p.moveTo(r.left() + x(0), r.top());
-  p.lineTo(r.right() - x(1), r.top());
-  if (corner(1)) p.arcTo(QRectF(r.right() - 2 * x(1), r.top(), 2 * x(1), 2 * y(1)), 90, -90);
-  p.lineTo(r.right(), r.bottom() - y(2));
-  if (corner(2)) p.arcTo(QRectF(r.right() - 2 * x(2), r.bottom() - 2 * y(2), 2 * x(2), 2 * y(2)), 0, -90);
-  p.lineTo(r.left() + x(3), r.bottom());
-  if (corner(3)) p.arcTo(QRectF(r.left(), r.bottom() - 2 * y(3), 2 * x(3), 2 * y(3)), 270, -90);
-  p.lineTo(r.left(), r.top() + y(0));
-  if (corner(0)) p.arcTo(QRectF(r.left(), r.top(), 2 * x(0), 2 * y(0)), 180, -90);
+  p.moveTo(rect.left() + x(0), rect.top());
+  p.lineTo(rect.right() - x(1), rect.top());
+  if (corner(1)) p.arcTo(QRectF(rect.right() - 2 * x(1), rect.top(), 2 * x(1), 2 * y(1)), 90, -90);
+  p.lineTo(rect.right(), rect.bottom() - y(2));
+  if (corner(2)) p.arcTo(QRectF(rect.right() - 2 * x(2), rect.bottom() - 2 * y(2), 2 * x(2), 2 * y(2)), 0, -90);
+  p.lineTo(rect.left() + x(3), rect.bottom());
+  if (corner(3)) p.arcTo(QRectF(rect.left(), rect.bottom() - 2 * y(3), 2 * x(3), 2 * y(3)), 270, -90);
+  p.lineTo(rect.left(), rect.top() + y(0));
+  if (corner(0)) p.arcTo(QRectF(rect.left(), rect.top(), 2 * x(0), 2 * y(0)), 180, -90);
   p.closeSubpath();
   return p;
 }
@@ -54,6 +54,8 @@ QPainterPath border_ring_path(QRectF box, const float radii[4], const float w[4]
   return ring;
 }
 
-double device_scale(const QTransform& t) { return std::sqrt(std::fabs(t.m11() * t.m22() - t.m12() * t.m21())); }
+double device_scale(const QTransform& transform) {
+  return std::sqrt(std::fabs(transform.m11() * transform.m22() - transform.m12() * transform.m21()));
+}
 
 }  // namespace tui

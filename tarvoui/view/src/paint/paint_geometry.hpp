@@ -14,6 +14,6 @@ QPainterPath elliptic_rect_path(QRectF box, const float rx[4], const float ry[4]
 // Outer outline minus the inner one (widths top, right, bottom, left), even-odd filled.
 QPainterPath border_ring_path(QRectF box, const float radii[4], const float widths[4]);
 // Linear scale of a transform (square root of its determinant).
-double device_scale(const QTransform& t);
+double device_scale(const QTransform& transform);
 
 }  // namespace tui

@@ -31,12 +31,12 @@ struct SvgPaths {
 
 void free_svg_paths(void* cache) { delete static_cast<SvgPaths*>(cache); }
 
-const SvgPaths& svg_paths(ImageEntry* e) {
-  auto* cached = static_cast<SvgPaths*>(e->cache_free == free_svg_paths ? e->cache : nullptr);
-  if (cached && cached->generation == e->generation) return *cached;
-  image_entry_drop_cache(e);
-  auto* made = new SvgPaths{e->generation, {}};
-  const SvgImage& svg = *e->svg;
+const SvgPaths& svg_paths(ImageEntry* entry) {
+  auto* cached = static_cast<SvgPaths*>(entry->cache_free == free_svg_paths ? entry->cache : nullptr);
+  if (cached && cached->generation == entry->generation) return *cached;
+  image_entry_drop_cache(entry);
+  auto* made = new SvgPaths{entry->generation, {}};
+  const SvgImage& svg = *entry->svg;
   made->paths.reserve(svg.shape_count);
   for (std::uint32_t i = 0; i < svg.shape_count; ++i) {
     const SvgShape& s = svg.shapes[i];
@@ -62,25 +62,27 @@ const SvgPaths& svg_paths(ImageEntry* e) {
     }
     made->paths.push_back(path);
   }
-  e->cache = made;
-  e->cache_free = free_svg_paths;
+  entry->cache = made;
+  entry->cache_free = free_svg_paths;
   return *made;
 }
 
-QBrush svg_gradient_brush(const SvgGradient& g) {
+QBrush svg_gradient_brush(const SvgGradient& gradient) {
   QGradient* q = nullptr;
-  QLinearGradient linear(g.geometry[0], g.geometry[1], g.geometry[2], g.geometry[3]);
-  QRadialGradient radial(QPointF(g.geometry[0], g.geometry[1]), g.geometry[2], QPointF(g.geometry[3], g.geometry[4]));
-  q = g.radial ? static_cast<QGradient*>(&radial) : static_cast<QGradient*>(&linear);
+  QLinearGradient linear(gradient.geometry[0], gradient.geometry[1], gradient.geometry[2], gradient.geometry[3]);
+  QRadialGradient radial(QPointF(gradient.geometry[0], gradient.geometry[1]), gradient.geometry[2],
+                         QPointF(gradient.geometry[3], gradient.geometry[4]));
+  q = gradient.radial ? static_cast<QGradient*>(&radial) : static_cast<QGradient*>(&linear);
   double previous = -1;
-  for (int i = 0; i < g.stop_count; ++i) {
-    double at = g.offsets[i];
+  for (int i = 0; i < gradient.stop_count; ++i) {
+    double at = gradient.offsets[i];
     if (at <= previous) at = std::min(1.0, previous + 1e-6);
-    q->setColorAt(at, QColor::fromRgba(g.colours[i]));
+    q->setColorAt(at, QColor::fromRgba(gradient.colours[i]));
     previous = at;
   }
   QBrush brush(*q);
-  brush.setTransform(QTransform(g.matrix[0], g.matrix[1], g.matrix[2], g.matrix[3], g.matrix[4], g.matrix[5]));
+  brush.setTransform(QTransform(gradient.matrix[0], gradient.matrix[1], gradient.matrix[2], gradient.matrix[3],
+                                gradient.matrix[4], gradient.matrix[5]));
   return brush;
 }
 
@@ -95,26 +97,26 @@ Qt::PenJoinStyle join_of(std::uint8_t join) {
   return join == 1 ? Qt::RoundJoin : join == 2 ? Qt::BevelJoin : Qt::SvgMiterJoin;
 }
 
-void draw_svg(QPainter& p, ImageEntry* e, const QRectF& dest, std::uint32_t current_colour) {
-  const SvgImage& svg = *e->svg;
+void draw_svg(QPainter& painter, ImageEntry* entry, const QRectF& dest, std::uint32_t current_colour) {
+  const SvgImage& svg = *entry->svg;
   const float* vb = svg.view_box;
   if (!(vb[2] > 0) || !(vb[3] > 0)) return;
-  const SvgPaths& paths = svg_paths(e);
-  p.save();
+  const SvgPaths& paths = svg_paths(entry);
+  painter.save();
   const QTransform map = QTransform::fromTranslate(-vb[0], -vb[1]) *
                          QTransform::fromScale(dest.width() / vb[2], dest.height() / vb[3]) *
                          QTransform::fromTranslate(dest.x(), dest.y());
-  p.setWorldTransform(map * p.worldTransform());
+  painter.setWorldTransform(map * painter.worldTransform());
   for (std::uint32_t i = 0; i < svg.shape_count; ++i) {
     const SvgShape& s = svg.shapes[i];
     const QPainterPath& path = paths.paths[i];
     if (s.fill != 0 && s.fill_opacity > 0) {
       if (s.fill_gradient > 0 && s.fill_gradient <= svg.gradient_count) {
-        p.setOpacity(s.fill_opacity);
-        p.fillPath(path, svg_gradient_brush(svg.gradients[s.fill_gradient - 1]));
-        p.setOpacity(1);
+        painter.setOpacity(s.fill_opacity);
+        painter.fillPath(path, svg_gradient_brush(svg.gradients[s.fill_gradient - 1]));
+        painter.setOpacity(1);
       } else {
-        p.fillPath(path, with_opacity(s.fill, current_colour, s.fill_opacity));
+        painter.fillPath(path, with_opacity(s.fill, current_colour, s.fill_opacity));
       }
     }
     if (s.stroke != 0 && s.stroke_opacity > 0 && s.stroke_width > 0) {
@@ -125,30 +127,30 @@ void draw_svg(QPainter& p, ImageEntry* e, const QRectF& dest, std::uint32_t curr
       pen.setMiterLimit(4);
       if (s.stroke_gradient > 0 && s.stroke_gradient <= svg.gradient_count) {
         pen.setBrush(svg_gradient_brush(svg.gradients[s.stroke_gradient - 1]));
-        p.setOpacity(s.stroke_opacity);
+        painter.setOpacity(s.stroke_opacity);
       } else {
         pen.setColor(with_opacity(s.stroke, current_colour, s.stroke_opacity));
       }
-      p.strokePath(path, pen);
-      p.setOpacity(1);
+      painter.strokePath(path, pen);
+      painter.setOpacity(1);
     }
   }
-  p.restore();
+  painter.restore();
 }
 
 }  // namespace
 
-void Painter::draw_text(const TextItem& t) {
-  if (!t.text || t.length == 0 || !finite_all({t.x, t.y, t.baseline})) return;
+void Painter::draw_text(const TextItem& item) {
+  if (!item.text || item.length == 0 || !finite_all({item.x, item.y, item.baseline})) return;
   TextServices& services = qt_text_services();
-  const TextFormat* format = services.format_get(atoms_, &t.font);
+  const TextFormat* format = services.format_get(atoms_, &item.font);
   if (!format) return;
   float baseline = 0, left = 0;
-  const auto layout = services.layout_get(format, &t.font, t.text, t.length, t.rtl != 0, &baseline, &left);
+  const auto layout = services.layout_get(format, &item.font, item.text, item.length, item.rtl != 0, &baseline, &left);
   if (!layout) return;
   QPainter& pt = p();
-  pt.setPen(to_qcolor(t.colour));
-  const QPointF origin(t.x - left, t.y + t.baseline);
+  pt.setPen(to_qcolor(item.colour));
+  const QPointF origin(item.x - left, item.y + item.baseline);
   for (const QGlyphRun& run : static_cast<const QtTextLayout&>(*layout).runs) pt.drawGlyphRun(origin, run);
 }
 
@@ -193,12 +195,12 @@ void Painter::draw_image(const ImageItem& item) {
   pt.fillRect(QRectF(area.x, area.y, area.width, area.height), brush);
 }
 
-void Painter::draw_backdrop(const BackdropItem& b) {
-  const ItemBounds& bx = b.bounds;
+void Painter::draw_backdrop(const BackdropItem& backdrop) {
+  const ItemBounds& bx = backdrop.bounds;
   if (!finite_all({bx.x, bx.y, bx.width, bx.height}) || bx.width <= 0 || bx.height <= 0) return;
   float blur = 0;
-  for (int i = 0; i < b.count; ++i) {
-    if (b.filters[i].kind == 1) blur = std::max(blur, b.filters[i].amount);
+  for (int i = 0; i < backdrop.count; ++i) {
+    if (backdrop.filters[i].kind == 1) blur = std::max(blur, backdrop.filters[i].amount);
   }
   const float m = 3 * blur;
   const QRectF grown(bx.x - m, bx.y - m, bx.width + 2 * m, bx.height + 2 * m);
@@ -209,15 +211,15 @@ void Painter::draw_backdrop(const BackdropItem& b) {
   // Only the filtered copy of what lies behind is drawn; a drop shadow has no place here.
   FilterOp kept[8];
   int n = 0;
-  for (int i = 0; i < b.count && n < 8; ++i) {
-    if (b.filters[i].kind != 10) kept[n++] = b.filters[i];
+  for (int i = 0; i < backdrop.count && n < 8; ++i) {
+    if (backdrop.filters[i].kind != 10) kept[n++] = backdrop.filters[i];
   }
   FilterResult out = run_filters(target.copy(pixels), kept, n, device_scale(current_));
   QPainter& pt = p();
   pt.save();
   const QRectF item(bx.x, bx.y, bx.width, bx.height);
-  if (b.radii[0] > 0 || b.radii[1] > 0 || b.radii[2] > 0 || b.radii[3] > 0) {
-    pt.setClipPath(rounded_rect_path(item, b.radii, 0), Qt::IntersectClip);
+  if (backdrop.radii[0] > 0 || backdrop.radii[1] > 0 || backdrop.radii[2] > 0 || backdrop.radii[3] > 0) {
+    pt.setClipPath(rounded_rect_path(item, backdrop.radii, 0), Qt::IntersectClip);
   } else {
     pt.setClipRect(item, Qt::IntersectClip);
   }

@@ -9,12 +9,12 @@
 namespace tui {
 namespace {
 
-bool is_push(std::uint8_t k) {
-  return k == DL_PUSH_CLIP || k == DL_PUSH_TRANSFORM || k == DL_PUSH_OPACITY || k == DL_BEGIN_FILTER;
+bool is_push(std::uint8_t kind) {
+  return kind == DL_PUSH_CLIP || kind == DL_PUSH_TRANSFORM || kind == DL_PUSH_OPACITY || kind == DL_BEGIN_FILTER;
 }
 
-std::uint8_t push_of_pop(std::uint8_t k) {
-  switch (k) {
+std::uint8_t push_of_pop(std::uint8_t kind) {
+  switch (kind) {
     case DL_POP_CLIP: return DL_PUSH_CLIP;
     case DL_POP_TRANSFORM: return DL_PUSH_TRANSFORM;
     case DL_POP_OPACITY: return DL_PUSH_OPACITY;
@@ -32,22 +32,24 @@ int ignored_slot(std::uint8_t push_kind) {
   }
 }
 
-bool meets(const tui_rect& a, float x0, float y0, float x1, float y1) {
-  return a.width > 0 && a.height > 0 && a.x < x1 && a.x + a.width > x0 && a.y < y1 && a.y + a.height > y0;
+bool meets(const tui_rect& rect, float x0, float y0, float x1, float y1) {
+  return rect.width > 0 && rect.height > 0 && rect.x < x1 && rect.x + rect.width > x0 && rect.y < y1 &&
+         rect.y + rect.height > y0;
 }
 
-bool finite_matrix(const float* m) {
+bool finite_matrix(const float* matrix) {
   for (int i = 0; i < 6; ++i) {
-    if (!std::isfinite(m[i]) || std::fabs(m[i]) > 1e9f) return false;
+    if (!std::isfinite(matrix[i]) || std::fabs(matrix[i]) > 1e9f) return false;
   }
   return true;
 }
 
 // Device rectangle of a CSS rectangle under a transform; empty for unusable numbers.
-QRect device_bounds(const QTransform& t, const ItemBounds& b) {
-  if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height))
+QRect device_bounds(const QTransform& transform, const ItemBounds& bounds) {
+  if (!std::isfinite(bounds.x) || !std::isfinite(bounds.y) || !std::isfinite(bounds.width) ||
+      !std::isfinite(bounds.height))
     return {};
-  const QRectF r = t.mapRect(QRectF(b.x, b.y, b.width, b.height));
+  const QRectF r = transform.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height));
   const int l = safe_int(std::floor(r.left()));
   const int tp = safe_int(std::floor(r.top()));
   const int rt = safe_int(std::ceil(r.right()));
@@ -59,12 +61,12 @@ QRect device_bounds(const QTransform& t, const ItemBounds& b) {
 
 QColor to_qcolor(std::uint32_t argb) { return QColor::fromRgba(argb); }
 
-int safe_int(double v) {
+int safe_int(double value) {
   constexpr double limit = 1 << 30;
-  if (std::isnan(v)) return 0;
-  if (v > limit) return static_cast<int>(limit);
-  if (v < -limit) return static_cast<int>(-limit);
-  return static_cast<int>(v);
+  if (std::isnan(value)) return 0;
+  if (value > limit) return static_cast<int>(limit);
+  if (value < -limit) return static_cast<int>(-limit);
+  return static_cast<int>(value);
 }
 
 Painter::Painter() : conics_(std::make_unique<ConicCache>()) {}
@@ -212,38 +214,38 @@ void Painter::push(const DisplayItem& item) {
   stack_.push_back(e);
 }
 
-void Painter::pop(std::uint8_t k) {
-  int& ignored = ignored_[ignored_slot(k)];
+void Painter::pop(std::uint8_t kind) {
+  int& ignored = ignored_[ignored_slot(kind)];
   if (ignored > 0) {
     --ignored;  // its push was never applied
     return;
   }
-  if (stack_.empty() || stack_.back().kind != k) return;
+  if (stack_.empty() || stack_.back().kind != kind) return;
   const Entry e = stack_.back();
   stack_.pop_back();
   if (e.layer) {
     close_layer();
-  } else if (k != DL_PUSH_TRANSFORM) {
+  } else if (kind != DL_PUSH_TRANSFORM) {
     p().restore();
   }
   current_ = e.transform;
   apply_transform();
 }
 
-bool Painter::open_layer(const DisplayItem& item, QRect r) {
-  const std::int64_t bytes = static_cast<std::int64_t>(r.width()) * r.height() * 4;
-  if (r.isEmpty() || r.width() > PAINT_MAX_LAYER_SIDE || r.height() > PAINT_MAX_LAYER_SIDE ||
+bool Painter::open_layer(const DisplayItem& item, QRect rect) {
+  const std::int64_t bytes = static_cast<std::int64_t>(rect.width()) * rect.height() * 4;
+  if (rect.isEmpty() || rect.width() > PAINT_MAX_LAYER_SIDE || rect.height() > PAINT_MAX_LAYER_SIDE ||
       layer_bytes_ + bytes > PAINT_MAX_LAYER_BYTES) {
-    if (!r.isEmpty()) ++counters_.refused_layers;
+    if (!rect.isEmpty()) ++counters_.refused_layers;
     return false;
   }
   auto layer = std::make_unique<Layer>();
-  layer->image = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+  layer->image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
   if (layer->image.isNull()) return false;
   layer->image.fill(Qt::transparent);
   layer->painter = std::make_unique<QPainter>(&layer->image);
   layer->painter->setRenderHints(p().renderHints());
-  layer->origin = r.topLeft();
+  layer->origin = rect.topLeft();
   layer->kind = item.kind;
   layer->opacity = item.kind == DL_PUSH_OPACITY ? item.opacity.opacity : 1;
   layer->begin = &item;

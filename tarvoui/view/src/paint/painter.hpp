@@ -73,12 +73,12 @@ class Painter {
   void close_layer();
   int depth(std::uint8_t kind) const;
 
-  void draw_rect(const RectItem& r);
-  void draw_border(const BorderItem& b);
-  void draw_text(const TextItem& t);
-  void draw_image(const ImageItem& i);
-  void draw_gradient(const GradientItem& g);
-  void draw_backdrop(const BackdropItem& b);
+  void draw_rect(const RectItem& item);
+  void draw_border(const BorderItem& item);
+  void draw_text(const TextItem& item);
+  void draw_image(const ImageItem& item);
+  void draw_gradient(const GradientItem& item);
+  void draw_backdrop(const BackdropItem& item);
 
   QImage* frame_ = nullptr;
   float scale_ = 1;
@@ -95,6 +95,6 @@ class Painter {
 
 QColor to_qcolor(std::uint32_t argb);
 // Float to int for pixel arithmetic: NaN is 0, the rest saturates to +-2^30.
-int safe_int(double v);
+int safe_int(double value);
 
 }  // namespace tui

@@ -40,18 +40,18 @@ class QtTextBackend final : public TextBackend {
  public:
   ~QtTextBackend() override { drop_registered(); }
 
-  void* create_format(const TextFormatRequest& r) override {
+  void* create_format(const TextFormatRequest& request) override {
     auto* f = new QtFormat;
-    QString family = QString::fromStdString(r.family);
-    if (const RegisteredFont* reg = registered(r.family)) family = reg->family;
+    QString family = QString::fromStdString(request.family);
+    if (const RegisteredFont* reg = registered(request.family)) family = reg->family;
     f->font.setFamilies({family});
-    f->font.setStyleHint(style_hint(r.family));
+    f->font.setStyleHint(style_hint(request.family));
     f->font.setPixelSize(static_cast<int>(TEXT_REFERENCE_PX));
-    f->font.setWeight(static_cast<QFont::Weight>(r.weight));
-    f->font.setItalic(r.italic);
+    f->font.setWeight(static_cast<QFont::Weight>(request.weight));
+    f->font.setItalic(request.italic);
     f->font.setHintingPreference(QFont::PreferNoHinting);
     f->font.setKerning(true);
-    f->scale = r.size / TEXT_REFERENCE_PX;
+    f->scale = request.size / TEXT_REFERENCE_PX;
     return f;
   }
 
@@ -107,10 +107,11 @@ class QtTextBackend final : public TextBackend {
   std::int32_t font_generation() override { return font_registry_generation(); }
 
  private:
-  static bool shape(const QtFormat& f, std::string_view text, bool rtl, float letter_spacing, QTextLayout& layout) {
-    QFont font = f.font;
-    if (letter_spacing != 0 && std::isfinite(letter_spacing) && f.scale > 0)
-      font.setLetterSpacing(QFont::AbsoluteSpacing, letter_spacing / f.scale);
+  static bool shape(const QtFormat& format, std::string_view text, bool rtl, float letter_spacing,
+                    QTextLayout& layout) {
+    QFont font = format.font;
+    if (letter_spacing != 0 && std::isfinite(letter_spacing) && format.scale > 0)
+      font.setLetterSpacing(QFont::AbsoluteSpacing, letter_spacing / format.scale);
     layout.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     layout.setFont(font);
     QTextOption option;

@@ -16,8 +16,8 @@ constexpr std::size_t FAMILY_MAX_BYTES = 127;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
   for (char& c : out) c = ascii_lower(c);
   return out;
 }
@@ -182,25 +182,25 @@ void TextServices::metrics(const AtomTable* atoms, const FontDesc* font, float* 
   if (descent) *descent = d;
 }
 
-std::shared_ptr<TextLayout> TextServices::layout_get(const TextFormat* f, const FontDesc* font, const char* text,
+std::shared_ptr<TextLayout> TextServices::layout_get(const TextFormat* format, const FontDesc* font, const char* text,
                                                      std::size_t length, bool rtl, float* baseline,
                                                      float* left_edge) {
-  if (!f || !font || !text || length == 0) return nullptr;
+  if (!format || !font || !text || length == 0) return nullptr;
   const std::string_view view(text, length);
   float b = 0, l = 0;
   if (length > TEXT_CACHE_MAX_BYTES) {
-    auto made = backend_->layout(f->handle, view, rtl, font->decoration, font->letter_spacing, &b, &l);
+    auto made = backend_->layout(format->handle, view, rtl, font->decoration, font->letter_spacing, &b, &l);
     if (baseline) *baseline = b;
     if (left_edge) *left_edge = l;
     return made;
   }
   const std::uint32_t hash = hash_bytes(text, length) ^
                              ((((rtl ? 1u : 0u) << 4 ^ spacing_bits(font->letter_spacing)) << 3) ^ font->decoration) ^
-                             static_cast<std::uint32_t>(f->identity);
+                             static_cast<std::uint32_t>(format->identity);
   LayoutEntry* set = &layouts_[(hash % LAYOUT_CACHE_SETS) * CACHE_WAYS];
   for (int i = 0; i < CACHE_WAYS; ++i) {
     const LayoutEntry& e = set[i];
-    if (e.used && e.format == f->identity && e.hash == hash && e.decoration == font->decoration && e.rtl == rtl &&
+    if (e.used && e.format == format->identity && e.hash == hash && e.decoration == font->decoration && e.rtl == rtl &&
         e.letter_spacing == font->letter_spacing && e.text == view) {
       LayoutEntry& hit = to_front(set, i);
       if (baseline) *baseline = hit.baseline;
@@ -208,10 +208,11 @@ std::shared_ptr<TextLayout> TextServices::layout_get(const TextFormat* f, const 
       return hit.layout;
     }
   }
-  auto made = backend_->layout(f->handle, view, rtl, font->decoration, font->letter_spacing, &b, &l);
+  auto made = backend_->layout(format->handle, view, rtl, font->decoration, font->letter_spacing, &b, &l);
   if (!made) return nullptr;
   LayoutEntry& e = insert_front(set);
-  e = LayoutEntry{f->identity, hash, font->decoration, rtl, font->letter_spacing, std::string(view), made, b, l, true};
+  e = LayoutEntry{
+      format->identity, hash, font->decoration, rtl, font->letter_spacing, std::string(view), made, b, l, true};
   if (baseline) *baseline = b;
   if (left_edge) *left_edge = l;
   return made;
