@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/main_menus.hpp"
+#include "app/prefs_values.hpp"
 #include "core/naming.hpp"
 #include "core/options_from_settings.hpp"
 #include "core/translate.hpp"
@@ -12,8 +13,6 @@
 namespace app {
 
 namespace {
-
-constexpr std::int32_t SAVE_INTO_CHOSEN_FOLDER = 2;
 
 std::int32_t clamp_mode(std::int32_t mode) { return mode >= 0 && mode <= 2 ? mode : 0; }
 
@@ -43,7 +42,7 @@ std::expected<core::ConvOptions, std::string> prepare_run(const core::Settings& 
   auto field = document.element_by_id("size");
   options.resize_size = mode == 0 ? 0 : read_size_text(field ? field->value() : std::string(), mode);
   // The auto mode writes beside the sources, whatever folder was chosen.
-  if (core::setting_int(settings, "save", -1) == SAVE_INTO_CHOSEN_FOLDER && !state.auto_mode) {
+  if (core::setting_int(settings, "save", -1) == prefs::SAVE_CHOSEN_FOLDER && !state.auto_mode) {
     const std::string stored = core::setting_str(settings, "savepath", state.save_folder);
     const std::filesystem::path folder = ui::trim_end_char(stored, U'/');
     std::error_code ec;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/theme_look.hpp"
+
 namespace app {
 
 std::string_view main_document_html() {
@@ -10,16 +12,6 @@ std::string_view main_document_html() {
 }
 
 namespace {
-
-// The two plain themes; a coloured theme's palette block follows and wins with !important.
-constexpr std::string_view LIGHT_PALETTE =
-    ":root{--bg:#ffffff;--surface:#f6f8fa;--border:#d0d7de;--text:#1f2328;--text-muted:#656d76;"
-    "--btn-bg:#f6f8fa;--hover:#eaeef2;--accent:#3b82f6;--sel-bg:#cfe0fd;--sel-text:#1f2328;"
-    "--disabled:#a8adb3;--fail:#cf222e;}";
-constexpr std::string_view DARK_PALETTE =
-    ":root{--bg:#1e1f22;--surface:#26282c;--border:#3d444d;--text:#e6edf3;--text-muted:#9198a1;"
-    "--btn-bg:#2b2d31;--hover:#33363b;--accent:#3b82f6;--sel-bg:#24406f;--sel-text:#e6edf3;"
-    "--disabled:#5d6066;--fail:#f85149;}";
 
 constexpr std::string_view RULES = R"(
 [hidden]{display:none !important}
@@ -48,8 +40,6 @@ button[disabled]{color:var(--disabled);border-color:var(--disabled)}
 
 }  // namespace
 
-std::string main_document_css(bool dark) {
-  return std::string(dark ? DARK_PALETTE : LIGHT_PALETTE) + std::string(RULES);
-}
+std::string main_document_css() { return std::string(embedded_palette_css()) + std::string(RULES); }
 
 }  // namespace app

@@ -78,9 +78,10 @@ void show_size_presets_menu(MainWindow& window) {
   if (!box || !field) return;
   const tui_rect r = box->rect();
   const float s = document->scale() > 0 ? document->scale() : 1.0f;
-  // Just below the size box; the view's pixels are the window's.
-  const QPoint at = window.mapToGlobal(QPoint(static_cast<int>(std::lround(r.x * s / window.devicePixelRatioF())),
-                                              static_cast<int>(std::lround((r.y + r.height) * s / window.devicePixelRatioF()))));
+  // Just below the size box; the view's pixels are the window's, below the caption band.
+  const QPoint at = window.mapToGlobal(
+      window.document_origin() + QPoint(static_cast<int>(std::lround(r.x * s / window.devicePixelRatioF())),
+                                        static_cast<int>(std::lround((r.y + r.height) * s / window.devicePixelRatioF()))));
   const std::int32_t mode = resize_mode_from_settings();
   const std::int32_t current = read_size_text(field->value(), mode);
   const auto items = size_menu_items(mode, current);

@@ -16,9 +16,15 @@
 #include "app/conv_job.hpp"
 #include "app/main_document.hpp"
 #include "app/main_menus.hpp"
+#include "app/prefs_values.hpp"
+#include "app/prefs_window.hpp"
+#include "app/window_seams.hpp"
 #include "core/options_from_settings.hpp"
 #include "core/translate.hpp"
 #include "platform/instance/instance_server.hpp"
+#include "tlib/caption_document.hpp"
+#include "tlib/dialog/colour_scheme.hpp"
+#include "tlib/dialog/common.hpp"
 #include "tlib/dialog/message_box.hpp"
 #include "tlib_image/parallel.hpp"
 
@@ -26,36 +32,145 @@ namespace app {
 
 namespace instance = platform::instance;
 
-MainWindow::MainWindow(MainState state, const MainLook& look, bool right_to_left)
-    : state_(std::move(state)),
+tlib::CaptionOptions main_caption_options(const CaptionColours& colours) {
+  tlib::CaptionOptions options;
+  options.background_set = colours.background_set;
+  options.background = colours.background;
+  options.resizable = true;
+  options.dialog = false;
+  options.minimisable = true;
+  options.maximisable = true;
+  options.show_icon = true;
+  return options;
+}
+
+namespace {
+
+ThemeLook main_look_of(const std::string& theme) {
+  return theme_look(theme, tlib::dialog::system_prefers_dark(), main_document_css());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainState state, bool right_to_left)
+    : tlib::CaptionHostWindow(main_caption_options(main_look_of(state.theme).caption)),
+      state_(std::move(state)),
       close_question_(ask_close_during_run),
       worker_start_([](ConvJob job) { return start_conversion_worker(std::move(job)).has_value(); }) {
+  setObjectName("Quorvantix.Main");
   setAcceptDrops(true);
   setWindowTitle(QString::fromStdString(core::tr("쿼반틱스")));
-  resize(MAIN_CLIENT_WIDTH, MAIN_CLIENT_HEIGHT);
-  setMinimumSize(MAIN_CLIENT_WIDTH, MAIN_CLIENT_HEIGHT);
   setLayoutDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+  // The captions follow our theme and direction from here on, not their own dark default.
+  tlib::caption_set_rtl(right_to_left);
+  tlib::caption_set_theme_known(true);
+  const QSize client(MAIN_CLIENT_WIDTH, MAIN_CLIENT_HEIGHT);
+  resize_client(client);
+  setMinimumSize(caption() ? caption()->window_size_for_client(client) : client);
+  if (tlib::Caption* band = caption()) {
+    band->set_image_button_state(0);
+    band->set_tooltip(QString::fromStdString(core::tr("환경설정")));
+    band->set_image_button_callback([this] { open_prefs_window(*this); });
+    band->layout_now();
+    band->report_free_rect();
+  }
 
   auto created = ui::Document::create();
   if (!created) return;
   auto document = std::move(*created);
-  if (!document->load_html(main_document_html()) || !document->load_css(look.style_sheet) ||
-      !document->attach(this))
-    return;
+  const ThemeLook now = look();
+  if (!document->load_html(main_document_html()) || !document->load_css(now.style_sheet)) return;
+  auto attached = tlib::attach_document_to_client_area(*document, *this);
+  if (!attached) return;
+  document_bounds_ = *attached;
   document_ = std::move(document);
-  document_->set_media_preferences(look.dark, false);
-  if (look.data_theme) (void)document_->root().set_attribute("data-theme", *look.data_theme);
-  document_->set_bounds(0, 0, width(), height());
+  shown_sheet_ = now.style_sheet;
 
   const std::int32_t mode = resize_mode_from_settings();
   document_->set_hidden_by_id("size-box", mode != 0);
   document_->set_value_by_id("size", size_field_from_settings(mode));
+  apply_look(now);
   apply_main_texts(*document_, state_, right_to_left);
   build_file_rows(*document_, state_);
   add_listeners();
+  // A change of the desktop's colour scheme reaches both windows while they are open.
+  scheme_watcher_ = new tlib::dialog::ColourSchemeWatcher([this](bool) { refresh_theme(); }, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The preferences' hooks reach into this window.
+  delete preferences_window();
+  // The bounds stop following before the document (and its view) goes.
+  QObject::disconnect(document_bounds_);
+  document_.reset();
+}
+
+ThemeLook MainWindow::look() const { return main_look_of(state_.theme); }
+
+void MainWindow::apply_look(const ThemeLook& look) {
+  if (document_) {
+    if (look.style_sheet != shown_sheet_ && document_->load_css(look.style_sheet)) shown_sheet_ = look.style_sheet;
+    apply_theme_marks(*document_, look);
+  }
+  const bool was_dark = tlib::caption_dark();
+  tlib::caption_set_dark(look.dark);
+  if (was_dark != look.dark) tlib::caption_broadcast_theme(true);
+  if (tlib::Caption* band = caption()) band->set_theme(main_caption_options(look.caption));
+  if (PrefsWindow* prefs = preferences_window()) prefs->restyle_caption();
+}
+
+void MainWindow::refresh_theme() {
+  apply_look(look());
+  if (PrefsWindow* prefs = preferences_window()) prefs->restyle();
+}
+
+void MainWindow::apply_language() {
+  const bool rtl = core::is_rtl();
+  setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  const bool was_rtl = tlib::caption_rtl();
+  tlib::caption_set_rtl(rtl);
+  if (was_rtl != rtl) tlib::caption_broadcast_theme(true);
+  setWindowTitle(QString::fromStdString(core::tr("쿼반틱스")));
+  if (tlib::Caption* band = caption()) band->set_tooltip(QString::fromStdString(core::tr("환경설정")));
+  if (document_) {
+    apply_main_texts(*document_, state_, rtl);
+    build_file_rows(*document_, state_);
+  }
+}
+
+PrefsHooks MainWindow::prefs_hooks() {
+  PrefsHooks hooks;
+  // The preferences never outlive this window, which owns and closes them.
+  hooks.style_sheet = [this] { return theme_look(state_.theme, tlib::dialog::system_prefers_dark(), prefs_document_css()).style_sheet; };
+  hooks.set_theme = [this](ui::Document& doc) { apply_theme_marks(doc, look()); };
+  hooks.caption_colours = [this] {
+    const CaptionColours c = look().caption;
+    return std::pair<bool, std::uint32_t>{c.background_set, c.background};
+  };
+  hooks.current_format = [this] { return state_.format; };
+  hooks.set_output_format = [this](const std::string& name) { set_output_format(name); };
+  hooks.save_folder = [this] { return state_.save_folder; };
+  hooks.pick_folder = [this](QWidget* owner, const std::filesystem::path& start) {
+    auto chosen = pick_folder_dialog(owner, start);
+    if (chosen) state_.save_folder = chosen->string();
+    return chosen;
+  };
+  hooks.theme_changed = [this] {
+    state_.theme = normalize_theme(core::setting_str(core::load_settings(), "theme", std::string(SYSTEM_THEME)));
+    apply_look(look());
+  };
+  hooks.language_changed = [this] { apply_language(); };
+  return hooks;
+}
+
+void MainWindow::pick_save_folder() {
+  if (PrefsWindow* prefs = preferences_window()) {
+    prefs->pick_save_folder();
+    return;
+  }
+  if (const auto chosen = prefs_hooks().pick_folder(this, std::filesystem::path(state_.save_folder)))
+    prefs::store_save_folder(chosen->string());
+}
 
 std::optional<std::string> MainWindow::listen_for_instances() {
   server_ = std::make_unique<instance::InstanceServer>([this](const std::string& message) {
@@ -255,11 +370,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   // The question box must not run inside the close event itself.
   QTimer::singleShot(0, this, [this] { on_close_request(); });
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (document_) document_->set_bounds(0, 0, width(), height());
 }
 
 namespace {

@@ -98,9 +98,9 @@ void bind_prefs_events(ui::Document& doc, const PrefsHooks& hooks, std::function
   });
   listen(doc, "theme", "change", [hooks](ui::Document& d, ui::Element& t) {
     prefs::store_text("theme", t.value());
+    hooks.theme_changed();
     (void)d.load_css(hooks.style_sheet());
     hooks.set_theme(d);
-    hooks.theme_changed();
   });
   listen(doc, "language", "change", [hooks](ui::Document& d, ui::Element& t) {
     const std::string v = t.value();

@@ -1,5 +1,6 @@
 #include "app/prefs_page.hpp"
 
+#include <QFile>
 #include <QFileDialog>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "app/autostart_switch.hpp"
 #include "app/prefs_values.hpp"
+#include "app/theme_look.hpp"
 #include "core/naming.hpp"
 #include "core/options_from_settings.hpp"
 #include "core/translate.hpp"
@@ -72,21 +74,14 @@ std::string decimal(std::int32_t v) { return std::to_string(v); }
 }  // namespace
 
 PrefsHooks with_defaults(PrefsHooks h) {
-  if (!h.style_sheet) h.style_sheet = [] { return std::string(embedded_prefs_css()); };
+  if (!h.style_sheet) h.style_sheet = [] { return prefs_document_css(); };
   if (!h.set_theme) h.set_theme = [](ui::Document&) {};
+  if (!h.caption_colours) h.caption_colours = [] { return std::pair<bool, std::uint32_t>{false, 0}; };
   if (!h.current_format)
     h.current_format = [] { return core::setting_str(core::load_settings(), "format", "JPG"); };
   if (!h.set_output_format) h.set_output_format = [](const std::string& f) { prefs::store_text("format", f); };
   if (!h.save_folder) h.save_folder = [] { return core::setting_str(core::load_settings(), "savepath", ""); };
-  if (!h.pick_folder)
-    h.pick_folder = [](QWidget* owner, const std::filesystem::path& start) -> std::optional<std::filesystem::path> {
-      QFileDialog dialog(owner, QString::fromStdString(core::tr("폴더 선택")));
-      dialog.setFileMode(QFileDialog::Directory);
-      dialog.setOption(QFileDialog::ShowDirsOnly);
-      if (!start.empty()) (void)tlib::dialog::file_dialog_set_folder(dialog, start);
-      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-      return std::filesystem::path(dialog.selectedFiles().front().toStdString());
-    };
+  if (!h.pick_folder) h.pick_folder = pick_folder_dialog;
   if (!h.theme_changed) h.theme_changed = [] {};
   if (!h.language_changed) h.language_changed = [] {};
   if (!h.notify_tray)
@@ -99,6 +94,16 @@ PrefsHooks with_defaults(PrefsHooks h) {
 }
 
 std::string_view embedded_prefs_css() { return bytes(qv_prefs_css, qv_prefs_css_end); }
+std::string prefs_document_css() { return std::string(embedded_palette_css()) + std::string(embedded_prefs_css()); }
+
+std::optional<std::filesystem::path> pick_folder_dialog(QWidget* owner, const std::filesystem::path& start) {
+  QFileDialog dialog(owner, QString::fromStdString(core::tr("폴더 선택")));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!start.empty()) (void)tlib::dialog::file_dialog_set_folder(dialog, start);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+}
 std::string_view embedded_app_icon() { return bytes(qv_app_icon, qv_app_icon_end); }
 
 std::string escape_notices(std::string_view text) {

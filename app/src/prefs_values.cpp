@@ -151,4 +151,9 @@ std::optional<std::int32_t> store_drag_key(std::string_view key, std::string_vie
 
 void store_text(std::string_view key, std::string_view text) { core::save_setting_str(std::string(key), std::string(text)); }
 
+void store_save_folder(std::string_view folder) {
+  store_text("savepath", folder);
+  core::save_setting_int("save", SAVE_CHOSEN_FOLDER);
+}
+
 }  // namespace app::prefs

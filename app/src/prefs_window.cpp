@@ -10,6 +10,7 @@
 #include "core/options_from_settings.hpp"
 #include "core/translate.hpp"
 #include "tarvoui_view/view.hpp"
+#include "tlib/caption_document.hpp"
 
 namespace app {
 
@@ -30,23 +31,55 @@ QRect centred(const QWidget* owner, QSize size) {
 
 }  // namespace
 
-PrefsWindow::PrefsWindow(QWidget* owner, PrefsHooks hooks)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      owner_(owner),
-      hooks_(with_defaults(std::move(hooks))) {
-  setObjectName("Quorvantix.Prefs");
-  hooks_.language_changed = [this, main_texts = hooks_.language_changed] {
+tlib::CaptionOptions prefs_caption_options(bool background_set, std::uint32_t background) {
+  tlib::CaptionOptions options;
+  options.background_set = background_set;
+  options.background = background;
+  options.bottom_line = true;
+  options.line_active = tlib::DEFAULT_LINE_ACTIVE;
+  options.line_inactive = tlib::DEFAULT_LINE_INACTIVE;
+  options.resizable = false;
+  options.dialog = true;
+  options.minimisable = false;
+  options.maximisable = false;
+  options.show_icon = false;
+  return options;
+}
+
+namespace {
+
+PrefsHooks hooks_with_title(PrefsHooks hooks, QWidget* window) {
+  hooks = with_defaults(std::move(hooks));
+  hooks.language_changed = [window, main_texts = hooks.language_changed] {
     main_texts();
-    setWindowTitle(QString::fromStdString(core::tr("환경설정")));
+    window->setWindowTitle(QString::fromStdString(core::tr("환경설정")));
   };
+  return hooks;
+}
+
+tlib::CaptionOptions caption_options_of(const PrefsHooks& hooks) {
+  const auto [set, colour] = with_defaults(hooks).caption_colours();
+  return prefs_caption_options(set, colour);
+}
+
+}  // namespace
+
+PrefsWindow::PrefsWindow(QWidget* owner, PrefsHooks hooks)
+    : tlib::CaptionHostWindow(caption_options_of(hooks)), owner_(owner), hooks_(hooks_with_title(std::move(hooks), this)) {
+  setObjectName("Quorvantix.Prefs");
+  // A dialog to the window manager, still without its frame: the caption is ours.
+  setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(core::tr("환경설정")));
-  setGeometry(centred(owner, QSize(PREFS_WIDTH, PREFS_HEIGHT)));
-  setFixedSize(PREFS_WIDTH, PREFS_HEIGHT);
+  resize_client(QSize(PREFS_WIDTH, PREFS_HEIGHT));
+  setFixedSize(size());
+  setGeometry(centred(owner, size()));
 }
 
 PrefsWindow::~PrefsWindow() {
-  // The document goes before the widget its view lives in.
+  // The view's bounds stop following before the document goes, and the document goes before
+  // the widget its view lives in.
+  disconnect(this, &tlib::CaptionHostWindow::client_rect_changed, nullptr, nullptr);
   document_.reset();
   if (owner_) {
     owner_->setEnabled(true);
@@ -60,6 +93,11 @@ ui::UiResult<> load_prefs_document(ui::Document& doc, QWidget* window, const Pre
   if (auto r = doc.load_html(prefs_page_html()); !r) return r;
   if (auto r = doc.load_css(hooks.style_sheet()); !r) return r;
   tarvoui_view::install_qt_services();
+  if (auto* host = qobject_cast<tlib::CaptionHostWindow*>(window)) {
+    auto attached = tlib::attach_document_to_client_area(doc, *host);
+    if (!attached) return std::unexpected(attached.error());
+    return {};
+  }
   return doc.attach(window);
 }
 
@@ -68,7 +106,6 @@ bool PrefsWindow::build(const std::function<ui::UiResult<>(ui::Document&, QWidge
   if (!doc) return false;
   if (!load(**doc, this)) return false;  // the document goes with `doc`
   document_ = std::move(*doc);
-  document_->set_bounds(0, 0, width(), height());
   const QPointer<PrefsWindow> self(this);
   // Both run outside event dispatch: closing frees the document that dispatches.
   const auto close = [self] {
@@ -83,17 +120,23 @@ bool PrefsWindow::build(const std::function<ui::UiResult<>(ui::Document&, QWidge
 
 void PrefsWindow::pick_save_folder() {
   const std::string stored = hooks_.save_folder();
-  const auto chosen = hooks_.pick_folder(this, std::filesystem::path(stored));
-  if (chosen) {
-    prefs::store_text("savepath", chosen->string());
-    core::save_setting_int("save", 2);
-  }
+  if (const auto chosen = hooks_.pick_folder(this, std::filesystem::path(stored))) prefs::store_save_folder(chosen->string());
   if (document_) build_save_section(*document_, core::load_settings(), hooks_);
 }
 
-void PrefsWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (document_) document_->set_bounds(0, 0, event->size().width(), event->size().height());
+void PrefsWindow::restyle() {
+  if (document_) {
+    (void)document_->load_css(hooks_.style_sheet());
+    hooks_.set_theme(*document_);
+  }
+  restyle_caption();
+}
+
+void PrefsWindow::restyle_caption() {
+  if (tlib::Caption* band = caption()) {
+    const auto [set, colour] = hooks_.caption_colours();
+    band->set_theme(prefs_caption_options(set, colour));
+  }
 }
 
 void open_preferences(QWidget* owner, PrefsHooks hooks, std::function<ui::UiResult<>(ui::Document&, QWidget*)> load) {

@@ -36,22 +36,12 @@ bool set_in_environment(const char* name) {
 
 }  // namespace
 
-MainLook main_look(const std::string& theme_setting) {
-  const std::string theme = normalize_theme(theme_setting);
-  const bool system_dark = tlib::dialog::system_prefers_dark();
-  const ThemeEntry& entry = find_theme(theme, system_dark);
-  MainLook look;
-  look.dark = entry.dark;
-  look.style_sheet = apply_theme_palette(main_document_css(entry.dark), entry);
-  if (auto data_theme = data_theme_for(theme, system_dark)) look.data_theme = std::string(*data_theme);
-  return look;
-}
-
 MainState initial_main_state(const CommandLine& line) {
   const core::Settings settings = core::load_settings();
   MainState state;
   state.format = core::setting_str(settings, "format", "JPG");
   state.save_folder = core::setting_str(settings, "savepath", default_save_folder());
+  state.theme = normalize_theme(core::setting_str(settings, "theme", std::string(SYSTEM_THEME)));
   if (auto auto_start = take_auto_form(line.args, state.list)) {
     state.auto_mode = true;
     state.format = std::move(auto_start->format);
@@ -82,7 +72,7 @@ int run_window_road(int argc, char** argv, const CommandLine& line, const std::s
 
   MainState state = initial_main_state(line);
   const bool auto_mode = state.auto_mode;
-  MainWindow window(std::move(state), main_look(core::setting_str(settings, "theme", "system")), rtl);
+  MainWindow window(std::move(state), rtl);
   if (!window.ready()) return 0;
   // Without the socket the window still works; only "/uninst" cannot reach it.
   if (auto failed = window.listen_for_instances()) write_stderr_line("Quorvantix: " + *failed);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/main_window.hpp"
 #include "app/prefs_window.hpp"
 #include "app/startup_notice.hpp"
 
@@ -25,7 +26,7 @@ StartupTasks& startup_tasks() {
 
 }  // namespace
 
-void open_prefs_window(QWidget* owner) { open_preferences(owner); }
+void open_prefs_window(MainWindow& main) { open_preferences(&main, main.prefs_hooks()); }
 
 void refresh_shell_extension_at_startup() { startup_tasks().start_extension_refresh(); }
 

@@ -16,23 +16,12 @@
 #include "app/window_road.hpp"
 #include "core/translate.hpp"
 #include "fixtures.hpp"
+#include "window_x11_support.hpp"
 #include "qv/test_support.hpp"
 #include "tarvoui_view/view.hpp"
 
 namespace app_test {
 namespace {
-
-bool spin_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > timeout_ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-void xdotool(const QStringList& args) { ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString(); }
 
 // Moves in small steps so the drag source sends its positions and we answer them.
 void glide_to(QPoint from, QPoint to) {
@@ -52,11 +41,12 @@ TEST(MainWindowX11, DraggedFilesAreListedAndConvertToPngBesideTheirSources) {
 
   app::MainState state;
   state.format = "PNG";
-  app::MainWindow window(std::move(state), app::main_look("light"), false);
+  state.theme = "light";
+  app::MainWindow window(std::move(state), false);
   ASSERT_TRUE(window.ready());
   window.move(420, 80);
   window.show();
-  ASSERT_TRUE(spin_until([&] { return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed(); }));
+  ASSERT_TRUE(spin_until([&] { return exposed(window); }));
 
   QProcess source;
   source.start(QV_DRAG_SOURCE_BINARY, {QString::fromStdString(a.string()), QString::fromStdString(b.string())});
@@ -76,31 +66,24 @@ TEST(MainWindowX11, DraggedFilesAreListedAndConvertToPngBesideTheirSources) {
   // The convert button, clicked where the page put it.
   const auto button = window.document()->element_by_id("start");
   ASSERT_TRUE(button);
-  const tui_rect r = button->rect();
-  const QPoint at = window.mapToGlobal(QPoint(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2)));
-  xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-  ASSERT_TRUE(spin_until([&] { return window.state().converting; })) << "the click started a run";
-  ASSERT_TRUE(spin_until([&] { return !window.state().converting; }, 60000));
+  click_at(element_on_screen(window, window.document_origin(), *button));
+  // The run may end before the click's settling time is over: its results are what counts.
+  const auto all_succeeded = [&] {
+    for (const auto& entry : window.state().list.entries)
+      if (entry.state != 2) return false;
+    return true;
+  };
+  ASSERT_TRUE(spin_until([&] { return !window.state().converting && all_succeeded(); }, 60000))
+      << "the click ran a conversion";
   for (const char* name : {"a.png", "b.png"}) {
     ASSERT_TRUE(fs::exists(dir / name)) << name;
     const Identity id = identify(dir / name);
     EXPECT_EQ(id.format, "PNG") << name;
     EXPECT_EQ(id.width, 64) << name;
   }
-  for (const auto& entry : window.state().list.entries) EXPECT_EQ(entry.state, 2) << entry.name;
 }
 
 }  // namespace
 }  // namespace app_test
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  // Kept to the end of the process: unloading the platform plugin at exit hides what it still
-  // holds from the leak check.
-  static int qt_argc = argc;
-  static QApplication* application = new QApplication(qt_argc, argv);
-  (void)application;
-  tarvoui_view::install_qt_services();
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return app_test::run_window_tests(argc, argv); }

@@ -14,6 +14,7 @@
 #include "app/colour_themes.hpp"
 #include "app/main_document.hpp"
 #include "app/main_window.hpp"
+#include "app/theme_look.hpp"
 #include "app/window_road.hpp"
 #include "core/conv_options.hpp"
 #include "core/translate.hpp"
@@ -47,7 +48,8 @@ class MainWindowTest : public ::testing::Test {
 
   // A window whose runs go to the test instead of a thread.
   std::unique_ptr<app::MainWindow> window(app::MainState state = {}) {
-    auto w = std::make_unique<app::MainWindow>(std::move(state), app::main_look("light"), false);
+    if (state.theme == "system") state.theme = "light";
+    auto w = std::make_unique<app::MainWindow>(std::move(state), false);
     EXPECT_TRUE(w->ready());
     w->set_worker_start([this](app::ConvJob job) {
       ++starts;
@@ -126,15 +128,24 @@ TEST_F(MainWindowTest, ThemesGiveTheirSheetAndRootAttribute) {
   };
   for (const Case& c : cases) {
     setenv("QUORVANTIX_COLOR_SCHEME", c.scheme, 1);
-    const app::MainLook look = app::main_look(c.setting);
+    const bool system_dark = std::string_view(c.scheme) == "dark";
+    const app::ThemeLook look = app::theme_look(c.setting, system_dark, app::main_document_css());
+    EXPECT_EQ(look.system_dark, system_dark) << c.setting;
     EXPECT_EQ(look.dark, c.dark) << c.setting;
     EXPECT_EQ(look.data_theme, c.data_theme) << c.setting;
-    const auto& entry = app::find_theme(app::normalize_theme(c.setting), std::string_view(c.scheme) == "dark");
+    const auto& entry = app::find_theme(app::normalize_theme(c.setting), system_dark);
     EXPECT_EQ(look.style_sheet.ends_with(app::theme_palette_block(entry)) && c.palette_block,
               c.palette_block) << c.setting;
-    auto w = std::make_unique<app::MainWindow>(app::MainState{}, look, false);
+    app::MainState state;
+    state.theme = app::normalize_theme(c.setting);
+    auto w = std::make_unique<app::MainWindow>(std::move(state), false);
     ASSERT_TRUE(w->ready());
     EXPECT_EQ(w->document()->root().attribute("data-theme"), c.data_theme) << c.setting;
+    // A coloured theme paints the caption in its background; the others keep the caption's own.
+    ASSERT_NE(w->caption(), nullptr);
+    EXPECT_EQ(w->caption()->options().background_set, c.palette_block) << c.setting;
+    if (c.palette_block) EXPECT_EQ(w->caption()->options().background, entry.bg) << c.setting;
+    EXPECT_EQ(tlib::caption_dark(), c.dark) << c.setting;
   }
   unsetenv("QUORVANTIX_COLOR_SCHEME");
 }

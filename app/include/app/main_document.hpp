@@ -11,8 +11,8 @@
 namespace app {
 
 std::string_view main_document_html();
-// The style sheet for the light or dark palette.
-std::string main_document_css(bool dark);
+// The shared palette (light, and dark by the media condition or "data-theme"), then the rules.
+std::string main_document_css();
 
 // Rebuilds the table body from the list: one row per entry with name, kind and state text.
 void build_file_rows(ui::Document& document, const MainState& state);

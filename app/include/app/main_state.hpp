@@ -57,6 +57,7 @@ struct MainState {
   std::string format = "JPG";  // the current output format
   std::string run_format;      // the format of the last run
   std::string save_folder;
+  std::string theme = "system";  // the theme setting, normalised
 };
 
 // The convert button's text in the current state (translated).

@@ -2,6 +2,7 @@
 // worker and obeys the other instances' messages.
 #pragma once
 
+#include <QMetaObject>
 #include <QWidget>
 
 #include <filesystem>
@@ -13,12 +14,18 @@
 
 #include "app/conv_job.hpp"
 #include "app/main_state.hpp"
+#include "app/prefs_page.hpp"
+#include "app/theme_look.hpp"
 #include "bindings/tarvoui.hpp"
+#include "tlib/caption_host.hpp"
 
 class QMimeData;
 
 namespace platform::instance {
 class InstanceServer;
+}
+namespace tlib::dialog {
+class ColourSchemeWatcher;
 }
 
 namespace app {
@@ -26,18 +33,13 @@ namespace app {
 inline constexpr int MAIN_CLIENT_WIDTH = 429;
 inline constexpr int MAIN_CLIENT_HEIGHT = 483;
 
-// How the page looks: the finished style sheet and the root's "data-theme" (none: follow the
-// media condition).
-struct MainLook {
-  bool dark = false;
-  std::string style_sheet;
-  std::optional<std::string> data_theme;
-};
+// The main window's caption: resizable, with minimise, maximise and the program's icon.
+tlib::CaptionOptions main_caption_options(const CaptionColours& colours);
 
-class MainWindow : public QWidget {
+class MainWindow : public tlib::CaptionHostWindow {
  public:
-  // The state comes filled by the road: format, list, auto mode.
-  MainWindow(MainState state, const MainLook& look, bool right_to_left);
+  // The state comes filled by the road: format, list, auto mode, theme.
+  MainWindow(MainState state, bool right_to_left);
   ~MainWindow() override;
 
   // False when the document could not be made; the window is then useless.
@@ -60,6 +62,15 @@ class MainWindow : public QWidget {
   void remove_from_list(bool all);
   // Stores the chosen output format and shows it on the convert button.
   void set_output_format(std::string name);
+  // The save-folder picker, owned by the preferences window when it is open; a chosen folder
+  // becomes the save folder with the "chosen folder" save choice.
+  void pick_save_folder();
+  // The look of the stored theme now: the main page and captions, and the open preferences.
+  void refresh_theme();
+  // What the preferences page needs of this window.
+  PrefsHooks prefs_hooks();
+  // Where the document's view lies in the window (below the caption band).
+  QPoint document_origin() const { return client_rect().topLeft(); }
 
   // The close question; answers Yes, No, or none when no box could be shown (taken as No).
   using CloseQuestion = std::function<std::optional<bool>(QWidget* owner)>;
@@ -70,7 +81,6 @@ class MainWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -80,9 +90,16 @@ class MainWindow : public QWidget {
   void set_converting(bool on);
   void destroy_window();
   void end_of_run();
+  ThemeLook look() const;
+  // The main page and both captions in the look; the preferences page is its owner's.
+  void apply_look(const ThemeLook& look);
+  void apply_language();
 
   MainState state_;
   std::unique_ptr<ui::Document> document_;
+  QMetaObject::Connection document_bounds_;
+  std::string shown_sheet_;
+  tlib::dialog::ColourSchemeWatcher* scheme_watcher_ = nullptr;
   std::unique_ptr<platform::instance::InstanceServer> server_;
   CloseQuestion close_question_;
   WorkerStart worker_start_;

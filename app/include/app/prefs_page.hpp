@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bindings/tarvoui.hpp"
 #include "core/settings.hpp"
@@ -26,6 +27,8 @@ struct PrefsHooks {
   // The style sheet for the current theme, and the theme marks of a document.
   std::function<std::string()> style_sheet;
   std::function<void(ui::Document&)> set_theme;
+  // The caption's background: the theme's own when it has a palette.
+  std::function<std::pair<bool, std::uint32_t>()> caption_colours;
   // The output format and its setter (which also updates the main window's convert button).
   std::function<std::string()> current_format;
   std::function<void(const std::string&)> set_output_format;
@@ -33,7 +36,8 @@ struct PrefsHooks {
   std::function<std::string()> save_folder;
   // The folder picker: the chosen folder, none on cancel. Runs outside event dispatch.
   std::function<std::optional<std::filesystem::path>(QWidget* owner, const std::filesystem::path& start)> pick_folder;
-  // After a stored theme or language change: the main window follows.
+  // After a stored theme or language change: the main window follows (before the page
+  // restyles itself through style_sheet and set_theme).
   std::function<void()> theme_changed;
   std::function<void()> language_changed;
   // A language change is announced to the tray program; nothing else is.
@@ -52,6 +56,11 @@ std::string prefs_page_html();
 // then "&", "<" and ">" escaped.
 std::string escape_notices(std::string_view text);
 std::string_view embedded_prefs_css();
+// The shared palette, then the page's own rules.
+std::string prefs_document_css();
+// The folder picker: QFileDialog in directory mode, opened in `start` when given; the chosen
+// folder, none on cancel. Must run outside event dispatch (its loop would re-enter it).
+std::optional<std::filesystem::path> pick_folder_dialog(QWidget* owner, const std::filesystem::path& start);
 std::string_view embedded_app_icon();
 
 void apply_prefs_texts(ui::Document& doc);

@@ -21,6 +21,7 @@ inline constexpr std::int32_t RENAME_CHARS_ALL = 1 | 2 | 4 | 8;
 inline constexpr std::int32_t DRAG_HOLD_DEFAULT = 0;
 inline constexpr std::int32_t DRAG_TAP_DEFAULT = 3;
 inline constexpr std::string_view DEFAULT_SUBFOLDER = "Converted";
+inline constexpr std::int32_t SAVE_CHOSEN_FOLDER = 2;
 // Folders shorter than this are shown whole in the save select.
 inline constexpr std::size_t SAVE_DISPLAY_SHORTEN_FROM = 21;
 
@@ -62,5 +63,7 @@ std::int32_t store_save_mode(std::string_view text);
 bool store_save_sub(std::string_view text);
 std::optional<std::int32_t> store_drag_key(std::string_view key, std::string_view text);
 void store_text(std::string_view key, std::string_view text);
+// A folder chosen with the picker: "savepath" is that folder and "save" the chosen-folder choice.
+void store_save_folder(std::string_view folder);
 
 }  // namespace app::prefs

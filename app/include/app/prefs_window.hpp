@@ -11,13 +11,18 @@
 
 #include "app/prefs_page.hpp"
 #include "bindings/tarvoui.hpp"
+#include "tlib/caption_host.hpp"
 
 namespace app {
 
 inline constexpr int PREFS_WIDTH = 560;
 inline constexpr int PREFS_HEIGHT = 470;
 
-class PrefsWindow : public QWidget {
+// The preferences caption: a dialog's (close button only, no icon, not resizable) with the
+// accent line under it.
+tlib::CaptionOptions prefs_caption_options(bool background_set, std::uint32_t background);
+
+class PrefsWindow : public tlib::CaptionHostWindow {
  public:
   PrefsWindow(QWidget* owner, PrefsHooks hooks);
   ~PrefsWindow() override;
@@ -29,9 +34,10 @@ class PrefsWindow : public QWidget {
   // The folder picker of the save choice, owned by this window; the save row then shows the
   // stored choice again, also after a cancel.
   void pick_save_folder();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
+  // The page, its marks and the caption in the current theme (after a system change).
+  void restyle();
+  // Only the caption's colours (the page restyles itself after the user's theme choice).
+  void restyle_caption();
 
  private:
   QPointer<QWidget> owner_;

@@ -8,8 +8,11 @@ class QWidget;
 
 namespace app {
 
-// The caption's settings button: opens (or raises) the preferences window owned by `owner`.
-void open_prefs_window(QWidget* owner);
+class MainWindow;
+
+// The caption's settings button: opens (or raises) the preferences window owned by the main
+// window, which is disabled while they are open.
+void open_prefs_window(MainWindow& main);
 
 // Every start of the window keeps the file-manager extension registered; called once per start,
 // it may hand its work to a thread of its own and must not block the window.

@@ -7,34 +7,14 @@
 #include <cstdlib>
 
 #include "caption_fixture.hpp"
+#include "qv/image_compare.hpp"
 
 using namespace caption_test;
 
 namespace {
 
-// A pixel differs when a channel moves by more than this; a picture matches when few pixels do
-// and none of the caption's flat areas drift.
-constexpr int CHANNEL_TOLERANCE = 48;
-constexpr double MAX_DIFFERING_SHARE = 0.01;
-
-struct Comparison {
-  bool same_size;
-  double differing_share;
-};
-
-Comparison compare(const QImage& actual, const QImage& expected) {
-  if (actual.size() != expected.size()) return {false, 1.0};
-  long differing = 0;
-  for (int y = 0; y < actual.height(); ++y) {
-    for (int x = 0; x < actual.width(); ++x) {
-      const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
-      const int d = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
-                              std::abs(qBlue(a) - qBlue(e))});
-      if (d > CHANNEL_TOLERANCE) ++differing;
-    }
-  }
-  return {true, double(differing) / (actual.width() * actual.height())};
-}
+// Text antialiasing may differ by a little; the caption's flat areas may not drift.
+constexpr qv::test::PictureTolerance TOLERANCE{48, 0.01};
 
 struct Scene {
   const char* name;
@@ -67,20 +47,14 @@ TEST_P(ScreenshotTest, MatchesTheReference) {
   QTest::mouseMove(caption, button_centre(tlib::CaptionButtonKind::close));
   const QImage actual = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-  const QString reference = QString::fromUtf8(std::getenv("QV_CAPTION_REFERENCE_DIR")) +
-                            QStringLiteral("/caption_%1.png").arg(QString::fromUtf8(scene.name));
-  if (std::getenv("QV_UPDATE_REFERENCES")) {
-    ASSERT_TRUE(actual.save(reference));
-    GTEST_SKIP() << "wrote " << reference.toStdString();
-  }
-  const QImage expected(reference);
-  ASSERT_FALSE(expected.isNull()) << "missing " << reference.toStdString();
-  const Comparison c = compare(actual, expected.convertToFormat(QImage::Format_RGB32));
-  if (!c.same_size || c.differing_share > MAX_DIFFERING_SHARE) {
-    actual.save(QDir::currentPath() + QStringLiteral("/caption_%1.actual.png").arg(QString::fromUtf8(scene.name)));
-  }
-  ASSERT_TRUE(c.same_size) << actual.width() << "x" << actual.height();
-  EXPECT_LE(c.differing_share, MAX_DIFFERING_SHARE);
+  const QString name = QStringLiteral("caption_%1").arg(QString::fromUtf8(scene.name));
+  const QString reference =
+      QString::fromUtf8(std::getenv("QV_CAPTION_REFERENCE_DIR")) + QStringLiteral("/") + name + QStringLiteral(".png");
+  const auto check = qv::test::check_against_reference(actual, reference, QDir::currentPath(), name, TOLERANCE);
+  if (check.written) GTEST_SKIP() << "wrote " << reference.toStdString();
+  ASSERT_TRUE(check.found) << "missing " << reference.toStdString();
+  ASSERT_TRUE(check.comparison.same_size) << actual.width() << "x" << actual.height();
+  EXPECT_LE(check.comparison.differing_share, TOLERANCE.differing_share);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ScreenshotTest,

@@ -19,7 +19,8 @@ bool init_common_controls();
 bool on_gui_thread();
 
 // The desktop's light/dark choice for both programs: QUORVANTIX_COLOR_SCHEME=dark|light first
-// (tests, users who want one), then a dark GTK_THEME, then the palette Qt was given.
+// (tests, users who want one), then the settings portal's colour scheme (colour_scheme.hpp),
+// then a dark GTK_THEME, then the palette Qt was given.
 bool system_prefers_dark();
 
 }  // namespace tlib::dialog
