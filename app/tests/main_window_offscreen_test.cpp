@@ -14,9 +14,12 @@
 #include "app/colour_themes.hpp"
 #include "app/main_document.hpp"
 #include "app/main_window.hpp"
+#include "app/prefs_window.hpp"
+#include "app/window_seams.hpp"
 #include "app/theme_look.hpp"
 #include "app/window_road.hpp"
 #include "core/conv_options.hpp"
+#include "core/options_from_settings.hpp"
 #include "core/translate.hpp"
 #include "platform/instance/instance.hpp"
 #include "qv/test_support.hpp"
@@ -147,6 +150,49 @@ TEST_F(MainWindowTest, ThemesGiveTheirSheetAndRootAttribute) {
     if (c.palette_block) EXPECT_EQ(w->caption()->options().background, entry.bg) << c.setting;
     EXPECT_EQ(tlib::caption_dark(), c.dark) << c.setting;
   }
+  unsetenv("QUORVANTIX_COLOR_SCHEME");
+}
+
+// The page's background as painted, below the caption and clear of the rows.
+QRgb page_background(QWidget& window, QPoint origin) {
+  // The view draws its frames on its own timer.
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return window.grab().toImage().pixel(origin + QPoint(200, 120)) & 0xffffff;
+}
+
+TEST_F(MainWindowTest, TheSystemThemeFollowsTheDesktopIntoBothWindowsWhileTheyAreOpen) {
+  setenv("QUORVANTIX_COLOR_SCHEME", "light", 1);
+  app::MainState state;
+  state.theme = "system";
+  app::MainWindow w(std::move(state), false);
+  ASSERT_TRUE(w.ready());
+  w.show();
+  app::open_prefs_window(w);
+  app::PrefsWindow* prefs = app::preferences_window();
+  ASSERT_NE(prefs, nullptr);
+  EXPECT_FALSE(w.isEnabled());
+  EXPECT_EQ(page_background(w, w.document_origin()), 0xffffffu);
+  EXPECT_EQ(page_background(*prefs, prefs->client_rect().topLeft()), 0xffffffu);
+  EXPECT_FALSE(tlib::caption_dark());
+
+  // What the portal's change signal leads to.
+  setenv("QUORVANTIX_COLOR_SCHEME", "dark", 1);
+  w.refresh_theme();
+  EXPECT_EQ(page_background(w, w.document_origin()), 0x1e1e1eu);
+  EXPECT_EQ(page_background(*prefs, prefs->client_rect().topLeft()), 0x1e1e1eu);
+  EXPECT_FALSE(w.document()->root().has_attribute("data-theme"));
+  EXPECT_TRUE(tlib::caption_dark());
+
+  // A chosen light theme stays light whatever the desktop says.
+  w.prefs_hooks().theme_changed();  // nothing stored yet: still "system"
+  core::save_setting_str("theme", "light");
+  w.prefs_hooks().theme_changed();
+  EXPECT_EQ(w.state().theme, "light");
+  EXPECT_EQ(page_background(w, w.document_origin()), 0xffffffu);
+  delete prefs;
+  EXPECT_TRUE(w.isEnabled());
   unsetenv("QUORVANTIX_COLOR_SCHEME");
 }
 

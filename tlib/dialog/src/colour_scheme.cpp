@@ -77,14 +77,19 @@ ColourSchemeWatcher::ColourSchemeWatcher(std::function<void(bool dark)> changed,
   if (!session_bus_known()) return;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
-  // Any sender: a portal started after us announces its changes as well.
-  watching_ = bus.connect(QString(), QString::fromLatin1(PORTAL_PATH), QString::fromLatin1(PORTAL_SETTINGS),
-                          QStringLiteral("SettingChanged"), this,
-                          SLOT(on_setting_changed(QString, QString, QDBusVariant)));
+  // Qt follows the name's owner, so a portal started after us is heard as well. Qt 6.4 answers
+  // false here even when the match rule is in place, so the answer is not taken as the outcome.
+  (void)bus.connect(QString::fromLatin1(PORTAL_SERVICE), QString::fromLatin1(PORTAL_PATH), QString::fromLatin1(PORTAL_SETTINGS),
+                    QStringLiteral("SettingChanged"), this,
+                    SLOT(on_setting_changed(QDBusMessage)));
+  watching_ = true;
 }
 
-void ColourSchemeWatcher::on_setting_changed(const QString& name_space, const QString& key, const QDBusVariant&) {
-  if (name_space != QLatin1String(APPEARANCE_NAMESPACE) || key != QLatin1String(COLOR_SCHEME_KEY)) return;
+void ColourSchemeWatcher::on_setting_changed(const QDBusMessage& message) {
+  const QVariantList arguments = message.arguments();
+  if (arguments.size() < 2 || arguments[0].toString() != QLatin1String(APPEARANCE_NAMESPACE) ||
+      arguments[1].toString() != QLatin1String(COLOR_SCHEME_KEY))
+    return;
   if (changed_) changed_(system_prefers_dark());
 }
 

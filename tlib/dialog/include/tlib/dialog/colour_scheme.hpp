@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class QDBusVariant;
+class QDBusMessage;
 
 namespace tlib::dialog {
 
@@ -31,11 +31,11 @@ class ColourSchemeWatcher : public QObject {
 
  public:
   explicit ColourSchemeWatcher(std::function<void(bool dark)> changed, QObject* parent = nullptr);
-  // Whether the watch is on the bus.
+  // Whether a session bus was there to watch on.
   bool watching() const { return watching_; }
 
  private slots:
-  void on_setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value);
+  void on_setting_changed(const QDBusMessage& message);
 
  private:
   std::function<void(bool)> changed_;
