@@ -56,7 +56,8 @@ MainWindow::MainWindow(MainState state, bool right_to_left)
     : tlib::CaptionHostWindow(main_caption_options(main_look_of(state.theme).caption)),
       state_(std::move(state)),
       close_question_(ask_close_during_run),
-      worker_start_([](ConvJob job) { return start_conversion_worker(std::move(job)).has_value(); }) {
+      worker_start_([](ConvJob job) { return start_conversion_worker(std::move(job)).has_value(); }),
+      folder_picker_(pick_folder_dialog) {
   setObjectName("Quorvantix.Main");
   setAcceptDrops(true);
   setWindowTitle(QString::fromStdString(core::tr("쿼반틱스")));
@@ -151,7 +152,7 @@ PrefsHooks MainWindow::prefs_hooks() {
   hooks.set_output_format = [this](const std::string& name) { set_output_format(name); };
   hooks.save_folder = [this] { return state_.save_folder; };
   hooks.pick_folder = [this](QWidget* owner, const std::filesystem::path& start) {
-    auto chosen = pick_folder_dialog(owner, start);
+    auto chosen = folder_picker_(owner, start);
     if (chosen) state_.save_folder = chosen->string();
     return chosen;
   };

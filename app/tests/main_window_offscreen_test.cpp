@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "app/colour_themes.hpp"
 #include "app/main_document.hpp"
 #include "app/main_window.hpp"
+#include "app/prefs_values.hpp"
 #include "app/prefs_window.hpp"
 #include "app/window_seams.hpp"
 #include "app/theme_look.hpp"
@@ -194,6 +197,73 @@ TEST_F(MainWindowTest, TheSystemThemeFollowsTheDesktopIntoBothWindowsWhileTheyAr
   delete prefs;
   EXPECT_TRUE(w.isEnabled());
   unsetenv("QUORVANTIX_COLOR_SCHEME");
+}
+
+TEST_F(MainWindowTest, TheSaveFolderPickerStoresTheChosenFolderAndIsOwnedByTheOpenPreferences) {
+  app::MainState state;
+  state.save_folder = (dir / "Desktop" / "Quorvantix").string();
+  auto w = window(std::move(state));
+  w->show();
+  std::optional<fs::path> answer;
+  std::vector<std::pair<QWidget*, fs::path>> asked;
+  w->set_folder_picker([&](QWidget* owner, const fs::path& start) {
+    asked.emplace_back(owner, start);
+    return answer;
+  });
+  const auto stored = [](const char* key) { return core::setting_str(core::load_settings(), key, "-"); };
+
+  w->pick_save_folder();  // cancelled
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, w.get());
+  EXPECT_EQ(asked[0].second, dir / "Desktop" / "Quorvantix");
+  EXPECT_EQ(stored("savepath"), "-");
+  EXPECT_EQ(stored("save"), "-");
+
+  answer = dir / "out";
+  w->pick_save_folder();
+  EXPECT_EQ(stored("savepath"), (dir / "out").string());
+  EXPECT_EQ(core::setting_int(core::load_settings(), "save", -1), 2);
+  EXPECT_EQ(w->state().save_folder, (dir / "out").string());
+
+  // With the preferences open they own the dialog, and their save row shows the new choice.
+  app::open_prefs_window(*w);
+  app::PrefsWindow* prefs = app::preferences_window();
+  ASSERT_NE(prefs, nullptr);
+  (void)prefs->document()->element_by_id("save")->set_value("1");
+  answer = dir / "other";
+  w->pick_save_folder();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].first, prefs);
+  EXPECT_EQ(asked[2].second, dir / "out");
+  EXPECT_EQ(prefs->document()->element_by_id("save")->value(), "2");
+  EXPECT_EQ(prefs->document()->element_by_id("save-path")->text_content(),
+            app::prefs::save_folder_display((dir / "other").string()));
+  delete prefs;
+}
+
+TEST_F(MainWindowTest, TheFolderPickerIsADirectoryDialogOpenedInTheStoredFolder) {
+  fs::create_directories(dir / "start");
+  fs::create_directories(dir / "chosen");
+  QWidget owner;
+  std::optional<QFileDialog::FileMode> mode;
+  QString opened_in;
+  // Answered from the dialog's own event loop, as a user would.
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    mode = dialog->fileMode();
+    opened_in = dialog->directory().absolutePath();
+    dialog->setDirectory(QString::fromStdString((dir / "chosen").string()));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const auto chosen = app::pick_folder_dialog(&owner, dir / "start");
+  EXPECT_EQ(mode, QFileDialog::Directory);
+  EXPECT_EQ(opened_in.toStdString(), (dir / "start").string());
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, dir / "chosen");
+
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  EXPECT_EQ(app::pick_folder_dialog(&owner, dir / "start"), std::nullopt);
 }
 
 TEST_F(MainWindowTest, AutoFormNeedsAFile) {

@@ -78,6 +78,9 @@ class MainWindow : public tlib::CaptionHostWindow {
   // Hands the job to its thread; false when no thread could be started.
   using WorkerStart = std::function<bool(ConvJob job)>;
   void set_worker_start(WorkerStart start) { worker_start_ = std::move(start); }
+  // The folder picker (the preferences' own by default); tests answer it themselves.
+  using FolderPicker = std::function<std::optional<std::filesystem::path>(QWidget* owner, const std::filesystem::path& start)>;
+  void set_folder_picker(FolderPicker picker) { folder_picker_ = std::move(picker); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -103,6 +106,7 @@ class MainWindow : public tlib::CaptionHostWindow {
   std::unique_ptr<platform::instance::InstanceServer> server_;
   CloseQuestion close_question_;
   WorkerStart worker_start_;
+  FolderPicker folder_picker_;
   bool may_close_ = false;
   std::vector<std::filesystem::path> entered_paths_;  // the files of the drag now over us
 };
