@@ -30,6 +30,7 @@ tr.sel .reason{color:var(--sel-text)}
 .bottom{display:flex;align-items:center;padding:8px;gap:6px}
 .grow{flex:1}
 .size{display:flex;align-items:center}
+select{border:1px solid var(--border);background:var(--btn-bg);color:var(--text);padding:3px;border-radius:4px}
 input{width:56px;border:1px solid var(--border);background:var(--bg);color:var(--text);padding:3px}
 button{border:1px solid var(--border);background:var(--btn-bg);color:var(--text);padding:4px 10px;border-radius:4px}
 button.outline{border-color:var(--accent);color:var(--accent);background:var(--bg)}

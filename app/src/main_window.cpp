@@ -88,6 +88,7 @@ MainWindow::MainWindow(MainState state, bool right_to_left)
   shown_sheet_ = now.style_sheet;
 
   const std::int32_t mode = resize_mode_from_settings();
+  if (auto size_mode = document_->element_by_id("size-mode")) (void)size_mode->set_selected_index(mode);
   document_->set_hidden_by_id("size-box", mode != 0);
   document_->set_value_by_id("size", size_field_from_settings(mode));
   apply_look(now);
@@ -196,6 +197,15 @@ void MainWindow::add_listeners() {
     doc.on(*list, "contextmenu", [this](ui::UiEvent& event) {
       event.prevent_default();
       QTimer::singleShot(0, this, [this] { show_list_menu(*this); });
+    });
+  }
+  if (auto size_mode = doc.element_by_id("size-mode")) {
+    doc.on(*size_mode, "change", [this](ui::UiEvent& event) {
+      const std::int32_t mode = std::max(0, event.target().selected_index());
+      core::save_setting_int("resize", mode);
+      document_->set_hidden_by_id("size-box", mode != 0);
+      // The field keeps its text in mode 0; the other modes show their stored size.
+      if (mode != 0) document_->set_value_by_id("size", size_field_from_settings(mode));
     });
   }
   if (auto size = doc.element_by_id("size")) {

@@ -25,6 +25,7 @@
 #include "core/options_from_settings.hpp"
 #include "core/translate.hpp"
 #include "platform/instance/instance.hpp"
+#include "prefs_probe.hpp"
 #include "qv/test_support.hpp"
 #include "tarvoui_view/view.hpp"
 
@@ -264,6 +265,34 @@ TEST_F(MainWindowTest, TheFolderPickerIsADirectoryDialogOpenedInTheStoredFolder)
 
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
   EXPECT_EQ(app::pick_folder_dialog(&owner, dir / "start"), std::nullopt);
+}
+
+TEST_F(MainWindowTest, TheSizeModeStoresItselfAndShowsItsStoredSize) {
+  auto w = window();
+  ui::Document& doc = *w->document();
+  const auto mode = doc.element_by_id("size-mode");
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(mode->selected_index(), 0);
+  EXPECT_TRUE(doc.element_by_id("size-box")->has_attribute("hidden"));
+  const auto choose = [&](std::int32_t index) {
+    (void)mode->set_selected_index(index);
+    prefs_probe::fire_change(mode->node());
+  };
+  choose(2);
+  EXPECT_EQ(core::setting_int(core::load_settings(), "resize", -1), 2);
+  EXPECT_FALSE(doc.element_by_id("size-box")->has_attribute("hidden"));
+  EXPECT_EQ(doc.element_by_id("size")->value(), "540");
+  choose(1);
+  EXPECT_EQ(doc.element_by_id("size")->value(), "640");
+  choose(0);
+  EXPECT_EQ(core::setting_int(core::load_settings(), "resize", -1), 0);
+  EXPECT_TRUE(doc.element_by_id("size-box")->has_attribute("hidden"));
+  EXPECT_EQ(doc.element_by_id("size")->value(), "640");  // kept, only hidden
+  // A new window starts in the stored mode.
+  choose(2);
+  auto again = window();
+  EXPECT_EQ(again->document()->element_by_id("size-mode")->selected_index(), 2);
+  EXPECT_EQ(again->document()->element_by_id("size")->value(), "540");
 }
 
 TEST_F(MainWindowTest, AutoFormNeedsAFile) {
