@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Lists the function parameters of TarvoUI's sources whose names have two letters or fewer.
 
-Prints one line per folder (parameters seen, short ones, their share) and, with --list, every
-short parameter as file:line function(name). Declarations and definitions count separately.
+Prints one line per folder (parameters seen, short ones apart from coordinates, short coordinates
+such as x, y, w, h, and the share of all short ones) and, with --list, every short parameter as
+file:line function(name). Declarations and definitions count separately.
 The parser is a token scan, not a compiler: good enough to show where names are cryptic.
 Usage: short_params.py [--list] [--max-length N] DIR...
 """
@@ -12,10 +13,16 @@ import re
 import sys
 
 # Coordinates and extents named by their axis read fine; they are counted but shown apart.
-GEOMETRY = {"x", "y", "w", "h", "dx", "dy"}
+GEOMETRY = {
+    "x", "y", "w", "h", "dx", "dy", "x0", "y0", "x1", "y1", "x2", "y2", "cx", "cy", "rx", "ry",
+    "ox", "oy", "px", "py", "tx", "ty", "tw", "th", "lx", "ly", "ux", "uy", "vx", "vy",
+}
+# Tokens that only an expression holds: a call's argument, never a parameter declaration.
+OPERATORS = {"+", "-", "/", "%", ".", "->", "!", "?", "|", "^", "~"}
 KEYWORDS = {
     "if", "for", "while", "switch", "catch", "return", "sizeof", "alignof", "decltype",
-    "static_assert", "alignas", "noexcept", "defined", "new", "delete", "throw", "typeid",
+    "static_assert", "alignas", "noexcept", "defined", "new", "delete", "throw", "typeid", "else", "do",
+    "case", "goto", "co_return", "co_await", "co_yield",
 }
 NON_NAMES = {
     "const", "volatile", "unsigned", "signed", "int", "char", "short", "long", "float", "double",
@@ -113,6 +120,8 @@ def parameter_name(param: list[str]) -> str | None:
     """The declared name of one parameter, or None when it is unnamed or not a declaration."""
     if "=" in param:
         param = param[: param.index("=")]
+    if any(token in OPERATORS for token in param):
+        return None
     while param and param[-1] == "]":  # an array parameter: name[N]
         param = param[: param.index("[")] if "[" in param else []
     if len(param) < 2 or param[-1] == "...":
@@ -153,6 +162,10 @@ def scan(path: pathlib.Path):
             continue
         if not is_lambda and k >= 2 and words[k - 2] in (".", "->", "=", "return", "(", ","):
             continue  # a call, not a declaration
+        if ends == ";" and not is_lambda and not (
+            (IDENT.match(words[k - 2]) and words[k - 2] not in KEYWORDS) or words[k - 2] in ("*", "&", "&&", ">")
+        ):
+            continue  # a call statement: a declaration has a return type before its name
         for param in split_parameters(words[k + 1 : close]):
             name = parameter_name(param)
             if name:
@@ -184,19 +197,19 @@ def main() -> int:
                 if len(name) <= args.max_length:
                     geometry = name in GEOMETRY
                     counts[2 if geometry else 1] += 1
-                    note = "  (geometry)" if geometry else ""
+                    note = "  (coordinate)" if geometry else ""
                     listing.append(f"{file}:{line}: {function}({name}){note}")
 
-    print(f"{'folder':<24}{'params':>8}{'short':>8}{'geometry':>10}{'share':>8}")
+    print(f"{'folder':<24}{'params':>8}{'short':>8}{'coordinates':>13}{'share':>8}")
     all_counts = [0, 0, 0]
     for folder in sorted(totals):
         seen, short, geometry = totals[folder]
         all_counts = [a + b for a, b in zip(all_counts, totals[folder])]
         share = f"{100 * (short + geometry) / seen:.0f} %" if seen else "-"
-        print(f"{folder:<24}{seen:>8}{short:>8}{geometry:>10}{share:>8}")
+        print(f"{folder:<24}{seen:>8}{short:>8}{geometry:>13}{share:>8}")
     seen, short, geometry = all_counts
     share = f"{100 * (short + geometry) / seen:.0f} %" if seen else "-"
-    print(f"{'all':<24}{seen:>8}{short:>8}{geometry:>10}{share:>8}")
+    print(f"{'all':<24}{seen:>8}{short:>8}{geometry:>13}{share:>8}")
     if args.list:
         print()
         print("\n".join(listing))
