@@ -38,7 +38,7 @@ case "$target" in
     sources="$root/platform/src/registry_text.cpp $root/platform/src/registry_hive.cpp $root/platform/src/result.cpp"
     packages="" libs="" ;;
   conv_lines)
-    sources="$root/app/src/std_streams.cpp"
+    sources="$root/app/src/std_streams.cpp $root/platform/src/utf8.cpp"
     packages="" libs="" ;;
   *) echo "unknown target $target"; exit 2 ;;
 esac

@@ -12,9 +12,9 @@
 
 #include "app/identity.hpp"
 #include "app/std_streams.hpp"
+#include "platform/utf8.hpp"
 #include "tlib/dialog/message_box.hpp"
 #include "tlib/except/report_text.hpp"
-#include "tlib/text.hpp"
 
 namespace app {
 
@@ -70,7 +70,7 @@ std::string crash_box_text(std::string_view report) {
     if (line.empty()) break;
     if (line.size() > MAX_LINE_BYTES) line = line.substr(0, tlib::except::utf8_prefix_length(line, MAX_LINE_BYTES));
     if (lines++ > 0) out += '\n';
-    out += tlib::utf8_lossy(line);
+    out += platform::utf8_lossy(line);
     pos = end + 1;
   }
   return out;
@@ -84,7 +84,7 @@ int run_crash_box(int argc, char** argv, const std::vector<std::string>& args) {
   std::string why;
   const auto report = read_report(args[2], why);
   if (!report) {
-    write_stderr_line("Quorvantix: cannot read the crash report " + tlib::utf8_lossy(args[2]) + ": " + why);
+    write_stderr_line("Quorvantix: cannot read the crash report " + platform::utf8_lossy(args[2]) + ": " + why);
     return 1;
   }
   const std::string text = crash_box_text(*report);

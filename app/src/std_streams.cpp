@@ -28,43 +28,6 @@ void write_stderr_line(std::string_view line) {
   write_unbuffered(STDERR_FILENO, text);
 }
 
-bool is_valid_utf8(std::string_view text) {
-  Utf8Validator validator;
-  return validator.feed(text) && validator.complete();
-}
-
-bool Utf8Validator::feed(std::string_view bytes) {
-  for (const char ch : bytes) {
-    if (bad_) return false;
-    const auto c = static_cast<unsigned char>(ch);
-    if (need_ > 0) {
-      if (c < lo_ || c > hi_) {
-        bad_ = true;
-        break;
-      }
-      --need_;
-      lo_ = 0x80;
-      hi_ = 0xBF;
-      continue;
-    }
-    if (c < 0x80) continue;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need_ = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need_ = 2;
-      if (c == 0xE0) lo_ = 0xA0;
-      if (c == 0xED) hi_ = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need_ = 3;
-      if (c == 0xF0) lo_ = 0x90;
-      if (c == 0xF4) hi_ = 0x8F;
-    } else {
-      bad_ = true;
-    }
-  }
-  return !bad_;
-}
-
 std::string LineReader::take_buffered() {
   std::string rest = buffer_.substr(start_);
   buffer_.clear();

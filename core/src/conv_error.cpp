@@ -1,5 +1,6 @@
 #include "core/conv_error.hpp"
 
+#include "platform/utf8.hpp"
 #include "utf8_text.hpp"
 
 namespace core {
@@ -23,7 +24,7 @@ std::unexpected<ConvError> conv_failure(const platform::PlatformError& error) { 
 std::unexpected<ConvError> cancelled_failure() { return conv_failure("cancelled"); }
 
 std::string one_line(std::string_view text) {
-  std::string out = utf8::lossy(text);
+  std::string out = platform::utf8_lossy(text);
   for (char& c : out) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) c = ' ';

@@ -8,6 +8,7 @@
 #include "core/input_list.hpp"
 #include "core/naming.hpp"
 #include "platform/file_read.hpp"
+#include "platform/utf8.hpp"
 #include "utf8_text.hpp"
 
 namespace core {
@@ -31,7 +32,7 @@ void add_input_file(InputList& list, const fs::path& path) {
   if (!file) {
     if (is_special_file(path)) {
       list.paths.insert(path.native());
-      list.entries.push_back({path, utf8::lossy(path.filename().native()), std::string(), 0});
+      list.entries.push_back({path, platform::utf8_lossy(path.filename().native()), std::string(), 0});
     }
     return;
   }
@@ -40,7 +41,7 @@ void add_input_file(InputList& list, const fs::path& path) {
   auto format = sniff_format(*head, upper_extension(path));
   if (!format) return;
   list.paths.insert(path.native());
-  list.entries.push_back({path, utf8::lossy(path.filename().native()), std::move(*format), 0});
+  list.entries.push_back({path, platform::utf8_lossy(path.filename().native()), std::move(*format), 0});
 }
 
 void add_input_path(InputList& list, const fs::path& path, bool skip_links) {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/utf8.hpp"
 #include "siphash.hpp"
 #include "utf8_text.hpp"
 
@@ -104,7 +105,7 @@ std::string random_name(std::uint64_t length, std::uint32_t classes) {
 }
 
 std::string file_stem_text(const fs::path& path) {
-  const std::string name = utf8::lossy(path.filename().native());
+  const std::string name = platform::utf8_lossy(path.filename().native());
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
 }

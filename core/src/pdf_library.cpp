@@ -1,6 +1,7 @@
 // Loading PDFium from the vendor folder and opening PDF files through it.
 #include "core/external_tool.hpp"
 #include "core/pdf_route.hpp"
+#include "platform/utf8.hpp"
 #include "utf8_text.hpp"
 
 namespace core {
@@ -19,8 +20,8 @@ std::expected<PdfDocument, PdfError> open_pdf_document(const fs::path& path) {
   const PdfiumLibrary* lib = load_pdfium();
   if (!lib) return std::unexpected(PdfError{PdfError::Kind::Other, "PDFium 없음"});
   const std::string text = path.string();
-  if (!utf8::is_valid(text)) {
-    return std::unexpected(PdfError{PdfError::Kind::Other, "UTF-8 이 아닌 경로: " + utf8::lossy(text)});
+  if (!platform::is_valid_utf8(text)) {
+    return std::unexpected(PdfError{PdfError::Kind::Other, "UTF-8 이 아닌 경로: " + platform::utf8_lossy(text)});
   }
   if (text.find('\0') != std::string::npos) {
     return std::unexpected(PdfError{PdfError::Kind::Other, "경로에 NUL: " + text});

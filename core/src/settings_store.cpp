@@ -13,6 +13,7 @@
 #include "core/settings.hpp"
 #include "platform/fs_atomic.hpp"
 #include "platform/fs_config.hpp"
+#include "platform/utf8.hpp"
 #include "settings_hooks.hpp"
 #include "utf8_text.hpp"
 
@@ -70,7 +71,7 @@ Settings load_settings_from(std::optional<fs::path> path) {
     }
     return s;
   }
-  if (!utf8::is_valid(*text)) {
+  if (!platform::is_valid_utf8(*text)) {
     s.write_blocked = true;
     log_line("the settings file " + s.path->string() + " is not UTF-8; changes will not be saved");
     return s;

@@ -35,13 +35,6 @@ std::optional<char32_t> next(std::string_view text, std::size_t& pos) {
   return c;
 }
 
-bool is_valid(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size())
-    if (!next(text, pos)) return false;
-  return true;
-}
-
 bool is_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -104,22 +97,4 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
 }
 
-}  // namespace core::utf8
-
-namespace core::utf8 {
-std::string lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t at = pos;
-    if (auto c = next(bytes, pos)) {
-      out.append(bytes.substr(at, pos - at));
-    } else {
-      out += "\xEF\xBF\xBD";
-      pos = at + 1;
-    }
-  }
-  return out;
-}
 }  // namespace core::utf8

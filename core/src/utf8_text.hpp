@@ -10,7 +10,6 @@ namespace core::utf8 {
 
 // Decodes the scalar value at `pos` and advances past it; none on a malformed sequence.
 std::optional<char32_t> next(std::string_view text, std::size_t& pos);
-bool is_valid(std::string_view text);
 bool is_space(char32_t c);  // Unicode White_Space
 std::string_view trim_space(std::string_view text);
 void append(std::string& out, char32_t c);
@@ -18,9 +17,4 @@ std::string ascii_upper(std::string_view text);
 std::string ascii_lower(std::string_view text);
 bool iequals_ascii(std::string_view a, std::string_view b);
 
-}  // namespace core::utf8
-
-namespace core::utf8 {
-// Bytes that are not UTF-8 become U+FFFD: for names shown or derived, never for file access.
-std::string lossy(std::string_view bytes);
 }  // namespace core::utf8

@@ -14,6 +14,7 @@
 #include "platform/fs_commit.hpp"
 #include "platform/fs_temp.hpp"
 #include "platform/guid.hpp"
+#include "platform/utf8.hpp"
 #include "utf8_text.hpp"
 
 namespace core {
@@ -173,7 +174,7 @@ void cleanup_stale_temp(const fs::path& folder) {
     const fs::path& p = it->path();
     struct stat st {};
     if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    if (!is_temp_copy_name(utf8::lossy(p.filename().native()))) continue;
+    if (!is_temp_copy_name(platform::utf8_lossy(p.filename().native()))) continue;
     if (st.st_mtime < cutoff) {
       std::error_code rm;
       fs::remove(p, rm);

@@ -3,7 +3,7 @@
 #include "platform/fs_atomic.hpp"
 #include "platform/fs_config.hpp"
 #include "platform/registry.hpp"
-#include "tlib/text.hpp"
+#include "platform/utf8.hpp"
 
 namespace service {
 
@@ -44,7 +44,7 @@ std::optional<fs::path> autostart_entry_path() {
 }
 
 std::optional<std::string> quote_exec_argument(std::string_view arg) {
-  if (tlib::utf8_lossy(arg) != arg) return std::nullopt;  // not UTF-8
+  if (!platform::is_valid_utf8(arg)) return std::nullopt;
   for (const unsigned char c : arg)
     if (c < 0x20 || c == 0x7F) return std::nullopt;
   std::string field;

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "tlib/text.hpp"
+#include "platform/utf8.hpp"
 
 namespace service {
 
@@ -64,7 +64,7 @@ std::optional<std::string> read_config_file(const std::filesystem::path& path) {
       if (bytes.size() >= MAX_CONFIG_FILE_BYTES) failed = true;
       if (failed) break;
     }
-    if (!failed) result = tlib::utf8_lossy(bytes);
+    if (!failed) result = platform::utf8_lossy(bytes);
   }
   close(fd);
   return result;

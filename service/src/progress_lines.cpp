@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "tlib/text.hpp"
+#include "platform/utf8.hpp"
 
 namespace service {
 
@@ -76,7 +76,7 @@ std::optional<ProgressEvent> parse_progress_line(std::string_view line, Outcome&
 PathList build_path_list(const std::vector<std::string>& paths) {
   PathList list;
   for (const auto& p : paths) {
-    if (p.empty() || p.find_first_of("\r\n") != std::string::npos || tlib::utf8_lossy(p) != p) {
+    if (p.empty() || p.find_first_of("\r\n") != std::string::npos || !platform::is_valid_utf8(p)) {
       ++list.skipped;
       continue;
     }

@@ -16,7 +16,4 @@ Bytes embed_webp_icc(Bytes webp, ByteView icc, std::uint32_t width, std::uint32_
 // Encoding("WebPAnimEncoder: " + the encoder's own error text, made valid UTF-8).
 ImageError webp_error(WebPAnimEncoder* encoder);
 
-// Invalid UTF-8 sequences become U+FFFD, one for each maximal invalid part.
-std::string utf8_lossy_text(std::string_view bytes);
-
 }  // namespace tlib::image

@@ -165,21 +165,5 @@ TEST(EncodeWebp, AnimationEncoderErrorCarriesItsText) {
   WebPAnimEncoderDelete(enc);
 }
 
-TEST(EncodeWebp, ErrorTextIsMadeValidUtf8) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"plain", "plain"},
-      {"\xED\x95\x9C\xEA\xB8\x80", "\xED\x95\x9C\xEA\xB8\x80"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},                            // cut short: one replacement
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
-      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-  };
-  for (auto& c : cases) EXPECT_EQ(utf8_lossy_text(c.in), c.out) << c.in;
-}
-
 }  // namespace
 }  // namespace tlib::image::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.hpp"
+
 namespace app {
 
 // One write(2) of the whole text (retried on EINTR and short writes). A missing stream or a
@@ -18,21 +20,8 @@ void write_stderr_line(std::string_view line);  // adds the LF
 // reader must not grow without bound on whatever the pipe carries.
 inline constexpr std::size_t MAX_INPUT_LINE_BYTES = 1 << 20;
 
-bool is_valid_utf8(std::string_view text);
-
-// UTF-8 checked piece by piece, for a stream read in chunks that may split a character.
-class Utf8Validator {
- public:
-  // False once anything fed so far is not UTF-8.
-  bool feed(std::string_view bytes);
-  // True when nothing fed so far is wrong and no character is left unfinished.
-  bool complete() const { return !bad_ && need_ == 0; }
-
- private:
-  int need_ = 0;  // continuation bytes still to come
-  unsigned char lo_ = 0x80, hi_ = 0xBF;
-  bool bad_ = false;
-};
+using platform::is_valid_utf8;
+using platform::Utf8Validator;
 
 class LineReader {
  public:

@@ -37,52 +37,6 @@ std::optional<std::string> non_blank(std::optional<std::string> text) {
   return text;
 }
 
-std::string utf8_lossy(std::string_view bytes) {
-  static constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      out += REPLACEMENT;
-      ++i;
-      continue;
-    }
-    std::size_t k = 1;
-    for (; k <= need && i + k < n; ++k) {
-      const unsigned t = static_cast<unsigned char>(bytes[i + k]);
-      const unsigned tlo = k == 1 ? lo : 0x80, thi = k == 1 ? hi : 0xBF;
-      if (t < tlo || t > thi) break;
-    }
-    if (k == need + 1) {
-      out.append(bytes.substr(i, k));
-    } else {
-      out += REPLACEMENT;  // the valid prefix of a broken sequence counts as one fault
-    }
-    i += k;
-  }
-  return out;
-}
-
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)

@@ -36,22 +36,6 @@ TEST(TextHelpers, NonBlankKeepsTextExactly) {
   EXPECT_EQ(tlib::non_blank(std::string(" a ")), std::optional<std::string>(" a "));
 }
 
-TEST(TextHelpers, Utf8LossyReplacesEachMaximalInvalidSubpart) {
-  struct Case {
-    std::string_view in, out;
-  } cases[] = {
-      {"plain", "plain"},
-      {"\xED\x95\x9C" "\xF0\x9F\x98\x80", "\xED\x95\x9C" "\xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // overlong
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xE2\x82" "x", "\xEF\xBF\xBD" "x"},              // cut sequence: one replacement
-      {"\xF0\x9F\x98", "\xEF\xBF\xBD"},                  // cut at the end
-      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
-  };
-  for (const auto& c : cases) EXPECT_EQ(tlib::utf8_lossy(c.in), c.out);
-}
-
 TEST(TextHelpers, AsciiCaseFoldingLeavesOtherBytes) {
   EXPECT_EQ(tlib::ascii_lower("StayOnTop \xC3\x84"), "stayontop \xC3\x84");
   EXPECT_TRUE(tlib::equals_ascii_ci("OK", "ok"));

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "opener.hpp"
+#include "platform/utf8.hpp"
 #include "tlib/http.hpp"
 #include "tlib/text.hpp"
 
@@ -48,7 +49,7 @@ bool open_folder(const std::filesystem::path& folder) {
 std::expected<void, tlib::KindError> file_dialog_set_folder(QFileDialog& dialog, const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec))
-    return std::unexpected(tlib::kind_error_new("folder", "폴더가 없습니다: " + utf8_lossy(folder.native())));
+    return std::unexpected(tlib::kind_error_new("folder", "폴더가 없습니다: " + platform::utf8_lossy(folder.native())));
   dialog.setDirectory(QFile::decodeName(QByteArray(folder.c_str())));
   return {};
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "crash_state.hpp"
+#include "platform/utf8.hpp"
 #include "tlib/except/log_ring.hpp"
 #include "tlib/except/module_table.hpp"
 #include "tlib/except/report_sender.hpp"
@@ -115,9 +116,9 @@ CrashReport build_report(std::string_view kind, std::string_view message, std::s
   const SystemInfo& info = *system_info();
   std::string head;
   head.reserve(1024);
-  head += to_valid_utf8(info.head_text);
+  head += platform::utf8_lossy(info.head_text);
   head += one_line(message);
-  head += to_valid_utf8(info.system_text);
+  head += platform::utf8_lossy(info.system_text);
   head += date_and_up_time_lines(info);
   head += "thread id         : " + std::to_string(thread_id);
   if (thread_id == current_thread_id()) {
@@ -127,7 +128,7 @@ CrashReport build_report(std::string_view kind, std::string_view message, std::s
   head += "\r\nexception type    : " + std::string(kind) + "\r\n";
   if (!location.empty()) head += "fault location    : " + std::string(location) + "\r\n";
 
-  std::string stack_part = to_valid_utf8(info.callstack_text);
+  std::string stack_part = platform::utf8_lossy(info.callstack_text);
   stack_part += thread_id == info.main_thread_id ? "main thread" : "thread";
   stack_part += " ($" + hex(thread_id, 4, true) + "):\r\n";
   if (!stack.empty()) stack_part += uniform_line_breaks(stack);
@@ -148,7 +149,7 @@ CrashReport build_report(std::string_view kind, std::string_view message, std::s
   std::string modules_part;
   for (const ModuleEntry& m : module_table_entries()) {
     if (modules_part.empty()) modules_part = "\r\nmodules:\r\n";
-    modules_part += hex(m.base, 16) + "  " + to_valid_utf8(m.name) + "\r\n";
+    modules_part += hex(m.base, 16) + "  " + platform::utf8_lossy(m.name) + "\r\n";
   }
 
   std::string text;

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "tlib/text.hpp"
+#include "platform/utf8.hpp"
 
 namespace tlib::except {
 
@@ -71,12 +71,10 @@ std::vector<std::string> log_ring_lines() {
   lines.reserve(LOG_RING_SLOTS);
   read_log_ring(
       [](void* ctx, const char* text, std::size_t length) {
-        static_cast<std::vector<std::string>*>(ctx)->push_back(to_valid_utf8({text, length}));
+        static_cast<std::vector<std::string>*>(ctx)->push_back(platform::utf8_lossy({text, length}));
       },
       &lines);
   return lines;
 }
-
-std::string to_valid_utf8(std::string_view in) { return tlib::utf8_lossy(in); }
 
 }  // namespace tlib::except

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "crash_state.hpp"
+#include "platform/utf8.hpp"
 #include "tlib/except/crash_report.hpp"
 #include "tlib/except/log_ring.hpp"
 #include "tlib/except/module_table.hpp"
@@ -127,7 +128,7 @@ void report_sender(CrashConfig config, std::promise<int> handle) {
       const std::uint64_t length = slot.length.load();
       if (text && length != 0) {
         try {
-          std::string report = to_valid_utf8({text, length});
+          std::string report = platform::utf8_lossy({text, length});
           // The native report was sized before scrubbing, which can make it longer.
           if (config.scrub_user_names) report = scrub_user_name(report);
           truncate_report(report);

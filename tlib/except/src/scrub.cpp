@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/utf8.hpp"
 #include "tlib/except/log_ring.hpp"
 
 namespace tlib::except {
@@ -30,7 +31,7 @@ const char* text_env(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return nullptr;
   const std::string_view v = value;
-  return to_valid_utf8(v) == v ? value : nullptr;
+  return platform::is_valid_utf8(v) ? value : nullptr;
 }
 
 }  // namespace

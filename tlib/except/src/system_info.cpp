@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/utf8.hpp"
 #include "tlib/except/log_ring.hpp"
 #include "tlib/except/report_text.hpp"
 
@@ -41,7 +42,7 @@ std::string executable_name(const std::string& fallback) {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return fallback;
   std::string name = exe.filename().string();
-  if (name.empty() || to_valid_utf8(name) != name) return fallback;
+  if (name.empty() || !platform::is_valid_utf8(name)) return fallback;
   return name;
 }
 

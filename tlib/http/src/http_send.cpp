@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "http_internal.hpp"
+#include "platform/utf8.hpp"
 #include "tlib/text.hpp"
 
 namespace tlib::http {
@@ -161,7 +162,7 @@ std::expected<curl_slist*, std::string> build_headers(const HttpRequest& r) {
   for (const auto& [name, value] : r.headers) {
     if (name.empty() || name.find(':') != name.npos || has_line_break_or_nul(name) ||
         name.find_first_of(" \t") != name.npos)
-      return std::unexpected("the header name \"" + utf8_lossy(name) + "\" is not valid");
+      return std::unexpected("the header name \"" + platform::utf8_lossy(name) + "\" is not valid");
     if (has_line_break_or_nul(value)) return std::unexpected(name + ": the value holds a line break");
     if (!add(name + ": " + value)) return std::unexpected("out of memory");
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/registry.hpp"
+#include "platform/utf8.hpp"
 #include "tlib/text.hpp"
 #include "tlib/update.hpp"
 
@@ -43,7 +44,7 @@ std::optional<std::string> usable_text(const reg::Value* v) {
   std::string_view s = *v->as_string();
   while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
   if (is_blank(s)) return std::nullopt;
-  return utf8_lossy(s);
+  return platform::utf8_lossy(s);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/utf8.hpp"
 #include "tlib/http.hpp"
 #include "tlib/language_tag.hpp"
 #include "tlib/text.hpp"
@@ -78,7 +79,7 @@ std::expected<std::string, KindError> check_update(const UpdateQuery& q, std::op
           kind_error_new("http", "업데이트 서버가 " + std::to_string(e.status) + " 응답을 보냈습니다."));
     return std::unexpected(kind_error_new("network", "업데이트 서버에 연결하지 못했습니다: " + e.message));
   }
-  return utf8_lossy(response->body);
+  return platform::utf8_lossy(response->body);
 }
 
 std::expected<std::string, KindError> check_update_with_retries(const UpdateQuery& q,

@@ -18,10 +18,6 @@ inline bool is_blank(std::string_view s) { return trim_white_space(s).empty(); }
 // The text when it holds something other than white space, else nothing.
 std::optional<std::string> non_blank(std::optional<std::string> text);
 
-// The bytes as UTF-8, each invalid sequence replaced by U+FFFD (one per maximal invalid
-// subpart, as the Unicode standard recommends).
-std::string utf8_lossy(std::string_view bytes);
-
 // ASCII-only case folding and comparison; other bytes are compared as they are.
 std::string ascii_lower(std::string_view s);
 bool equals_ascii_ci(std::string_view a, std::string_view b);

@@ -29,7 +29,4 @@ std::vector<std::string> log_ring_lines();
 // Removes the user's home folder and name from a report text (see the .cpp for the forms).
 std::string scrub_user_name(std::string_view text);
 
-// Replaces invalid UTF-8 sequences by U+FFFD.
-std::string to_valid_utf8(std::string_view bytes);
-
 }  // namespace tlib::except
