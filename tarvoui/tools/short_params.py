@@ -160,7 +160,7 @@ def scan(path: pathlib.Path):
         ends = words[after] if after < len(words) else ""
         if ends not in ("{", ";", ":") or (ends == ":" and is_lambda):
             continue
-        if not is_lambda and k >= 2 and words[k - 2] in (".", "->", "=", "return", "(", ","):
+        if not is_lambda and k >= 2 and words[k - 2] in (".", "->", "=", "return", "(", ",", "?", "!", "&&", "||"):
             continue  # a call, not a declaration
         if ends == ";" and not is_lambda and not (
             (IDENT.match(words[k - 2]) and words[k - 2] not in KEYWORDS) or words[k - 2] in ("*", "&", "&&", ">")
