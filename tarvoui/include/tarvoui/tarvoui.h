@@ -111,6 +111,38 @@ tui_rect tui_element_rect(tui_node* node);
 void tui_set_media_preferences(tui_document* document, int dark, int coarse);
 void tui_set_window_active(tui_document* document, int active);
 
+/* ---- Input: the view hands its window's input to the document, after tui_host_stamp_clock ----
+ * Key codes: 32, 48-57 and 65-90 for Space, digits and (upper-case) letters; 256 Backspace,
+ * 257 Tab, 258 Enter, 259 Esc, 260 Delete, 261 Insert, 262 Home, 263 End, 264 Page Up,
+ * 265 Page Down, 266 Left, 267 Right, 268 Up, 269 Down, 270 Shift, 271 Ctrl, 272 Alt,
+ * 273 Windows key, 274-285 F1-F12; any other key its character when above 31, else 0.
+ * Modifiers: 1 Shift, 2 Ctrl, 4 Alt, 8 Windows key. Buttons: 0 primary, 1 middle,
+ * 2 secondary, 3 and 4 extra. Coordinates are view units; notches are positive away from the
+ * user. Edit commands: 1 undo, 2 cut, 3 copy, 4 paste, 5 delete, 6 select all, 7 redo. */
+int tui_input_key(tui_document* document, int down, int32_t key_code, int32_t modifiers, int32_t character,
+                  int repeat);
+int tui_input_char(tui_document* document, uint32_t code_point, int32_t modifiers);
+void tui_input_pointer_button(tui_document* document, int32_t button, int down, float x, float y, int32_t modifiers,
+                              int double_click);
+void tui_input_pointer_move(tui_document* document, float x, float y, int32_t modifiers);
+void tui_input_pointer_leave(tui_document* document);
+void tui_input_wheel(tui_document* document, float x, float y, float notches, int32_t modifiers);
+/* The composition text is UTF-8; cursor is a byte offset into it. */
+void tui_input_composition_update(tui_document* document, const char* text, size_t length, int32_t cursor);
+void tui_input_composition_commit(tui_document* document, const char* text, size_t length);
+void tui_input_composition_cancel(tui_document* document);
+void tui_input_edit_command(tui_document* document, int32_t command);
+/* 1 when a menu should show at (x, y); flags[command] says which edit commands it offers. */
+int tui_take_context_menu_request(tui_document* document, float* x, float* y, uint8_t flags[8]);
+/* The CSS keyword id of the cursor for what lies under the pointer. */
+int32_t tui_cursor_at_pointer(tui_document* document);
+/* The caret of the focused editable input, for placing the input method's window. */
+int tui_focus_caret_rect(tui_document* document, tui_rect* out);
+int tui_focus_is_editable(tui_document* document);
+void tui_set_view_focused(tui_document* document, int focused);
+/* Called when the view's tooltip delay has passed. */
+void tui_tooltip_show(tui_document* document);
+
 /* ---- Images: bytes registered under the names that src and url() refer to ---- */
 /* Called once per unregistered name that the document meets; it may call tui_image_set. */
 typedef void (*tui_image_request)(tui_document* document, const char* name, size_t length, void* user_data);

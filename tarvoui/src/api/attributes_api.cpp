@@ -3,6 +3,7 @@
 #include "atoms/hash.hpp"
 #include "dom/tags.hpp"
 #include "dom/dom.hpp"
+#include "input/input.hpp"
 #include "memory/memory.hpp"
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@ int32_t tui_set_attribute(tui_node* node, const char* name, size_t length, const
   const int32_t status = set_attribute_internal(node, name, length, value ? value : "", value_length);
   if (status != TUI_OK) return status;
   after_attribute_change(node, atom_find_lower(&node->document->atoms, name, length));
+  tooltip_title_changed(node, name, length);
   return TUI_OK;
 }
 
@@ -62,6 +64,7 @@ int32_t tui_remove_attribute(tui_node* node, const char* name, size_t length) {
   }
   if (name_atom == n.checked || name_atom == n.selected) node->state &= static_cast<std::uint16_t>(~STATE_CHECKED);
   after_attribute_change(node, name_atom);
+  tooltip_title_changed(node, name, length);
   return TUI_OK;
 }
 

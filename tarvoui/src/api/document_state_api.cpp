@@ -2,6 +2,7 @@
 #include "dom/dom.hpp"
 #include "events/event.hpp"
 #include "host/host.hpp"
+#include "input/input.hpp"
 #include "layout/layout.hpp"
 #include "style/animations.hpp"
 #include "style/computed_style.hpp"
@@ -27,21 +28,6 @@ void tui_set_media_preferences(tui_document* document, int dark, int coarse) {
   if (document->html) node_invalidate(document->html, DIRTY_STYLE);
 }
 
-void tui_set_window_active(tui_document* document, int active) {
-  if (!document) return;
-  const std::uint8_t inactive = active ? 0 : 1;
-  if (document->window_inactive == inactive) return;
-  document->window_inactive = inactive;
-  apply_window_inactive_class(document);
-  if (inactive) {
-    // Pop-ups and tooltips do not outlive the window's focus.
-    document->popup = nullptr;
-    document->popup_select = nullptr;
-    document->tooltip = nullptr;
-    document->tooltip_owner = nullptr;
-    document->tooltip_pending = 0;
-  }
-  if (document->html) fire_simple_event(active ? EVENT_ACTIVATE : EVENT_DEACTIVATE, document->html);
-}
+void tui_set_window_active(tui_document* document, int active) { set_window_active(document, active != 0); }
 
 }  // extern "C"

@@ -158,6 +158,7 @@ void document_destroy(Document* document) {
   mem_free(document->scratch);
   mem_free(document->animated);
   mem_free(document->internal_clipboard);
+  mem_free(document->selected_text);
   if (releasers.document_images) releasers.document_images(document);
   atom_table_free(&document->atoms);
   arena_free(&document->node_arena);

@@ -144,6 +144,8 @@ struct tui_document {
   std::uint32_t selection_anchor_offset;
   std::uint32_t selection_focus_offset;
   std::uint8_t selecting;
+  char* selected_text;  // the last collection of the selected text (heap)
+  std::size_t selected_text_length;
   // scratch
   char* scratch;
   std::size_t scratch_capacity;

@@ -4,6 +4,7 @@
 
 #include "dom/tags.hpp"
 #include "dom/dom.hpp"
+#include "edit_state/edit_state.hpp"
 #include "layout/layout.hpp"
 
 namespace tui {
@@ -80,6 +81,11 @@ ShownTextResult control_display_text(const Node* n) {
     t = child_text(n);
   } else {
     t = attribute_text(n, "value");
+  }
+  // While editing, a password shows bullets and the composition shows at the caret.
+  TextView shown{};
+  if (is_text_control(n) && edit_display_override(const_cast<Node*>(n), TextView{t.text, t.length}, &shown)) {
+    t = ShownText{shown.text, shown.length};
   }
   if (t.length == 0 && n->tag_id != TAG_SELECT) {
     t = attribute_text(n, "placeholder");

@@ -6,7 +6,6 @@
 
 #include "css/vocabulary.hpp"
 #include "view_test_support.hpp"
-#include "window/document_input.hpp"
 #include "window/edit_menu.hpp"
 #include "window/key_mapping.hpp"
 

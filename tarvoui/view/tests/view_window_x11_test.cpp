@@ -16,7 +16,7 @@
 #include "host/host.hpp"
 #include "tarvoui_view/view.hpp"
 #include "view_test_support.hpp"
-#include "window/document_input.hpp"
+#include "editing/editing.hpp"
 #include "window/view_widget.hpp"
 
 namespace {
@@ -199,14 +199,13 @@ TEST_F(ViewWindowTest, InputMethodPreeditAndCommit) {
   QList<QInputMethodEvent::Attribute> attributes{{QInputMethodEvent::Cursor, 1, 1}};
   QInputMethodEvent preedit(QString::fromUtf8("\xED\x95\x9C"), attributes);
   QCoreApplication::sendEvent(&widget(), &preedit);
-  std::size_t length = 0;
-  EXPECT_STREQ(tui::composition_text(tui_host_document(host), &length), "\xED\x95\x9C");
+  std::uint32_t length = 0;
+  EXPECT_EQ(std::string(tui::input_display_text(node("f"), &length)), "\xED\x95\x9C");
   QInputMethodEvent commit;
   commit.setCommitString(QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80"));
   QCoreApplication::sendEvent(&widget(), &commit);
   EXPECT_EQ(value("f"), "\xED\x95\x9C\xEA\xB8\x80");
-  tui::composition_text(tui_host_document(host), &length);
-  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(std::string(tui::input_display_text(node("f"), &length)), value("f"));
   const QRectF caret = widget().inputMethodQuery(Qt::ImCursorRectangle).toRectF();
   EXPECT_GT(caret.height(), 0);
 }

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-#include "window/document_input.hpp"
 #include "window/view_widget.hpp"
 
 namespace tui {

@@ -8,6 +8,9 @@
 
 namespace tui {
 
+// The document's edit commands; the enabled set is a bit per command (1 << command).
+enum EditCommand : std::int32_t { EDIT_UNDO = 1, EDIT_CUT, EDIT_COPY, EDIT_PASTE, EDIT_DELETE, EDIT_SELECT_ALL };
+
 struct EditMenuEntry {
   std::int32_t command;  // 0 for a separator
   QString label;

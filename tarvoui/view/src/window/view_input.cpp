@@ -5,14 +5,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QStyle>
 #include <algorithm>
 
 #include "dom/dom.hpp"
-
 #include "host/host.hpp"
-#include "window/document_input.hpp"
+#include "input/input.hpp"
 #include "window/edit_menu.hpp"
 #include "window/key_mapping.hpp"
 #include "window/view_widget.hpp"
@@ -70,14 +71,13 @@ bool key_event(ViewWidget& w, QKeyEvent* e, bool down) {
   if (!d) return false;
   const std::int32_t mods = key_modifiers(e->modifiers());
   bool handled = input_key(d, down, map_key(e->key(), e->text()), mods, down ? key_character(*e) : 0,
-                           down && e->isAutoRepeat());
-  // Characters: what the key typed, unless Ctrl or Alt made it a shortcut.
-  if (down && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && scope.document()) {
+                           down && e->isAutoRepeat()) != 0;
+  // Characters follow the key press as the window system's character messages do; Alt
+  // without Ctrl makes a menu key (no character), Ctrl with Alt is AltGr.
+  const bool menu_key = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+  if (down && !menu_key) {
     for (uint cp : e->text().toUcs4()) {
-      if (cp >= 32 && cp != 127) {
-        input_char(scope.document(), cp, mods);
-        handled = true;
-      }
+      if (cp >= 32 && cp != 127 && scope.document() && input_char(scope.document(), cp, mods)) handled = true;
     }
   }
   update_input_method(w, scope.document());
@@ -95,11 +95,16 @@ void pointer_button(ViewWidget& w, QMouseEvent* e, bool down, bool double_click)
   input_pointer_button(d, button, down, static_cast<float>(p.x()), static_cast<float>(p.y()),
                        key_modifiers(e->modifiers()), double_click);
   update_input_method(w, scope.document());
-  EditMenuRequest request{};
-  if (!down && scope.document() && take_context_menu_request(scope.document(), &request)) {
+  float mx = 0, my = 0;
+  std::uint8_t flags[8] = {};
+  if (!down && scope.document() && take_context_menu_request(scope.document(), &mx, &my, flags)) {
+    std::uint32_t enabled = 0;
+    for (std::int32_t c = EDIT_UNDO; c <= EDIT_SELECT_ALL; ++c) {
+      if (flags[c]) enabled |= 1u << c;
+    }
     const float k = effective_scale(w.view()) / w.view().dpi_scale;
-    const std::int32_t command = run_edit_menu(w, QPoint(static_cast<int>(request.x * k), static_cast<int>(request.y * k)),
-                                               request.enabled);
+    const std::int32_t command =
+        run_edit_menu(w, QPoint(static_cast<int>(mx * k), static_cast<int>(my * k)), enabled);
     if (command > 0 && scope.document()) {
       tui_host_stamp_clock(scope.host);
       input_edit_command(scope.document(), command);
@@ -126,7 +131,7 @@ void input_method(ViewWidget& w, QInputMethodEvent* e) {
       }
       const QByteArray text = preedit.toUtf8();
       input_composition_update(scope.document(), text.constData(), static_cast<std::size_t>(text.size()),
-                               utf8_offset(preedit, cursor));
+                               static_cast<std::int32_t>(utf8_offset(preedit, cursor)));
     }
   }
   update_input_method(w, scope.document());
@@ -135,9 +140,7 @@ void input_method(ViewWidget& w, QInputMethodEvent* e) {
 }  // namespace
 
 void view_input_attach(ViewWidget&) {}
-void view_input_detach(ViewWidget& w) {
-  if (const tui_host* host = w.view().host) forget_document_input(host->document);
-}
+void view_input_detach(ViewWidget&) {}
 
 bool view_input_event(ViewWidget& w, QEvent* e) {
   if (!w.view().host) return false;
@@ -189,6 +192,9 @@ bool view_input_event(ViewWidget& w, QEvent* e) {
     case QEvent::FocusOut: {
       InputScope scope(w);
       if (Document* d = scope.document()) {
+        if (e->type() == QEvent::FocusIn) {
+          d->caret_width = static_cast<float>(std::max(1, QApplication::style()->pixelMetric(QStyle::PM_TextCursorWidth)));
+        }
         set_view_focused(d, e->type() == QEvent::FocusIn);
         update_input_method(w, d);
       }
@@ -197,7 +203,7 @@ bool view_input_event(ViewWidget& w, QEvent* e) {
     }
     case QEvent::ActivationChange: {
       InputScope scope(w);
-      if (Document* d = scope.document()) tui_set_window_active(d, w.isActiveWindow() ? 1 : 0);
+      if (Document* d = scope.document()) set_window_active(d, w.isActiveWindow());
       return false;
     }
     case QEvent::InputMethod:
@@ -210,14 +216,14 @@ bool view_input_event(ViewWidget& w, QEvent* e) {
 
 QVariant view_input_query(const ViewWidget& w, Qt::InputMethodQuery query) {
   const tui_host* host = w.view().host;
-  const Document* d = host ? host->document : nullptr;
+  Document* d = host ? host->document : nullptr;
   switch (query) {
     case Qt::ImEnabled: return d && focus_is_editable(d);
     case Qt::ImCursorRectangle: {
-      float x = 0, y = 0, cw = 0, ch = 0;
-      if (!d || !focus_caret_rect(d, &x, &y, &cw, &ch)) return QRectF();
+      tui_rect caret{};
+      if (!d || !focus_caret_rect(d, &caret)) return QRectF();
       const float k = effective_scale(w.view()) / w.view().dpi_scale;
-      return QRectF(x * k, y * k, cw * k, ch * k);
+      return QRectF(caret.x * k, caret.y * k, caret.width * k, caret.height * k);
     }
     case Qt::ImHints: return static_cast<int>(Qt::ImhNone);
     default: return {};
@@ -232,11 +238,10 @@ void view_input_caret_tick(ViewWidget& w) {
   w.request_frame();
 }
 
-// The document shows its pending tooltip at the next frame once the delay has passed.
+// The tooltip delay has passed: the document shows its pending tooltip.
 void view_input_tooltip_due(ViewWidget& w) {
-  tui_host* host = w.view().host;
-  if (!host) return;
-  tui_host_stamp_clock(host);
+  InputScope scope(w);
+  if (Document* d = scope.document()) tooltip_show(d);
   w.request_frame();
 }
 

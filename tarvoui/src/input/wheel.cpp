@@ -1,0 +1,57 @@
+// The wheel: a "wheel" event, then the nearest container that can still scroll that way.
+#include <cmath>
+
+#include "dom/dom.hpp"
+#include "dom/tags.hpp"
+#include "events/event.hpp"
+#include "forms/forms.hpp"
+#include "input/input.hpp"
+#include "input/input_internal.hpp"
+#include "layout/layout.hpp"
+#include "scroll/scroll.hpp"
+
+namespace tui {
+namespace {
+
+constexpr float NOTCH_PX = 100;
+
+// A textarea that snaps to its lines scrolls by whole lines, at least one.
+float snapped_amount(const Node* n, float dy) {
+  if (n->tag_id != TAG_TEXTAREA || !n->computed_style || !n->computed_style->paint.scroll_snap || dy == 0) return dy;
+  const float line = used_line_height(n->computed_style);
+  if (!(line > 0)) return dy;
+  const float lines = std::fmax(1.0f, std::round(std::fabs(dy) / line));
+  return std::copysign(lines * line, dy);
+}
+
+}  // namespace
+
+void input_wheel(Document* d, float x, float y, float notches, std::int32_t modifiers) {
+  if (!d) return;
+  DispatchScope scope(d);
+  Node* element = hit_test(d, x, y);
+  if (!element) return;
+  Event e{};
+  e.type = EVENT_WHEEL;
+  e.target = element;
+  e.payload.pointer = PointerPayload{x, y, 0, notches, modifiers};
+  if (!dispatch_event(&e) && !d->destroyed) {
+    const float amount = -notches * NOTCH_PX;
+    const float dx = (modifiers & MOD_SHIFT) ? amount : 0;
+    const float dy = (modifiers & MOD_SHIFT) ? 0 : amount;
+    if (Node* target = wheel_target(element, dx, dy)) {
+      if (target == d->popup) {
+        popup_wheel(d, notches);
+      } else {
+        scroll_to(target, target->scroll_x + dx, target->scroll_y + snapped_amount(target, dy));
+      }
+    }
+  }
+  if (d->destroyed) return;
+  d->last_pointer_x = x;
+  d->last_pointer_y = y;
+  d->pointer_inside = 1;
+  refresh_hover(d, modifiers);
+}
+
+}  // namespace tui
