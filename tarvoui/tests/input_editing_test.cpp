@@ -168,13 +168,24 @@ TEST_F(Editing, TheCompositionShowsAtTheCaret) {
 
 TEST_F(Editing, ValuesSetFromOutsideClampTheCaretAndDropTheHistory) {
   focus("i");
-  type("\xED\x95\x9C\xEA\xB8\x80");  // two Korean syllables, six bytes
-  EXPECT_EQ(edit("i")->caret, 6u);
-  tui_set_value(id("i"), "\xED\x95\x9C\xEA", 4);  // cut inside the second syllable
-  EXPECT_EQ(edit("i")->caret, 3u);
-  EXPECT_EQ(edit("i")->anchor, 3u);
+  type("ab\xEA\xB8\x80\xED\x95\x9C");  // two ASCII letters and two Korean syllables
+  EXPECT_EQ(edit("i")->caret, 8u);
+  const struct {
+    const char* value;
+    std::uint32_t caret;
+  } cases[] = {
+      {"xyz\xEA\xB8\x80\xED\x95\x9C", 6},  // inside the last syllable: back to its start
+      {"xyzw\xEA\xB8\x80\xED", 4},        // inside the first one now
+      {"ab", 2},                             // past the end: the end
+  };
+  for (const auto& c : cases) {
+    tui_set_value(id("i"), c.value, std::strlen(c.value));
+    EXPECT_EQ(edit("i")->caret, c.caret) << c.value;
+    EXPECT_EQ(edit("i")->anchor, c.caret) << c.value;
+  }
+  EXPECT_EQ(edit("i")->undo.count, 0u);
   key(KEY_Z, MOD_CTRL);
-  EXPECT_EQ(value("i"), "\xED\x95\x9C\xEA");
+  EXPECT_EQ(value("i"), "ab");
 }
 
 TEST_F(Editing, DeletionAndMovementKeys) {

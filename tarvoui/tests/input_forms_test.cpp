@@ -52,7 +52,8 @@ TEST_F(Forms, ThreeHundredRowsOfRadios) {
 TEST_F(Forms, LabelsFocusOrToggleTheirControlOnce) {
   load(R"(<label id="l1" for="t">name</label><input id="t">)"
        R"(<label id="l2">tick <input id="c" type="checkbox"></label>)"
-       R"(<label id="l3">off <input id="d" type="checkbox" disabled></label>)");
+       R"(<label id="l3">off <input id="d" type="checkbox" disabled></label>)",
+       "label{display:block}");
   click_on("l1");
   EXPECT_EQ(focused_id(), "t");
   listen("c", {"change"});
@@ -136,29 +137,32 @@ float style_number(tui_node* popup, const char* name) {
 }
 
 TEST_F(Forms, ThePopUpGoesBelowAboveOrToTheLargerSideWithWholeRows) {
-  // Rows are 20 px (16 px font, 20 px lines, no padding); the pop-up has a 1 px border.
+  // Rows are 20 px (16 px font, 20 px lines, no padding); the pop-up has a 1 px border; the
+  // select is 26 px tall with its own border and padding; the viewport 300 px.
   const char* css = "#s{position:absolute;left:10px;width:80px;height:20px}"
                     ".ui-select-option{padding:0}.ui-select-popup{overflow:auto;padding:0}";
   const struct {
     float top;
     int count;
     const char* where;
-    float popup_top, max_height;
+    float popup_top, max_height;  // popup_top relative to the select's top
   } cases[] = {
-      {10, 3, "below", 30, -1},
-      {250, 3, "above", 250 - 62, -1},
-      // 300 px viewport, select at 120..140: 120 above, 160 below; 20 rows need 402 px.
-      {120, 20, "larger side below", 140, 7 * 20 + 2},
-      {170, 20, "larger side above", 170 - (8 * 20 + 2), 8 * 20 + 2},
+      {10, 3, "below", 26, -1},
+      {250, 3, "above", -62, -1},
+      // Select at 110..136: 110 above, 164 below; twenty rows need 402 px.
+      {110, 20, "larger side below", 26, 8 * 20 + 2},
+      {170, 20, "larger side above", -(8 * 20 + 2), 8 * 20 + 2},
   };
   for (const auto& c : cases) {
     load("<select id=\"s\">" + options(c.count) + "</select>",
          std::string(css) + "#s{top:" + std::to_string(static_cast<int>(c.top)) + "px}");
     click_on("s");
     ASSERT_NE(doc->popup, nullptr) << c.where;
-    EXPECT_FLOAT_EQ(style_number(doc->popup, "top"), c.popup_top) << c.where;
+    ASSERT_FLOAT_EQ(rect("s").height, 26) << c.where;
+    EXPECT_FLOAT_EQ(style_number(doc->popup, "top"), c.top + c.popup_top) << c.where;
     EXPECT_FLOAT_EQ(style_number(doc->popup, "left"), 10) << c.where;
     EXPECT_FLOAT_EQ(style_number(doc->popup, "max-height"), c.max_height) << c.where;
+    EXPECT_FLOAT_EQ(tui_element_rect(doc->popup).height, c.max_height < 0 ? c.count * 20 + 2 : c.max_height) << c.where;
     key(KEY_ESCAPE);
   }
 }

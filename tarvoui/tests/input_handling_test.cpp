@@ -1,6 +1,9 @@
 // Keys, pointer, wheel, focus, hover, tooltip, context menu and cursor through the input entry
 // points.
 #include "css/vocabulary.hpp"
+#include "edit_state/edit_state.hpp"
+#include "layout/scroll_extent.hpp"
+#include <cmath>
 #include "input_fixture.hpp"
 
 namespace {
@@ -132,7 +135,9 @@ TEST_F(Input, AWheelNotchOverASnappingTextareaScrollsWholeLines) {
   tui_node* t = id("t");
   if (!t->layout_box) tui_element_rect(t);
   tui_input_wheel(doc, 50, 40, -1, 0);
-  EXPECT_FLOAT_EQ(t->scroll_y, 102);
+  tui::ScrollGeometry g{};
+  ASSERT_TRUE(tui::scrollbar_geometry(t, &g));
+  EXPECT_FLOAT_EQ(t->scroll_y, std::fmin(102.0f, g.range_y));  // six lines, as far as the text goes
   tui_input_wheel(doc, 50, 40, 1, 0);
   EXPECT_FLOAT_EQ(t->scroll_y, 0);
   // Over the page the amount is 100 px per notch.

@@ -44,6 +44,7 @@ struct Locales : InputFixture {
     key(KEY_ENTER);
     out += value("n") + "|";
     press(p.x + 1, p.y + 10);
+    tui_input_pointer_move(doc, p.x + 6 * 8 + 1, p.y + 10, 0);
     release(p.x + 6 * 8 + 1, p.y + 10);
     headless_clipboard().clear();
     key(KEY_C, MOD_CTRL);
@@ -54,7 +55,7 @@ struct Locales : InputFixture {
 
 TEST_F(Locales, GermanAndArabicGiveTheSameTranscriptAsC) {
   const std::string c = transcript();
-  EXPECT_EQ(c, "left:10.5px;top:40.25px;min-width:80.75px;direction:ltr|left:15.5px;top:124.25px|2.75|275|1000|12,5 a");
+  EXPECT_EQ(c, "left:10.5px;top:46.25px;min-width:90.75px;direction:ltr|left:15.5px;top:124.25px|2.75|275|1000|12,5 a");
   for (const char* name : {"de_DE.UTF-8", "ar_SA.UTF-8"}) {
     ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name << " is not installed (package locales-all)";
     EXPECT_EQ(transcript(), c) << name;

@@ -41,7 +41,7 @@ TEST_F(Selection, CopiedTextJoinsThePiecesAsTheLayoutSeparatesThem) {
     const char* text;
   } cases[] = {
       {"<p id=a>hello world</p><p id=b>second para</p>", "a", 3, "b", 3, "lo world\nsec"},
-      {"<p id=b>second para</p><p id=a>hello world</p>", "a", 3, "b", 3, "cond para\nhel"},  // backwards
+      {"<p id=b>second para</p><p id=a>hello world</p>", "a", 3, "b", 3, "ond para\nhel"},  // backwards
       {"<table><tr><td id=c1>one</td><td id=c2>two</td></tr></table>", "c1", 0, "c2", 3, "one\ttwo"},
       {"<p id=w>aaaa bbbb</p><p id=e>x</p>", "w", 0, "e", 0, "aaaa bbbb"},
       {"<pre id=pre>aaaa\nbbbb</pre><p id=e>x</p>", "pre", 1, "e", 1, "aaa\nbbbb\nx"},
@@ -63,7 +63,7 @@ TEST_F(Selection, UnselectableTextIsNeitherHitNorStartsASelection) {
 }
 
 TEST_F(Selection, AShiftPressStartsOrExtendsTheSelection) {
-  load("<p id=a>abcdef</p><p id=b>ghij</p>", "p{margin:0}");
+  load("<p id=a>abcdef</p><p id=b>ghij</p><div id=n style=user-select:none>none</div>", "p{margin:0}");
   const auto [x, y] = at("a", 2);
   click(x, y, 0, MOD_SHIFT);  // no selection yet: one starts at the point
   const auto [x2, y2] = at("b", 1);
@@ -73,7 +73,8 @@ TEST_F(Selection, AShiftPressStartsOrExtendsTheSelection) {
   headless_clipboard().clear();
   EXPECT_EQ(key(KEY_C, MOD_CTRL), 1);
   EXPECT_EQ(headless_clipboard(), "cdef\ng");
-  click(300, 280, 0, MOD_SHIFT);
+  const auto [nx, ny] = at("n", 1);
+  click(nx, ny, 0, MOD_SHIFT);
   EXPECT_TRUE(tui::selection_is_empty(doc));
 }
 
@@ -105,7 +106,7 @@ TEST_F(Selection, OrderAndCopyHoldInDeepTrees) {
   EXPECT_EQ(tui::document_order(id("d99"), deep), -1);
   EXPECT_EQ(tui::document_order(deep, id("d70")), 1);
   EXPECT_EQ(tui::document_order(deep, deep), 0);
-  drag("d99", 2, "d0", 1);  // upwards
+  drag("d99", 3, "d0", 1);  // upwards
   std::string expected = "0";
   for (int i = 1; i < 100; ++i) expected += "\nt" + std::to_string(i);
   EXPECT_EQ(copied(), expected);

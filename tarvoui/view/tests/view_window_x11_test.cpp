@@ -28,8 +28,13 @@ const char* const CSS =
     "#f{position:absolute;left:10px;top:10px;width:200px;height:24px;border:1px solid #000}"
     "#hand{position:absolute;left:10px;top:60px;width:80px;height:40px;background:#39c;cursor:pointer}"
     "#box{position:absolute;left:120px;top:60px;width:80px;height:40px;background:linear-gradient(#f00,#00f);"
-    "border-radius:8px}";
-const char* const HTML = "<input id=f><div id=hand></div><div id=box></div>";
+    "border-radius:8px}"
+    "#s{position:absolute;left:10px;top:120px;width:100px;height:24px}"
+    "#para{position:absolute;left:130px;top:120px;margin:0}";
+const char* const HTML =
+    "<input id=f><div id=hand></div><div id=box></div>"
+    "<select id=s><option>one</option><option disabled>two</option><option>three</option></select>"
+    "<p id=para>copy me</p>";
 
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 3000) {
   QElapsedTimer t;
@@ -171,10 +176,10 @@ TEST_F(ViewWindowTest, ClipboardCopyAndPasteRoundTrip) {
   focus_input();
   xdotool({"type", "hello"});
   ASSERT_TRUE(wait_until([&] { return value("f") == "hello"; }));
-  xdotool({"key", "ctrl+c"});
+  xdotool({"key", "ctrl+a", "ctrl+c"});
   ASSERT_TRUE(wait_until([&] { return QGuiApplication::clipboard()->text() == "hello"; }));
   QGuiApplication::clipboard()->setText("xyz");
-  xdotool({"key", "ctrl+v"});
+  xdotool({"key", "End", "ctrl+v"});
   ASSERT_TRUE(wait_until([&] { return value("f") == "helloxyz"; })) << value("f");
 }
 
@@ -208,6 +213,45 @@ TEST_F(ViewWindowTest, InputMethodPreeditAndCommit) {
   EXPECT_EQ(std::string(tui::input_display_text(node("f"), &length)), value("f"));
   const QRectF caret = widget().inputMethodQuery(Qt::ImCursorRectangle).toRectF();
   EXPECT_GT(caret.height(), 0);
+}
+
+TEST_F(ViewWindowTest, KeysEditTheValueAndCutReachesTheClipboard) {
+  focus_input();
+  xdotool({"type", "--delay", "20", "hello world"});
+  ASSERT_TRUE(wait_until([&] { return value("f") == "hello world"; })) << value("f");
+  xdotool({"key", "ctrl+BackSpace", "Home", "shift+End", "ctrl+x"});
+  ASSERT_TRUE(wait_until([&] { return QGuiApplication::clipboard()->text() == "hello "; }))
+      << QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(value("f"), "");
+  xdotool({"key", "ctrl+z"});
+  ASSERT_TRUE(wait_until([&] { return value("f") == "hello "; })) << value("f");
+}
+
+TEST_F(ViewWindowTest, ASelectOpensOnClickAndChoosesByKeyboard) {
+  click_at(40, 132);
+  ASSERT_TRUE(wait_until([&] { return tui_host_document(host)->popup != nullptr; }));
+  // Down moves to the disabled row; Enter chooses it, which changes nothing.
+  xdotool({"key", "Down", "Return"});
+  ASSERT_TRUE(wait_until([&] { return tui_host_document(host)->popup == nullptr; }));
+  EXPECT_EQ(tui_selected_index(node("s")), 0);
+  // On the focused select, Down skips the disabled option.
+  xdotool({"key", "Down"});
+  ASSERT_TRUE(wait_until([&] { return tui_selected_index(node("s")) == 2; }));
+  xdotool({"key", "space", "Up", "Up", "Return"});
+  ASSERT_TRUE(wait_until([&] { return tui_host_document(host)->popup == nullptr && tui_selected_index(node("s")) == 0; }))
+      << tui_selected_index(node("s"));
+}
+
+TEST_F(ViewWindowTest, ADraggedSelectionIsCopiedToTheClipboard) {
+  QGuiApplication::clipboard()->clear();
+  const QPoint from = top->mapToGlobal(QPoint(131, 130));
+  const QPoint to = top->mapToGlobal(QPoint(130 + 4 * 16 + 1, 130));  // "copy": four 16 px glyphs
+  xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+  xdotool({"mousemove", "--sync", QString::number(to.x() - 10), QString::number(to.y())});
+  xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+  xdotool({"key", "ctrl+c"});
+  ASSERT_TRUE(wait_until([&] { return QGuiApplication::clipboard()->text() == "copy"; }))
+      << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(ViewWindowTest, FramesArePacedByWhatChanges) {
