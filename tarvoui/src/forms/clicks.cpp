@@ -63,15 +63,7 @@ void move_active(Document* d, bool down) {
 
 // The nearest enabled option before or after the selected one.
 void step_option(Node* select, bool down) {
-  Node* selected = nullptr;
-  for (Node* c = select->first_child; c && !selected; c = c->next_sibling) {
-    if (c->tag_id == TAG_OPTION && (c->state & STATE_CHECKED)) selected = c;
-  }
-  if (!selected) {
-    for (Node* c = select->first_child; c && !selected; c = c->next_sibling) {
-      if (c->tag_id == TAG_OPTION) selected = c;
-    }
-  }
+  Node* selected = selected_option(select);
   if (!selected) return;
   for (Node* c = down ? selected->next_sibling : selected->prev_sibling; c; c = down ? c->next_sibling : c->prev_sibling) {
     if (c->kind == NODE_ELEMENT && c->tag_id == TAG_OPTION && is_enabled(c)) {

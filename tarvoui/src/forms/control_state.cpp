@@ -74,6 +74,16 @@ void set_checked(Node* node, bool on) {
   }
 }
 
+Node* selected_option(const Node* select) {
+  Node* first = nullptr;
+  for (Node* c = select->first_child; c; c = c->next_sibling) {
+    if (!is_option(c)) continue;
+    if (c->state & STATE_CHECKED) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
 std::int32_t selected_index(const Node* select) {
   if (!select || select->kind != NODE_ELEMENT || select->control_kind != CONTROL_SELECT) return -1;
   std::int32_t index = 0;

@@ -32,15 +32,7 @@ bool set_attribute(Node* e, const char* name, const char* value, std::size_t len
 // One row per option; a failed allocation keeps the rows made so far.
 void build_rows(Node* popup, Node* select) {
   Document* d = popup->document;
-  Node* selected = nullptr;
-  for (Node* c = select->first_child; c && !selected; c = c->next_sibling) {
-    if (c->tag_id == TAG_OPTION && (c->state & STATE_CHECKED)) selected = c;
-  }
-  if (!selected) {
-    for (Node* c = select->first_child; c && !selected; c = c->next_sibling) {
-      if (c->tag_id == TAG_OPTION) selected = c;
-    }
-  }
+  const Node* selected = selected_option(select);
   for (Node* c = select->first_child; c; c = c->next_sibling) {
     if (c->kind != NODE_ELEMENT || c->tag_id != TAG_OPTION) continue;
     Node* row = create_element_node(d, "div", 3);
