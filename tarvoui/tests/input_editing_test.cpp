@@ -257,4 +257,30 @@ TEST_F(Editing, TextareaLineMovesKeepTheColumn) {
   EXPECT_EQ(edit("t")->caret, 7u);
 }
 
+TEST_F(Editing, ADoubleClickSelectsTheWordAndAThirdClickPlacesTheCaret) {
+  const struct {
+    const char* value;
+    std::uint32_t anchor, caret;
+  } cases[] = {
+      {"hello world", 0, 5},
+      {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xEB\x8B\xA8\xEC\x96\xB4", 0, 9},  // Korean syllables are word characters
+      {"snake_case2 x", 0, 11},
+  };
+  for (const auto& c : cases) {
+    tui_set_value(id("i"), c.value, std::strlen(c.value));
+    const tui_rect r = rect("i");
+    const float x = r.x + 6;
+    const float y = r.y + r.height / 2;
+    press(x, y);
+    release(x, y);
+    press(x, y, 0, 0, true);
+    release(x, y);
+    EXPECT_EQ(edit("i")->anchor, c.anchor) << c.value;
+    EXPECT_EQ(edit("i")->caret, c.caret) << c.value;
+    press(x, y);  // the third press is a single one again
+    release(x, y);
+    EXPECT_EQ(edit("i")->anchor, edit("i")->caret) << c.value;
+  }
+}
+
 }  // namespace

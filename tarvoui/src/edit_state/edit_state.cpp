@@ -49,13 +49,13 @@ std::uint32_t offset_of_character(const char* text, std::uint32_t length, std::u
   return i;
 }
 
-bool reserve_display(EditState* e, std::uint64_t size) {
-  if (size <= e->display_capacity && e->display) return true;
+bool reserve_display(EditState* state, std::uint64_t size) {
+  if (size <= state->display_capacity && state->display) return true;
   if (size > UINT32_MAX) return false;
-  auto* grown = static_cast<char*>(mem_realloc(e->display, static_cast<std::size_t>(size)));
+  auto* grown = static_cast<char*>(mem_realloc(state->display, static_cast<std::size_t>(size)));
   if (!grown) return false;
-  e->display = grown;
-  e->display_capacity = static_cast<std::uint32_t>(size);
+  state->display = grown;
+  state->display_capacity = static_cast<std::uint32_t>(size);
   return true;
 }
 
@@ -105,19 +105,19 @@ TextView control_value(Node* control) {
 
 bool edit_display_override(Node* control, TextView value, TextView* shown) {
   const bool password = is_password(control);
-  EditState* e = control->edit;
-  const bool composing = e && e->composing && e->composition_length > 0;
+  EditState* state = control->edit;
+  const bool composing = state && state->composing && state->composition_length > 0;
   if (!password && !composing) return false;
-  e = edit_state(control);
-  if (!e) return false;
-  const std::uint32_t caret = e->caret > value.length ? value.length : e->caret;
-  const std::uint32_t comp = composing ? e->composition_length : 0;
+  state = edit_state(control);
+  if (!state) return false;
+  const std::uint32_t caret = state->caret > value.length ? value.length : state->caret;
+  const std::uint32_t comp = composing ? state->composition_length : 0;
   const std::uint64_t before = password ? std::uint64_t{characters_in(value.text, caret)} * BULLET_BYTES : caret;
   const std::uint64_t after =
       password ? std::uint64_t{characters_in(value.text + caret, value.length - caret)} * BULLET_BYTES
                : value.length - caret;
-  if (!reserve_display(e, before + comp + after + 1)) return false;
-  char* out = e->display;
+  if (!reserve_display(state, before + comp + after + 1)) return false;
+  char* out = state->display;
   auto put = [&](const char* text, std::uint32_t length, std::uint64_t masked) {
     if (!password) {
       std::memcpy(out, text, length);
@@ -128,30 +128,30 @@ bool edit_display_override(Node* control, TextView value, TextView* shown) {
   };
   put(value.text, caret, before);
   if (comp) {
-    std::memcpy(out, e->composition, comp);
+    std::memcpy(out, state->composition, comp);
     out += comp;
   }
   put(value.text + caret, value.length - caret, after);
   *out = '\0';
-  shown->text = e->display;
-  shown->length = static_cast<std::uint32_t>(out - e->display);
+  shown->text = state->display;
+  shown->length = static_cast<std::uint32_t>(out - state->display);
   return true;
 }
 
 std::uint32_t value_to_display(Node* control, TextView value, std::uint32_t offset) {
   if (offset > value.length) offset = value.length;
-  const EditState* e = control->edit;
-  const std::uint32_t caret = e ? (e->caret > value.length ? value.length : e->caret) : 0;
-  const std::uint32_t comp = e && e->composing ? e->composition_length : 0;
+  const EditState* state = control->edit;
+  const std::uint32_t caret = state ? (state->caret > value.length ? value.length : state->caret) : 0;
+  const std::uint32_t comp = state && state->composing ? state->composition_length : 0;
   std::uint32_t shown = is_password(control) ? characters_in(value.text, offset) * BULLET_BYTES : offset;
   if (comp && offset > caret) shown += comp;
   return shown;
 }
 
 std::uint32_t display_to_value(Node* control, TextView value, std::uint32_t offset) {
-  const EditState* e = control->edit;
-  const std::uint32_t caret = e ? (e->caret > value.length ? value.length : e->caret) : 0;
-  const std::uint32_t comp = e && e->composing ? e->composition_length : 0;
+  const EditState* state = control->edit;
+  const std::uint32_t caret = state ? (state->caret > value.length ? value.length : state->caret) : 0;
+  const std::uint32_t comp = state && state->composing ? state->composition_length : 0;
   if (comp) {
     const std::uint32_t caret_shown = value_to_display(control, value, caret);
     if (offset > caret_shown && offset <= caret_shown + comp) return caret;

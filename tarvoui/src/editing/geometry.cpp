@@ -24,8 +24,8 @@ struct ControlText {
 };
 
 bool laid_out(Node* control, ControlText* t) {
-  Document* d = control->document;
-  document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
+  Document* document = control->document;
+  document_layout(document, document->viewport_width, document->viewport_height, &document->measurer);
   const LayoutBox* b = control->layout_box;
   if (!b || !control->computed_style) return false;
   t->control = control;
@@ -56,10 +56,10 @@ bool contains(const LayoutRun& r, std::uint32_t offset) { return offset >= r.sta
 
 // The run that holds the caret: the remembered one when it still does, else the first.
 std::int32_t run_at(const ControlText& t, std::uint32_t shown_offset) {
-  const EditState* e = t.control->edit;
-  if (e && e->preferred_fragment > 0 && static_cast<std::uint32_t>(e->preferred_fragment) <= t.run_count &&
-      e->preferred_offset == shown_offset && contains(t.box->runs[e->preferred_fragment - 1], shown_offset)) {
-    return e->preferred_fragment - 1;
+  const EditState* state = t.control->edit;
+  if (state && state->preferred_fragment > 0 && static_cast<std::uint32_t>(state->preferred_fragment) <= t.run_count &&
+      state->preferred_offset == shown_offset && contains(t.box->runs[state->preferred_fragment - 1], shown_offset)) {
+    return state->preferred_fragment - 1;
   }
   std::int32_t ending = -1;
   for (std::uint32_t i = 0; i < t.run_count; ++i) {
@@ -100,9 +100,9 @@ std::uint32_t step_shown(const ControlText& t, std::uint32_t offset, bool forwar
 }
 
 void remember(Node* control, std::int32_t run, std::uint32_t shown_offset) {
-  if (EditState* e = edit_state(control)) {
-    e->preferred_fragment = run + 1;
-    e->preferred_offset = shown_offset;
+  if (EditState* state = edit_state(control)) {
+    state->preferred_fragment = run + 1;
+    state->preferred_offset = shown_offset;
   }
 }
 
@@ -264,9 +264,9 @@ std::uint32_t offset_at_point(Node* control, float x, float y) {
 bool input_caret_rect(Node* control, tui_rect* out) {
   ControlText t;
   if (!laid_out(control, &t)) return false;
-  const EditState* e = control->edit;
-  std::uint32_t shown = shown_caret(control, t.value, e ? e->caret : 0);
-  if (e && e->composing) shown += static_cast<std::uint32_t>(e->composition_cursor);
+  const EditState* state = control->edit;
+  std::uint32_t shown = shown_caret(control, t.value, state ? state->caret : 0);
+  if (state && state->composing) shown += static_cast<std::uint32_t>(state->composition_cursor);
   float x = 0;
   float y = 0;
   float height = 0;

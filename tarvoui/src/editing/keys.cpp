@@ -16,22 +16,22 @@ struct Range {
   std::uint32_t start, end;
 };
 
-Range selection_of(const EditState* e) {
-  return e->caret < e->anchor ? Range{e->caret, e->anchor} : Range{e->anchor, e->caret};
+Range selection_of(const EditState* state) {
+  return state->caret < state->anchor ? Range{state->caret, state->anchor} : Range{state->anchor, state->caret};
 }
 
-void move_caret(Node* control, EditState* e, std::uint32_t to, bool extend) {
-  e->caret = to;
-  if (!extend) e->anchor = to;
-  Document* d = control->document;
-  d->caret_visible = 1;
-  d->caret_restart = 1;
+void move_caret(Node* control, EditState* state, std::uint32_t to, bool extend) {
+  state->caret = to;
+  if (!extend) state->anchor = to;
+  Document* document = control->document;
+  document->caret_visible = 1;
+  document->caret_restart = 1;
   node_invalidate(control, DIRTY_PAINT);
   scroll_caret_into_view(control);
 }
 
-bool copy_selection_of(Node* control, EditState* e) {
-  const Range r = selection_of(e);
+bool copy_selection_of(Node* control, EditState* state) {
+  const Range r = selection_of(state);
   if (r.start == r.end || is_password(control)) return false;
   const TextView v = control_value(control);
   if (r.end > v.length) return false;
@@ -39,7 +39,7 @@ bool copy_selection_of(Node* control, EditState* e) {
   return true;
 }
 
-void paste(Node* control, EditState* e) {
+void paste(Node* control, EditState* state) {
   std::size_t length = 0;
   char* text = clipboard_read(control->document, &length);
   if (!text) return;
@@ -48,24 +48,24 @@ void paste(Node* control, EditState* e) {
     const void* line_end = std::memchr(text, '\n', length);
     if (line_end) length = static_cast<std::size_t>(static_cast<const char*>(line_end) - text);
   }
-  if (length < UINT32_MAX) replace_range(control, e->anchor, e->caret, text, static_cast<std::uint32_t>(length), EDIT_OTHER);
+  if (length < UINT32_MAX) replace_range(control, state->anchor, state->caret, text, static_cast<std::uint32_t>(length), EDIT_OTHER);
   mem_free(text);
 }
 
-int ctrl_key(Node* control, EditState* e, std::int32_t key, bool shift) {
+int ctrl_key(Node* control, EditState* state, std::int32_t key, bool shift) {
   switch (key) {
     case KEY_A: {
       const TextView v = control_value(control);
-      e->anchor = 0;
-      move_caret(control, e, v.length, true);
+      state->anchor = 0;
+      move_caret(control, state, v.length, true);
       return 1;
     }
-    case KEY_C: copy_selection_of(control, e); return 1;
+    case KEY_C: copy_selection_of(control, state); return 1;
     case KEY_X: {
-      if (copy_selection_of(control, e)) replace_range(control, e->anchor, e->caret, "", 0, EDIT_OTHER);
+      if (copy_selection_of(control, state)) replace_range(control, state->anchor, state->caret, "", 0, EDIT_OTHER);
       return 1;
     }
-    case KEY_V: paste(control, e); return 1;
+    case KEY_V: paste(control, state); return 1;
     case KEY_Z:
       if (shift) redo(control);
       else undo(control);
@@ -75,24 +75,24 @@ int ctrl_key(Node* control, EditState* e, std::int32_t key, bool shift) {
   }
 }
 
-void horizontal(Node* control, EditState* e, bool right, bool ctrl, bool shift) {
-  const Range r = selection_of(e);
+void horizontal(Node* control, EditState* state, bool right, bool ctrl, bool shift) {
+  const Range r = selection_of(state);
   if (r.start != r.end && !shift) {
     // Collapse to the visual end on the side of the movement.
-    const bool rtl = caret_in_rtl_fragment(control, e->caret);
+    const bool rtl = caret_in_rtl_fragment(control, state->caret);
     const std::uint32_t to = (right != rtl) ? r.end : r.start;
-    move_caret(control, e, to, false);
+    move_caret(control, state, to, false);
     return;
   }
   const TextView v = control_value(control);
-  std::uint32_t to = e->caret;
+  std::uint32_t to = state->caret;
   if (ctrl) {
-    const bool forward = right != caret_in_rtl_fragment(control, e->caret);
-    to = forward ? next_word_boundary(v, e->caret) : previous_word_start(v, e->caret);
+    const bool forward = right != caret_in_rtl_fragment(control, state->caret);
+    to = forward ? next_word_boundary(v, state->caret) : previous_word_start(v, state->caret);
   } else {
-    to = visual_step(control, e->caret, right);
+    to = visual_step(control, state->caret, right);
   }
-  move_caret(control, e, to, shift);
+  move_caret(control, state, to, shift);
 }
 
 }  // namespace
@@ -100,47 +100,47 @@ void horizontal(Node* control, EditState* e, bool right, bool ctrl, bool shift) 
 bool has_selection(const Node* control) { return control->edit && control->edit->caret != control->edit->anchor; }
 
 int edit_key(Node* control, std::int32_t key, std::int32_t modifiers) {
-  EditState* e = edit_state(control);
-  if (!e) return 0;
+  EditState* state = edit_state(control);
+  if (!state) return 0;
   const bool shift = (modifiers & MOD_SHIFT) != 0;
   const bool ctrl = (modifiers & MOD_CTRL) != 0;
   const bool alt = (modifiers & MOD_ALT) != 0;
   if (alt) return 0;
   const TextView v = control_value(control);
-  const Range r = selection_of(e);
+  const Range r = selection_of(state);
   switch (key) {
     case KEY_BACKSPACE:
       if (r.start != r.end) {
         replace_range(control, r.start, r.end, "", 0, EDIT_OTHER);
-      } else if (e->caret > 0) {
-        const std::uint32_t from = ctrl ? previous_word_start(v, e->caret) : previous_char(v, e->caret);
-        replace_range(control, from, e->caret, "", 0, ctrl ? EDIT_OTHER : EDIT_BACKSPACE);
+      } else if (state->caret > 0) {
+        const std::uint32_t from = ctrl ? previous_word_start(v, state->caret) : previous_char(v, state->caret);
+        replace_range(control, from, state->caret, "", 0, ctrl ? EDIT_OTHER : EDIT_BACKSPACE);
       }
       return 1;
     case KEY_DELETE:
       if (r.start != r.end) {
         replace_range(control, r.start, r.end, "", 0, EDIT_OTHER);
-      } else if (e->caret < v.length) {
-        const std::uint32_t to = ctrl ? next_word_boundary(v, e->caret) : next_char(v, e->caret);
-        replace_range(control, e->caret, to, "", 0, ctrl ? EDIT_OTHER : EDIT_DELETE_FORWARD);
+      } else if (state->caret < v.length) {
+        const std::uint32_t to = ctrl ? next_word_boundary(v, state->caret) : next_char(v, state->caret);
+        replace_range(control, state->caret, to, "", 0, ctrl ? EDIT_OTHER : EDIT_DELETE_FORWARD);
       }
       return 1;
     case KEY_ENTER:
       if (is_textarea(control)) {
         if (r.start != r.end) replace_range(control, r.start, r.end, "", 0, EDIT_OTHER);
-        replace_range(control, e->anchor, e->caret, "\n", 1, EDIT_TYPING);
+        replace_range(control, state->anchor, state->caret, "\n", 1, EDIT_TYPING);
         return 1;
       }
       return commit_on_enter(control) ? 1 : 0;
     case KEY_HOME:
     case KEY_END: {
       const bool end = key == KEY_END;
-      const std::uint32_t to = is_textarea(control) && !ctrl ? line_edge(control, e->caret, end) : (end ? v.length : 0);
-      move_caret(control, e, to, shift);
+      const std::uint32_t to = is_textarea(control) && !ctrl ? line_edge(control, state->caret, end) : (end ? v.length : 0);
+      move_caret(control, state, to, shift);
       return 1;
     }
     case KEY_LEFT:
-    case KEY_RIGHT: horizontal(control, e, key == KEY_RIGHT, ctrl, shift); return 1;
+    case KEY_RIGHT: horizontal(control, state, key == KEY_RIGHT, ctrl, shift); return 1;
     case KEY_UP:
     case KEY_DOWN:
       if (is_number_input(control)) {
@@ -148,20 +148,20 @@ int edit_key(Node* control, std::int32_t key, std::int32_t modifiers) {
         return 1;
       }
       if (!is_textarea(control)) return 0;
-      move_caret(control, e, vertical_step(control, e->caret, key == KEY_UP ? -1 : 1), shift);
+      move_caret(control, state, vertical_step(control, state->caret, key == KEY_UP ? -1 : 1), shift);
       return 1;
     default: break;
   }
-  return ctrl ? ctrl_key(control, e, key, shift) : 0;
+  return ctrl ? ctrl_key(control, state, key, shift) : 0;
 }
 
 void edit_commands_enabled(Node* control, std::uint8_t flags[8]) {
   std::memset(flags, 0, 8);
-  const EditState* e = control->edit;
+  const EditState* state = control->edit;
   const bool read_only = is_read_only(control);
   const bool selected = has_selection(control);
   const bool password = is_password(control);
-  flags[1] = !read_only && e && e->undo.count > 0;
+  flags[1] = !read_only && state && state->undo.count > 0;
   flags[2] = !read_only && selected && !password;
   flags[3] = selected && !password;
   if (!read_only) {
@@ -172,7 +172,7 @@ void edit_commands_enabled(Node* control, std::uint8_t flags[8]) {
   }
   flags[5] = !read_only && selected;
   flags[6] = control_value(control).length > 0;
-  flags[7] = !read_only && e && e->redo.count > 0;
+  flags[7] = !read_only && state && state->redo.count > 0;
 }
 
 }  // namespace tui

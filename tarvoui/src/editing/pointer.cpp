@@ -7,7 +7,7 @@
 namespace tui {
 namespace {
 
-void select_word_at(Node* control, EditState* e, std::uint32_t offset) {
+void select_word_at(Node* control, EditState* state, std::uint32_t offset) {
   const TextView v = control_value(control);
   std::uint32_t start = offset;
   while (start > 0) {
@@ -22,42 +22,42 @@ void select_word_at(Node* control, EditState* e, std::uint32_t offset) {
     if (!is_word_character(utf8_decode(reinterpret_cast<const unsigned char*>(v.text) + end, v.length - end, &n))) break;
     end = next_char(v, end);
   }
-  e->anchor = start;
-  e->caret = end;
+  state->anchor = start;
+  state->caret = end;
 }
 
 void show(Node* control) {
-  Document* d = control->document;
-  d->caret_visible = 1;
-  d->caret_restart = 1;
+  Document* document = control->document;
+  document->caret_visible = 1;
+  document->caret_restart = 1;
   node_invalidate(control, DIRTY_PAINT);
 }
 
 }  // namespace
 
 void place_caret(Node* control, float x, float y, bool extend, int clicks) {
-  EditState* e = edit_state(control);
-  if (!e) return;
+  EditState* state = edit_state(control);
+  if (!state) return;
   composition_cancel(control);
   const std::uint32_t offset = offset_at_point(control, x, y);
-  e->preferred_fragment = 0;
+  state->preferred_fragment = 0;
   if (clicks >= 2) {
-    select_word_at(control, e, offset);
+    select_word_at(control, state, offset);
   } else {
-    e->caret = offset;
-    if (!extend) e->anchor = offset;
-    e->drag_selecting = 1;
+    state->caret = offset;
+    if (!extend) state->anchor = offset;
+    state->drag_selecting = 1;
   }
   show(control);
   scroll_caret_into_view(control);
 }
 
 void drag_caret(Node* control, float x, float y) {
-  EditState* e = control->edit;
-  if (!e || !e->drag_selecting) return;
+  EditState* state = control->edit;
+  if (!state || !state->drag_selecting) return;
   const std::uint32_t offset = offset_at_point(control, x, y);
-  if (offset == e->caret) return;
-  e->caret = offset;
+  if (offset == state->caret) return;
+  state->caret = offset;
   show(control);
   scroll_caret_into_view(control);
 }
@@ -80,15 +80,15 @@ const char* input_display_text(Node* control, std::uint32_t* length) {
 void input_display_selection(Node* control, std::uint32_t* start, std::uint32_t* end, std::uint32_t* caret,
                              std::uint32_t* composition_start, std::uint32_t* composition_end) {
   const TextView value = control_value(control);
-  const EditState* e = control->edit;
-  const std::uint32_t c = e ? e->caret : 0;
-  const std::uint32_t a = e ? e->anchor : 0;
+  const EditState* state = control->edit;
+  const std::uint32_t c = state ? state->caret : 0;
+  const std::uint32_t a = state ? state->anchor : 0;
   const std::uint32_t shown_caret = value_to_display(control, value, c);
-  if (e && e->composing) {
+  if (state && state->composing) {
     *start = *end = shown_caret;
-    *caret = shown_caret + static_cast<std::uint32_t>(e->composition_cursor);
+    *caret = shown_caret + static_cast<std::uint32_t>(state->composition_cursor);
     *composition_start = shown_caret;
-    *composition_end = shown_caret + e->composition_length;
+    *composition_end = shown_caret + state->composition_length;
     return;
   }
   const std::uint32_t shown_anchor = value_to_display(control, value, a);

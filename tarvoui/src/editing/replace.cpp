@@ -25,19 +25,19 @@ std::uint32_t char_start_at_or_before(TextView v, std::uint32_t offset) {
 }
 
 void clamp_caret(Node* control) {
-  EditState* e = control->edit;
-  if (!e) return;
+  EditState* state = control->edit;
+  if (!state) return;
   const TextView v = control_value(control);
-  e->caret = char_start_at_or_before(v, e->caret);
-  e->anchor = char_start_at_or_before(v, e->anchor);
+  state->caret = char_start_at_or_before(v, state->caret);
+  state->anchor = char_start_at_or_before(v, state->anchor);
 }
 
 // The value as an edit writes it: the history stays.
 bool write_value(Node* control, const char* text, std::uint32_t length) {
-  EditState* e = control->edit;
-  e->applying = 1;
+  EditState* state = control->edit;
+  state->applying = 1;
   const bool ok = set_value(control, text, length) == TUI_OK;
-  e->applying = 0;
+  state->applying = 0;
   clamp_caret(control);
   return ok;
 }
@@ -51,9 +51,9 @@ char* copy_of(TextView v) {
 }
 
 void show_caret(Node* control) {
-  Document* d = control->document;
-  d->caret_visible = 1;
-  d->caret_restart = 1;
+  Document* document = control->document;
+  document->caret_visible = 1;
+  document->caret_restart = 1;
 }
 
 // A decimal number at the start of the text (after blanks and a plus sign).
@@ -110,19 +110,19 @@ void step_number(Node* control, int direction) {
 }
 
 void restore(Node* control, EditStack* from, EditStack* to) {
-  EditState* e = edit_state(control);
-  if (!e || from->count == 0) return;
+  EditState* state = edit_state(control);
+  if (!state || from->count == 0) return;
   const TextView v = control_value(control);
-  if (!push_snapshot(to, v.text, v.length, e->caret, e->anchor)) return;
+  if (!push_snapshot(to, v.text, v.length, state->caret, state->anchor)) return;
   EditSnapshot s{};
   pop_snapshot(from, &s);
   write_value(control, s.text, s.length);
   mem_free(s.text);
-  e->caret = s.caret;
-  e->anchor = s.anchor;
+  state->caret = s.caret;
+  state->anchor = s.anchor;
   clamp_caret(control);
-  e->last_edit_kind = EDIT_NONE;
-  e->changed = 1;
+  state->last_edit_kind = EDIT_NONE;
+  state->changed = 1;
   show_caret(control);
   node_invalidate(control, DIRTY_PAINT);
   scroll_caret_into_view(control);
@@ -144,8 +144,8 @@ std::int32_t set_control_value(Node* control, const char* value, std::size_t len
 int replace_range(Node* control, std::uint32_t from, std::uint32_t to, const char* text, std::uint32_t length,
                   EditKind kind) {
   if (is_read_only(control)) return 0;
-  EditState* e = edit_state(control);
-  if (!e) return 0;
+  EditState* state = edit_state(control);
+  if (!state) return 0;
   char* old = copy_of(control_value(control));
   if (!old) return 0;
   const TextView value{old, static_cast<std::uint32_t>(std::strlen(old))};
@@ -165,16 +165,16 @@ int replace_range(Node* control, std::uint32_t from, std::uint32_t to, const cha
   fresh[total] = '\0';
 
   const bool word_break = kind == EDIT_TYPING && length == 1 && (text[0] == ' ' || text[0] == '\n');
-  if (kind == EDIT_OTHER || kind != e->last_edit_kind || word_break) {
-    if (push_snapshot(&e->undo, value.text, value.length, e->caret, e->anchor)) edit_stack_clear(&e->redo);
+  if (kind == EDIT_OTHER || kind != state->last_edit_kind || word_break) {
+    if (push_snapshot(&state->undo, value.text, value.length, state->caret, state->anchor)) edit_stack_clear(&state->redo);
   }
-  e->last_edit_kind = kind;
-  e->caret = e->anchor = start + length;
+  state->last_edit_kind = kind;
+  state->caret = state->anchor = start + length;
   const bool written = write_value(control, fresh, static_cast<std::uint32_t>(total));
   mem_free(fresh);
   mem_free(old);
   if (!written) return 0;
-  e->changed = 1;
+  state->changed = 1;
   show_caret(control);
   scroll_caret_into_view(control);
   fire_simple_event(EVENT_INPUT, control);
@@ -191,51 +191,51 @@ int insert_char(Node* control, std::uint32_t code_point) {
   unsigned char bytes[4];
   const std::size_t n = utf8_encode(code_point, bytes);
   if (n == 0) return 1;
-  EditState* e = edit_state(control);
-  if (!e) return 1;
-  const EditKind kind = e->caret == e->anchor ? EDIT_TYPING : EDIT_OTHER;
-  replace_range(control, e->anchor, e->caret, reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(n), kind);
+  EditState* state = edit_state(control);
+  if (!state) return 1;
+  const EditKind kind = state->caret == state->anchor ? EDIT_TYPING : EDIT_OTHER;
+  replace_range(control, state->anchor, state->caret, reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(n), kind);
   return 1;
 }
 
 void begin_editing(Node* control) {
-  EditState* e = edit_state(control);
-  if (!e) return;
-  e->changed = 0;
-  e->last_edit_kind = EDIT_NONE;
+  EditState* state = edit_state(control);
+  if (!state) return;
+  state->changed = 0;
+  state->last_edit_kind = EDIT_NONE;
   show_caret(control);
   clamp_caret(control);
-  edit_stack_clear(&e->undo);
-  edit_stack_clear(&e->redo);
+  edit_stack_clear(&state->undo);
+  edit_stack_clear(&state->redo);
   node_invalidate(control, DIRTY_PAINT);
 }
 
 void end_editing(Node* control) {
-  EditState* e = control->edit;
-  if (!e) return;
+  EditState* state = control->edit;
+  if (!state) return;
   composition_cancel(control);
-  e->drag_selecting = 0;
+  state->drag_selecting = 0;
   node_invalidate(control, DIRTY_PAINT);
-  if (!e->changed) return;
+  if (!state->changed) return;
   if (is_number_input(control)) normalize_number(control);
-  e->changed = 0;
+  state->changed = 0;
   fire_simple_event(EVENT_CHANGE, control);
 }
 
 void undo(Node* control) {
-  if (EditState* e = edit_state(control)) restore(control, &e->undo, &e->redo);
+  if (EditState* state = edit_state(control)) restore(control, &state->undo, &state->redo);
 }
 
 void redo(Node* control) {
-  if (EditState* e = edit_state(control)) restore(control, &e->redo, &e->undo);
+  if (EditState* state = edit_state(control)) restore(control, &state->redo, &state->undo);
 }
 
 // Enter in an input commits a changed value; Up and Down step a number input.
 bool commit_on_enter(Node* control) {
-  EditState* e = edit_state(control);
-  if (!e || !e->changed) return true;
+  EditState* state = edit_state(control);
+  if (!state || !state->changed) return true;
   if (is_number_input(control)) normalize_number(control);
-  e->changed = 0;
+  state->changed = 0;
   fire_simple_event(EVENT_CHANGE, control);
   return true;
 }

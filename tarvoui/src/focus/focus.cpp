@@ -13,7 +13,7 @@ namespace {
 
 const Attribute* tabindex_of(const Node* n) { return find_attribute(n, n->document->names.tabindex); }
 
-Node* walk_top(Document* d) { return d->body ? d->body : d->html; }
+Node* walk_top(Document* document) { return document->body ? document->body : document->html; }
 
 // Document order within top, without a stack.
 Node* following(Node* n, Node* top) {
@@ -65,30 +65,30 @@ void set_state_flag(Node* element, std::uint16_t flag, bool on, bool with_ancest
   }
 }
 
-void set_focus(Document* d, Node* element) {
-  if (!d || d->focused == element) return;
-  Node* old = d->focused;
-  d->focused = element;
-  begin_dispatch(d);
+void set_focus(Document* document, Node* element) {
+  if (!document || document->focused == element) return;
+  Node* old = document->focused;
+  document->focused = element;
+  begin_dispatch(document);
   if (old) {
     set_state_flag(old, STATE_FOCUS, false, false);
     if (is_text_control(old)) end_editing(old);
-    if (!d->destroyed) fire_simple_event(EVENT_BLUR, old);
+    if (!document->destroyed) fire_simple_event(EVENT_BLUR, old);
   }
   // A blur listener may have moved the focus on already.
-  if (element && d->focused == element && !d->destroyed) {
+  if (element && document->focused == element && !document->destroyed) {
     set_state_flag(element, STATE_FOCUS, true, false);
     if (is_text_control(element)) begin_editing(element);
     scroll_into_view(element);
-    if (!d->destroyed) fire_simple_event(EVENT_FOCUS, element);
+    if (!document->destroyed) fire_simple_event(EVENT_FOCUS, element);
   }
-  end_dispatch(d);
+  end_dispatch(document);
 }
 
-Node* next_tabbable(Document* d, Node* from, bool backwards) {
-  Node* top = d ? walk_top(d) : nullptr;
+Node* next_tabbable(Document* document, Node* from, bool backwards) {
+  Node* top = document ? walk_top(document) : nullptr;
   if (!top) return nullptr;
-  document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
+  document_layout(document, document->viewport_width, document->viewport_height, &document->measurer);
   const bool inside = from && is_ancestor_or_self(top, from);
   Node* start = inside ? (backwards ? preceding(from, top) : following(from, top)) : nullptr;
   if (!inside) start = backwards ? last_in(top) : top;

@@ -29,32 +29,32 @@ Node* option_at(Node* select, std::int32_t index) {
   return nullptr;
 }
 
-Node* active_row(Document* d) {
-  const Atom active = atom_find(&d->atoms, "active", 6);
-  for (Node* r = d->popup->first_child; r; r = r->next_sibling) {
+Node* active_row(Document* document) {
+  const Atom active = atom_find(&document->atoms, "active", 6);
+  for (Node* r = document->popup->first_child; r; r = r->next_sibling) {
     if (r->kind == NODE_ELEMENT && active && has_class(r, active)) return r;
   }
   return nullptr;
 }
 
-void choose_row(Document* d, Node* row) {
-  Node* select = d->popup_select;
-  const std::int32_t index = row ? child_index(d->popup, row) : -1;
+void choose_row(Document* document, Node* row) {
+  Node* select = document->popup_select;
+  const std::int32_t index = row ? child_index(document->popup, row) : -1;
   Node* option = select && index >= 0 ? option_at(select, index) : nullptr;
-  close_select_popup(d);
+  close_select_popup(document);
   if (select && option) choose_option(select, option);
 }
 
-void move_active(Document* d, bool down) {
-  Node* current = active_row(d);
+void move_active(Document* document, bool down) {
+  Node* current = active_row(document);
   Node* next = nullptr;
   if (!current) {
-    next = down ? d->popup->first_child : d->popup->last_child;
+    next = down ? document->popup->first_child : document->popup->last_child;
   } else {
     next = down ? current->next_sibling : current->prev_sibling;
   }
   if (!next || next->kind != NODE_ELEMENT) return;
-  for (Node* r = d->popup->first_child; r; r = r->next_sibling) {
+  for (Node* r = document->popup->first_child; r; r = r->next_sibling) {
     if (r != next && r->kind == NODE_ELEMENT) class_remove_atom(r, "active", 6);
   }
   class_add_atom(next, "active", 6);
@@ -73,13 +73,13 @@ void step_option(Node* select, bool down) {
   }
 }
 
-bool popup_key(Document* d, std::int32_t key) {
+bool popup_key(Document* document, std::int32_t key) {
   switch (key) {
     case KEY_SPACE:
-    case KEY_ENTER: choose_row(d, active_row(d)); return true;
-    case KEY_ESCAPE: close_select_popup(d); return true;
+    case KEY_ENTER: choose_row(document, active_row(document)); return true;
+    case KEY_ESCAPE: close_select_popup(document); return true;
     case KEY_UP:
-    case KEY_DOWN: move_active(d, key == KEY_DOWN); return true;
+    case KEY_DOWN: move_active(document, key == KEY_DOWN); return true;
     default: return false;
   }
 }
@@ -87,10 +87,10 @@ bool popup_key(Document* d, std::int32_t key) {
 }  // namespace
 
 Node* label_control(Node* label) {
-  Document* d = label->document;
-  const Atom for_name = atom_find(&d->atoms, "for", 3);
+  Document* document = label->document;
+  const Atom for_name = atom_find(&document->atoms, "for", 3);
   if (const Attribute* f = for_name ? find_attribute(label, for_name) : nullptr; f && f->value_length) {
-    return get_element_by_id(d, f->value, f->value_length);
+    return get_element_by_id(document, f->value, f->value_length);
   }
   // The first control below the label, in document order and without a stack.
   for (Node* n = label->first_child; n;) {
@@ -105,11 +105,11 @@ Node* label_control(Node* label) {
   return nullptr;
 }
 
-void click_default(Document* d, Node* element) {
-  if (d->popup && is_ancestor_or_self(d->popup, element)) {
+void click_default(Document* document, Node* element) {
+  if (document->popup && is_ancestor_or_self(document->popup, element)) {
     Node* row = element;
-    while (row && row->parent != d->popup) row = row->parent;
-    choose_row(d, row);
+    while (row && row->parent != document->popup) row = row->parent;
+    choose_row(document, row);
     return;
   }
   Node* label = nullptr;
@@ -127,12 +127,12 @@ void click_default(Document* d, Node* element) {
   if (!label) return;
   Node* control = label_control(label);
   if (!control || !is_enabled(control) || control->control_kind == CONTROL_NONE) return;
-  set_focus(d, control);
+  set_focus(document, control);
   if (is_checkable(control)) toggle_control(control);
 }
 
-bool control_key(Document* d, Node* focused, std::int32_t key, std::int32_t modifiers) {
-  if (d->popup) return popup_key(d, key);
+bool control_key(Document* document, Node* focused, std::int32_t key, std::int32_t modifiers) {
+  if (document->popup) return popup_key(document, key);
   if (!focused || !is_enabled(focused)) return false;
   const bool alt = (modifiers & MOD_ALT) != 0;
   if (is_checkable(focused)) {
@@ -142,7 +142,7 @@ bool control_key(Document* d, Node* focused, std::int32_t key, std::int32_t modi
   }
   if (focused->control_kind != CONTROL_SELECT) return false;
   if (key == KEY_SPACE || key == KEY_ENTER || (alt && key == KEY_DOWN)) {
-    open_select_popup(d, focused);
+    open_select_popup(document, focused);
     return true;
   }
   if ((key == KEY_UP || key == KEY_DOWN) && !alt) {

@@ -21,7 +21,7 @@ const char POPUP_CLASS[] = "ui-select-popup";
 const char OPTION_CLASS[] = "ui-select-option";
 const char ACTIVE_OPTION_CLASS[] = "ui-select-option active";
 
-void lay_out(Document* d) { document_layout(d, d->viewport_width, d->viewport_height, &d->measurer); }
+void lay_out(Document* document) { document_layout(document, document->viewport_width, document->viewport_height, &document->measurer); }
 
 bool set_attribute(Node* e, const char* name, const char* value, std::size_t length) {
   if (set_attribute_internal(e, name, std::strlen(name), value, length) != TUI_OK) return false;
@@ -31,11 +31,11 @@ bool set_attribute(Node* e, const char* name, const char* value, std::size_t len
 
 // One row per option; a failed allocation keeps the rows made so far.
 void build_rows(Node* popup, Node* select) {
-  Document* d = popup->document;
+  Document* document = popup->document;
   const Node* selected = selected_option(select);
   for (Node* c = select->first_child; c; c = c->next_sibling) {
     if (c->kind != NODE_ELEMENT || c->tag_id != TAG_OPTION) continue;
-    Node* row = create_element_node(d, "div", 3);
+    Node* row = create_element_node(document, "div", 3);
     if (!row) return;
     const char* cls = c == selected ? ACTIVE_OPTION_CLASS : OPTION_CLASS;
     if (!set_attribute(row, "class", cls, std::strlen(cls)) ||
@@ -46,7 +46,7 @@ void build_rows(Node* popup, Node* select) {
     std::size_t length = 0;
     const char* text = get_text_content(c, &length);
     if (text && length) {
-      Node* t = create_text_node(d, text, length);
+      Node* t = create_text_node(document, text, length);
       if (!t) {
         node_free(row);
         return;
@@ -87,39 +87,39 @@ void write_style(Node* popup, float left, float top, float min_width, float max_
 
 }  // namespace
 
-void close_select_popup(Document* d) {
-  Node* popup = d->popup;
-  d->popup = nullptr;
-  d->popup_select = nullptr;
+void close_select_popup(Document* document) {
+  Node* popup = document->popup;
+  document->popup = nullptr;
+  document->popup_select = nullptr;
   if (popup) remove_node(popup);
 }
 
-void open_select_popup(Document* d, Node* select) {
-  close_select_popup(d);
-  if (!d->body || !is_enabled(select)) return;
-  Node* popup = create_element_node(d, "div", 3);
+void open_select_popup(Document* document, Node* select) {
+  close_select_popup(document);
+  if (!document->body || !is_enabled(select)) return;
+  Node* popup = create_element_node(document, "div", 3);
   if (!popup) return;
   if (!set_attribute(popup, "class", POPUP_CLASS, std::strlen(POPUP_CLASS))) {
     node_free(popup);
     return;
   }
   build_rows(popup, select);
-  insert_node(d->body, popup, nullptr);
-  d->popup = popup;
-  d->popup_select = select;
+  insert_node(document->body, popup, nullptr);
+  document->popup = popup;
+  document->popup_select = select;
 
-  lay_out(d);
+  lay_out(document);
   const tui_rect s = node_viewport_rect(select);
-  const tui_rect b = node_viewport_rect(d->body);
+  const tui_rect b = node_viewport_rect(document->body);
   const bool rtl = select->computed_style && select->computed_style->layout.direction == KW_RTL;
   float left = s.x - b.x;
   const float below_top = s.y - b.y + s.height;
   write_style(popup, left, below_top, s.width, -1, rtl);
 
-  lay_out(d);
-  if (d->popup != popup) return;
+  lay_out(document);
+  if (document->popup != popup) return;
   const tui_rect p = node_viewport_rect(popup);
-  const float below = d->viewport_height - (s.y + s.height);
+  const float below = document->viewport_height - (s.y + s.height);
   if (rtl) left += s.width - p.width;
   if (p.height > below) {
     if (s.y >= p.height) {
@@ -135,10 +135,10 @@ void open_select_popup(Document* d, Node* select) {
   if (Node* row = active_row(popup)) scroll_into_view(row);
 }
 
-void popup_wheel(Document* d, float notches) {
-  Node* popup = d->popup;
+void popup_wheel(Document* document, float notches) {
+  Node* popup = document->popup;
   if (!popup) return;
-  lay_out(d);
+  lay_out(document);
   const Node* first = popup->first_child;
   const float row = first && first->layout_box ? first->layout_box->height : 0;
   float step = WHEEL_ROWS_PX;

@@ -7,16 +7,16 @@
 
 namespace tui {
 
-DispatchScope::DispatchScope(Document* d) : document(d) { begin_dispatch(d); }
+DispatchScope::DispatchScope(Document* document) : document(document) { begin_dispatch(document); }
 DispatchScope::~DispatchScope() { end_dispatch(document); }
 
-Node* hit_test(Document* d, float x, float y) {
-  document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
-  return element_at_point(d, x, y);
+Node* hit_test(Document* document, float x, float y) {
+  document_layout(document, document->viewport_width, document->viewport_height, &document->measurer);
+  return element_at_point(document, x, y);
 }
 
-Node* editing_focus(Document* d) {
-  Node* f = d->focused;
+Node* editing_focus(Document* document) {
+  Node* f = document->focused;
   return f && is_text_control(f) && is_enabled(f) ? f : nullptr;
 }
 

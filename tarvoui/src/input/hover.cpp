@@ -20,10 +20,10 @@ void set_hover(Node* n, bool on) {
 
 }  // namespace
 
-void update_hover(Document* d, Node* element, float x, float y, std::int32_t modifiers) {
-  if (d->hovered == element) return;
-  Node* old = d->hovered;
-  d->hovered = element;
+void update_hover(Document* document, Node* element, float x, float y, std::int32_t modifiers) {
+  if (document->hovered == element) return;
+  Node* old = document->hovered;
+  document->hovered = element;
   for (Node* n = old; n && n->kind == NODE_ELEMENT; n = n->parent) {
     n->state |= STATE_HOVER_MARK;
     set_hover(n, false);
@@ -47,23 +47,23 @@ void update_hover(Document* d, Node* element, float x, float y, std::int32_t mod
     n->state &= static_cast<std::uint16_t>(~STATE_HOVER_MARK);
     if (left_count < MAX_ENTERED) left[left_count++] = n;
   }
-  for (std::size_t i = 0; i < left_count && !d->destroyed; ++i) {
+  for (std::size_t i = 0; i < left_count && !document->destroyed; ++i) {
     fire_pointer_event(EVENT_MOUSELEAVE, left[i], x, y, 0, modifiers);
   }
-  for (std::size_t i = entered_count; i-- > 0 && !d->destroyed;) {
+  for (std::size_t i = entered_count; i-- > 0 && !document->destroyed;) {
     fire_pointer_event(EVENT_MOUSEENTER, entered[i], x, y, 0, modifiers);
   }
 }
 
-void refresh_hover(Document* d, std::int32_t modifiers) {
-  if (!d->pointer_inside) return;
-  const float x = d->last_pointer_x;
-  const float y = d->last_pointer_y;
-  Node* under = hit_test(d, x, y);
-  update_hover(d, under, x, y, modifiers);
-  if (d->destroyed) return;
-  update_tooltip_target(d, d->hovered);
-  scrollbar_hover(d, d->hovered, x, y);
+void refresh_hover(Document* document, std::int32_t modifiers) {
+  if (!document->pointer_inside) return;
+  const float x = document->last_pointer_x;
+  const float y = document->last_pointer_y;
+  Node* under = hit_test(document, x, y);
+  update_hover(document, under, x, y, modifiers);
+  if (document->destroyed) return;
+  update_tooltip_target(document, document->hovered);
+  scrollbar_hover(document, document->hovered, x, y);
 }
 
 }  // namespace tui

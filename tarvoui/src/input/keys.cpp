@@ -29,42 +29,42 @@ constexpr KeyEquivalent COMMAND_KEYS[] = {
 
 bool is_button(const Node* n) { return n && n->control_kind == CONTROL_BUTTON; }
 
-bool key_down(Document* d, std::int32_t key, std::int32_t modifiers, std::int32_t character, bool repeat) {
-  Node* target = d->focused ? d->focused : d->body;
+bool key_down(Document* document, std::int32_t key, std::int32_t modifiers, std::int32_t character, bool repeat) {
+  Node* target = document->focused ? document->focused : document->body;
   if (!target) return false;
-  hide_tooltip(d);
+  hide_tooltip(document);
   const bool prevented = fire_key_event(EVENT_KEYDOWN, target, key, modifiers, character, repeat ? 1 : 0) != 0;
-  d->swallow_next_character = prevented ? 1 : 0;
-  if (prevented || d->destroyed) return true;
+  document->swallow_next_character = prevented ? 1 : 0;
+  if (prevented || document->destroyed) return true;
   const bool ctrl = (modifiers & MOD_CTRL) != 0;
   const bool alt = (modifiers & MOD_ALT) != 0;
-  Node* focused = d->focused;
-  if (Node* editing = editing_focus(d); editing && edit_key(editing, key, modifiers)) return true;
-  if (control_key(d, focused, key, modifiers)) return true;
+  Node* focused = document->focused;
+  if (Node* editing = editing_focus(document); editing && edit_key(editing, key, modifiers)) return true;
+  if (control_key(document, focused, key, modifiers)) return true;
   if ((key == KEY_SPACE || key == KEY_ENTER) && is_button(focused) && is_enabled(focused)) {
     const tui_rect r = node_viewport_rect(focused);
     fire_pointer_event(EVENT_CLICK, focused, r.x + r.width / 2, r.y + r.height / 2, 0, modifiers);
     return true;
   }
   if (key == KEY_TAB && !ctrl && !alt) {
-    Node* next = next_tabbable(d, focused, (modifiers & MOD_SHIFT) != 0);
+    Node* next = next_tabbable(document, focused, (modifiers & MOD_SHIFT) != 0);
     if (!next) return false;
-    set_focus(d, next);
+    set_focus(document, next);
     return true;
   }
-  if (keyboard_scroll(d, key, modifiers)) {
-    refresh_hover(d, modifiers);
+  if (keyboard_scroll(document, key, modifiers)) {
+    refresh_hover(document, modifiers);
     return true;
   }
-  if (ctrl && !alt && key == KEY_C) return copy_selection(d) != 0;
+  if (ctrl && !alt && key == KEY_C) return copy_selection(document) != 0;
   return false;
 }
 
 }  // namespace
 
-bool keyboard_scroll(Document* d, std::int32_t key, std::int32_t modifiers) {
+bool keyboard_scroll(Document* document, std::int32_t key, std::int32_t modifiers) {
   if (modifiers & (MOD_CTRL | MOD_ALT)) return false;
-  Node* start = d->focused ? d->focused : d->body;
+  Node* start = document->focused ? document->focused : document->body;
   if (!start) return false;
   float dx = 0;
   float dy = 0;
@@ -79,7 +79,7 @@ bool keyboard_scroll(Document* d, std::int32_t key, std::int32_t modifiers) {
     case KEY_RIGHT: dx = ARROW_SCROLL_PX; break;
     default: return false;
   }
-  document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
+  document_layout(document, document->viewport_width, document->viewport_height, &document->measurer);
   Node* container = wheel_target(start, dx, dy);
   if (!container) return false;
   ScrollGeometry g;
@@ -90,35 +90,35 @@ bool keyboard_scroll(Document* d, std::int32_t key, std::int32_t modifiers) {
   return scroll_to(container, container->scroll_x + dx, container->scroll_y + dy) != 0;
 }
 
-int input_key(Document* d, bool down, std::int32_t key, std::int32_t modifiers, std::int32_t character, bool repeat) {
-  if (!d) return 0;
-  DispatchScope scope(d);
-  if (down) return key_down(d, key, modifiers, character, repeat) ? 1 : 0;
-  Node* target = d->focused ? d->focused : d->body;
+int input_key(Document* document, bool down, std::int32_t key, std::int32_t modifiers, std::int32_t character, bool repeat) {
+  if (!document) return 0;
+  DispatchScope scope(document);
+  if (down) return key_down(document, key, modifiers, character, repeat) ? 1 : 0;
+  Node* target = document->focused ? document->focused : document->body;
   if (!target) return 0;
   return fire_key_event(EVENT_KEYUP, target, key, modifiers, 0, 0) ? 1 : 0;
 }
 
-int input_char(Document* d, std::uint32_t code_point, std::int32_t modifiers) {
-  if (!d) return 0;
+int input_char(Document* document, std::uint32_t code_point, std::int32_t modifiers) {
+  if (!document) return 0;
   if ((modifiers & MOD_CTRL) && !(modifiers & MOD_ALT)) return 0;
-  if (d->swallow_next_character) {
-    d->swallow_next_character = 0;
+  if (document->swallow_next_character) {
+    document->swallow_next_character = 0;
     return 1;
   }
-  Node* editing = editing_focus(d);
+  Node* editing = editing_focus(document);
   if (!editing) return 0;
-  DispatchScope scope(d);
+  DispatchScope scope(document);
   return insert_char(editing, code_point);
 }
 
-void input_edit_command(Document* d, std::int32_t command) {
-  if (!d || command < 1 || command > 7) return;
-  DispatchScope scope(d);
-  if (Node* editing = editing_focus(d)) {
+void input_edit_command(Document* document, std::int32_t command) {
+  if (!document || command < 1 || command > 7) return;
+  DispatchScope scope(document);
+  if (Node* editing = editing_focus(document)) {
     edit_key(editing, COMMAND_KEYS[command].key, COMMAND_KEYS[command].modifiers);
   } else if (command == 3) {
-    copy_selection(d);
+    copy_selection(document);
   }
 }
 

@@ -29,73 +29,73 @@ Node* title_target(Node* n) {
   return nullptr;
 }
 
-void notify(Document* d) {
-  if (d->change) d->change(d, d->change_data);
+void notify(Document* document) {
+  if (document->change) document->change(document, document->change_data);
 }
 
 }  // namespace
 
-void hide_tooltip(Document* d) {
-  d->tooltip_pending = 0;
+void hide_tooltip(Document* document) {
+  document->tooltip_pending = 0;
   // Cleared first: a listener run by the removal must not find it and remove it again.
-  Node* tooltip = d->tooltip;
-  d->tooltip = nullptr;
+  Node* tooltip = document->tooltip;
+  document->tooltip = nullptr;
   if (tooltip) remove_node(tooltip);
 }
 
-void update_tooltip_target(Document* d, Node* element) {
+void update_tooltip_target(Document* document, Node* element) {
   Node* target = title_target(element);
-  if (target == d->tooltip_owner && (d->tooltip || d->tooltip_pending)) return;
-  if (target == d->tooltip_owner && !target) return;
-  hide_tooltip(d);
-  d->tooltip_owner = target;
-  d->tooltip_pending = target ? 1 : 0;
-  notify(d);
+  if (target == document->tooltip_owner && (document->tooltip || document->tooltip_pending)) return;
+  if (target == document->tooltip_owner && !target) return;
+  hide_tooltip(document);
+  document->tooltip_owner = target;
+  document->tooltip_pending = target ? 1 : 0;
+  notify(document);
 }
 
-void tooltip_show(Document* d) {
-  if (!d) return;
-  d->tooltip_pending = 0;
-  Node* owner = d->tooltip_owner;
-  if (!owner || !d->body || d->tooltip) return;
+void tooltip_show(Document* document) {
+  if (!document) return;
+  document->tooltip_pending = 0;
+  Node* owner = document->tooltip_owner;
+  if (!owner || !document->body || document->tooltip) return;
   const Attribute* title = title_of(owner);
   if (!title || title->value_length == 0) return;
-  Node* tip = create_element_node(d, "div", 3);
+  Node* tip = create_element_node(document, "div", 3);
   if (!tip) return;
-  Node* text = create_text_node(d, title->value, title->value_length);
+  Node* text = create_text_node(document, title->value, title->value_length);
   if (!text || set_attribute_internal(tip, "class", 5, TOOLTIP_CLASS, std::strlen(TOOLTIP_CLASS)) != TUI_OK) {
     node_free(text);
     node_free(tip);
     return;
   }
   insert_node(tip, text, nullptr);
-  insert_node(d->body, tip, nullptr);
-  d->tooltip = tip;
-  document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
-  const tui_rect b = node_viewport_rect(d->body);
+  insert_node(document->body, tip, nullptr);
+  document->tooltip = tip;
+  document_layout(document, document->viewport_width, document->viewport_height, &document->measurer);
+  const tui_rect b = node_viewport_rect(document->body);
   const tui_rect t = node_viewport_rect(tip);
-  float x = d->last_pointer_x + OFFSET_X;
-  if (x + t.width > d->viewport_width) x = d->viewport_width - t.width;
-  float y = d->last_pointer_y + OFFSET_Y;
-  if (y + t.height > d->viewport_height) y = d->last_pointer_y - t.height - GAP_ABOVE;
+  float x = document->last_pointer_x + OFFSET_X;
+  if (x + t.width > document->viewport_width) x = document->viewport_width - t.width;
+  float y = document->last_pointer_y + OFFSET_Y;
+  if (y + t.height > document->viewport_height) y = document->last_pointer_y - t.height - GAP_ABOVE;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   char buffer[STYLE_CAPACITY];
   CssText css(buffer, sizeof buffer);
   css.text("left:").number(x - b.x).text("px;top:").number(y - b.y).text("px");
   set_attribute_internal(tip, "style", 5, css.data(), css.length());
-  after_attribute_change(tip, d->names.style);
+  after_attribute_change(tip, document->names.style);
 }
 
 void tooltip_title_changed(Node* element, const char* name, std::size_t length) {
-  Document* d = element->document;
-  if (!d->tooltip || length != 5 || std::memcmp(name, "title", 5) != 0 || !d->tooltip_owner) return;
-  const Attribute* title = title_of(d->tooltip_owner);
+  Document* document = element->document;
+  if (!document->tooltip || length != 5 || std::memcmp(name, "title", 5) != 0 || !document->tooltip_owner) return;
+  const Attribute* title = title_of(document->tooltip_owner);
   if (!title || title->value_length == 0) {
-    hide_tooltip(d);
+    hide_tooltip(document);
     return;
   }
-  set_text_content(d->tooltip, title->value, title->value_length);
+  set_text_content(document->tooltip, title->value, title->value_length);
 }
 
 }  // namespace tui

@@ -26,32 +26,32 @@ float snapped_amount(const Node* n, float dy) {
 
 }  // namespace
 
-void input_wheel(Document* d, float x, float y, float notches, std::int32_t modifiers) {
-  if (!d) return;
-  DispatchScope scope(d);
-  Node* element = hit_test(d, x, y);
+void input_wheel(Document* document, float x, float y, float notches, std::int32_t modifiers) {
+  if (!document) return;
+  DispatchScope scope(document);
+  Node* element = hit_test(document, x, y);
   if (!element) return;
-  Event e{};
-  e.type = EVENT_WHEEL;
-  e.target = element;
-  e.payload.pointer = PointerPayload{x, y, 0, notches, modifiers};
-  if (!dispatch_event(&e) && !d->destroyed) {
+  Event event{};
+  event.type = EVENT_WHEEL;
+  event.target = element;
+  event.payload.pointer = PointerPayload{x, y, 0, notches, modifiers};
+  if (!dispatch_event(&event) && !document->destroyed) {
     const float amount = -notches * NOTCH_PX;
     const float dx = (modifiers & MOD_SHIFT) ? amount : 0;
     const float dy = (modifiers & MOD_SHIFT) ? 0 : amount;
     if (Node* target = wheel_target(element, dx, dy)) {
-      if (target == d->popup) {
-        popup_wheel(d, notches);
+      if (target == document->popup) {
+        popup_wheel(document, notches);
       } else {
         scroll_to(target, target->scroll_x + dx, target->scroll_y + snapped_amount(target, dy));
       }
     }
   }
-  if (d->destroyed) return;
-  d->last_pointer_x = x;
-  d->last_pointer_y = y;
-  d->pointer_inside = 1;
-  refresh_hover(d, modifiers);
+  if (document->destroyed) return;
+  document->last_pointer_x = x;
+  document->last_pointer_y = y;
+  document->pointer_inside = 1;
+  refresh_hover(document, modifiers);
 }
 
 }  // namespace tui

@@ -128,16 +128,16 @@ bool skipped(const Node* n) {
 
 }  // namespace
 
-const char* selected_text(Document* d, std::size_t* length) {
+const char* selected_text(Document* document, std::size_t* length) {
   *length = 0;
   SelectionEnds ends;
-  if (!d || !ordered_ends(d, &ends)) return nullptr;
-  document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
+  if (!document || !ordered_ends(document, &ends)) return nullptr;
+  document_layout(document, document->viewport_width, document->viewport_height, &document->measurer);
   Collector out;
   PreviousRun previous;
   bool break_seen = false;
   bool inside = false;
-  for (const Node* n = d->root->first_child; n;) {
+  for (const Node* n = document->root->first_child; n;) {
     bool descend = true;
     if (n == ends.start) inside = true;
     if (skipped(n)) {
@@ -147,7 +147,7 @@ const char* selected_text(Document* d, std::size_t* length) {
     } else if (inside && n->kind == NODE_TEXT && is_selectable(n->parent)) {
       std::uint32_t start = 0;
       std::uint32_t end = 0;
-      if (text_selection_range(d, n, &start, &end)) collect_node(out, previous, break_seen, n, start, end);
+      if (text_selection_range(document, n, &start, &end)) collect_node(out, previous, break_seen, n, start, end);
     }
     if (n == ends.end) break;
     if (descend && n->first_child) {
@@ -161,18 +161,18 @@ const char* selected_text(Document* d, std::size_t* length) {
     mem_free(out.data);
     return nullptr;
   }
-  mem_free(d->selected_text);
-  d->selected_text = out.data;
-  d->selected_text_length = out.length;
+  mem_free(document->selected_text);
+  document->selected_text = out.data;
+  document->selected_text_length = out.length;
   *length = out.length;
   return out.data ? out.data : nullptr;
 }
 
-int copy_selection(Document* d) {
+int copy_selection(Document* document) {
   std::size_t length = 0;
-  const char* text = selected_text(d, &length);
+  const char* text = selected_text(document, &length);
   if (!text || length == 0) return 0;
-  clipboard_write(d, text, length);
+  clipboard_write(document, text, length);
   return 1;
 }
 

@@ -61,9 +61,9 @@ bool enters(const Node* n) {
   return n->computed_style && n->computed_style->layout.display != DISPLAY_NONE && !is_text_control(n);
 }
 
-Position position_at(Document* d, float x, float y) {
-  document_layout(d, d->viewport_width, d->viewport_height, &d->measurer);
-  Node* element = element_at_point(d, x, y);
+Position position_at(Document* document, float x, float y) {
+  document_layout(document, document->viewport_width, document->viewport_height, &document->measurer);
+  Node* element = element_at_point(document, x, y);
   if (!element || !is_selectable(element)) return {};
   Position best;
   float best_score = 0;
@@ -94,7 +94,7 @@ Position position_at(Document* d, float x, float y) {
   return best;
 }
 
-void repaint(Document* d) { node_invalidate(d->root, DIRTY_PAINT); }
+void repaint(Document* document) { node_invalidate(document->root, DIRTY_PAINT); }
 
 }  // namespace
 
@@ -104,71 +104,71 @@ bool is_selectable(const Node* element) {
   return !element->computed_style || element->computed_style->layout.user_select != KW_NONE;
 }
 
-void selection_clear(Document* d) {
-  if (!d || (!d->selection_anchor && !d->selection_focus)) return;
-  d->selection_anchor = d->selection_focus = nullptr;
-  d->selection_anchor_offset = d->selection_focus_offset = 0;
-  d->selecting = 0;
-  repaint(d);
+void selection_clear(Document* document) {
+  if (!document || (!document->selection_anchor && !document->selection_focus)) return;
+  document->selection_anchor = document->selection_focus = nullptr;
+  document->selection_anchor_offset = document->selection_focus_offset = 0;
+  document->selecting = 0;
+  repaint(document);
 }
 
-int selection_start(Document* d, float x, float y) {
-  const Position p = position_at(d, x, y);
+int selection_start(Document* document, float x, float y) {
+  const Position p = position_at(document, x, y);
   if (!p.node) return 0;
-  d->selection_anchor = d->selection_focus = p.node;
-  d->selection_anchor_offset = d->selection_focus_offset = p.offset;
-  d->selecting = 1;
-  repaint(d);
+  document->selection_anchor = document->selection_focus = p.node;
+  document->selection_anchor_offset = document->selection_focus_offset = p.offset;
+  document->selecting = 1;
+  repaint(document);
   return 1;
 }
 
-int selection_extend(Document* d, float x, float y) {
-  const Position p = position_at(d, x, y);
+int selection_extend(Document* document, float x, float y) {
+  const Position p = position_at(document, x, y);
   if (!p.node) {
-    selection_clear(d);
+    selection_clear(document);
     return 0;
   }
-  if (!d->selection_anchor) {
-    d->selection_anchor = p.node;
-    d->selection_anchor_offset = p.offset;
+  if (!document->selection_anchor) {
+    document->selection_anchor = p.node;
+    document->selection_anchor_offset = p.offset;
   }
-  d->selection_focus = p.node;
-  d->selection_focus_offset = p.offset;
-  d->selecting = 1;
-  repaint(d);
+  document->selection_focus = p.node;
+  document->selection_focus_offset = p.offset;
+  document->selecting = 1;
+  repaint(document);
   return 1;
 }
 
-void selection_drag(Document* d, float x, float y) {
-  if (!d->selecting || !d->selection_anchor) return;
-  const Position p = position_at(d, x, y);
-  if (!p.node || (p.node == d->selection_focus && p.offset == d->selection_focus_offset)) return;
-  d->selection_focus = p.node;
-  d->selection_focus_offset = p.offset;
-  repaint(d);
+void selection_drag(Document* document, float x, float y) {
+  if (!document->selecting || !document->selection_anchor) return;
+  const Position p = position_at(document, x, y);
+  if (!p.node || (p.node == document->selection_focus && p.offset == document->selection_focus_offset)) return;
+  document->selection_focus = p.node;
+  document->selection_focus_offset = p.offset;
+  repaint(document);
 }
 
-void selection_end_drag(Document* d) { d->selecting = 0; }
+void selection_end_drag(Document* document) { document->selecting = 0; }
 
-bool ordered_ends(const Document* d, SelectionEnds* out) {
-  if (!d->selection_anchor || !d->selection_focus) return false;
-  const int order = document_order(d->selection_anchor, d->selection_focus);
-  const bool anchor_first = order < 0 || (order == 0 && d->selection_anchor_offset <= d->selection_focus_offset);
-  out->start = anchor_first ? d->selection_anchor : d->selection_focus;
-  out->start_offset = anchor_first ? d->selection_anchor_offset : d->selection_focus_offset;
-  out->end = anchor_first ? d->selection_focus : d->selection_anchor;
-  out->end_offset = anchor_first ? d->selection_focus_offset : d->selection_anchor_offset;
+bool ordered_ends(const Document* document, SelectionEnds* out) {
+  if (!document->selection_anchor || !document->selection_focus) return false;
+  const int order = document_order(document->selection_anchor, document->selection_focus);
+  const bool anchor_first = order < 0 || (order == 0 && document->selection_anchor_offset <= document->selection_focus_offset);
+  out->start = anchor_first ? document->selection_anchor : document->selection_focus;
+  out->start_offset = anchor_first ? document->selection_anchor_offset : document->selection_focus_offset;
+  out->end = anchor_first ? document->selection_focus : document->selection_anchor;
+  out->end_offset = anchor_first ? document->selection_focus_offset : document->selection_anchor_offset;
   return !(out->start == out->end && out->start_offset == out->end_offset);
 }
 
-bool selection_is_empty(const Document* d) {
+bool selection_is_empty(const Document* document) {
   SelectionEnds ends;
-  return !ordered_ends(d, &ends);
+  return !ordered_ends(document, &ends);
 }
 
-int text_selection_range(Document* d, const Node* text, std::uint32_t* start, std::uint32_t* end) {
+int text_selection_range(Document* document, const Node* text, std::uint32_t* start, std::uint32_t* end) {
   SelectionEnds ends;
-  if (!d || !text || text->kind != NODE_TEXT || !is_selectable(text->parent) || !ordered_ends(d, &ends)) return 0;
+  if (!document || !text || text->kind != NODE_TEXT || !is_selectable(text->parent) || !ordered_ends(document, &ends)) return 0;
   if (text != ends.start && document_order(text, ends.start) < 0) return 0;
   if (text != ends.end && document_order(text, ends.end) > 0) return 0;
   std::uint32_t length = 0;
@@ -194,14 +194,14 @@ int point_on_selectable_text(const Node* element, float x, float y) {
   return 0;
 }
 
-bool point_in_selection(Document* d, float x, float y) {
+bool point_in_selection(Document* document, float x, float y) {
   SelectionEnds ends;
-  if (!ordered_ends(d, &ends)) return false;
-  const Position p = position_at(d, x, y);
+  if (!ordered_ends(document, &ends)) return false;
+  const Position p = position_at(document, x, y);
   if (!p.node) return false;
   std::uint32_t start = 0;
   std::uint32_t end = 0;
-  if (!text_selection_range(d, p.node, &start, &end)) return false;
+  if (!text_selection_range(document, p.node, &start, &end)) return false;
   return p.offset >= start && p.offset <= end;
 }
 
