@@ -12,6 +12,7 @@
 
 #include "events/event.hpp"
 #include "events/key_codes.hpp"
+#include "paint/display_list.hpp"
 #include "services/headless.hpp"
 #include "text/utf8.hpp"
 #include "tarvoui/tarvoui.h"
@@ -108,6 +109,17 @@ struct InputFixture : ::testing::Test {
     size_t n = 0;
     const char* v = tui_get_value(id(element), &n);
     return v ? std::string(v, n) : "<null>";
+  }
+  // The rectangles of the frame's display list in one colour.
+  std::vector<ItemBounds> rects_in(std::uint32_t colour) {
+    DisplayList list{};
+    build_display_list(doc, &list);
+    std::vector<ItemBounds> out;
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+      if (list.items[i].kind == DL_RECT && list.items[i].rect.colour == colour) out.push_back(list.items[i].rect.bounds);
+    }
+    display_list_free(&list);
+    return out;
   }
   std::string focused_id() {
     tui_node* f = doc->focused;

@@ -115,4 +115,16 @@ TEST_F(Selection, OrderAndCopyHoldInDeepTrees) {
   EXPECT_EQ(end, 3u);
 }
 
+TEST_F(Selection, SelectedBytesArePaintedBehindTheirRuns) {
+  load("<p id=a>abcdef</p>", "p{margin:0}");
+  EXPECT_TRUE(rects_in(0x663390FFu).empty());
+  drag("a", 1, "a", 4);
+  const std::vector<ItemBounds> marks = rects_in(0x663390FFu);
+  ASSERT_EQ(marks.size(), 1u);
+  const tui_rect r = rect("a");
+  EXPECT_FLOAT_EQ(marks[0].x, r.x + 1 * CHAR);
+  EXPECT_FLOAT_EQ(marks[0].width, 3 * CHAR);
+  EXPECT_FLOAT_EQ(marks[0].height, 20);
+}
+
 }  // namespace

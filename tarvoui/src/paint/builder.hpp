@@ -47,6 +47,17 @@ void emit_text_run(PaintBuilder* builder, const ComputedStyle* style, const char
 void paint_control_text(PaintBuilder* builder, const Node* control, float x, float y);
 // Check marks, radio dots and the select chevron.
 void paint_control_glyphs(PaintBuilder* builder, const Node* control, float x, float y);
+// Selections and the caret: the span of [start, end) within a run (false when they do not
+// overlap), rectangles (or underlines) over a byte range of runs, the colour of the document
+// selection, and a text control's selection and caret.
+bool run_selection_span(PaintBuilder* builder, const ComputedStyle* style, const char* text, const LayoutRun& run,
+                        std::uint32_t start, std::uint32_t end, float* left, float* width);
+void paint_range_marks(PaintBuilder* builder, const ComputedStyle* style, const char* text, const LayoutRun* runs,
+                       std::uint32_t run_count, std::uint32_t start, std::uint32_t end, float x, float y,
+                       std::uint32_t colour, bool underline);
+std::uint32_t document_selection_colour(const ComputedStyle* style);
+void paint_control_selection(PaintBuilder* builder, const Node* control, float x, float y);
+void paint_control_caret(PaintBuilder* builder, const Node* control, float x, float y);
 bool culled(const PaintBuilder* builder, float x, float y, float w, float h);
 void intersect_clip(PaintBuilder* builder, float x, float y, float w, float h);
 void push_clip(PaintBuilder* builder, float x, float y, float w, float h, const float radii[4]);

@@ -57,11 +57,13 @@ void paint_control_text(PaintBuilder* builder, const Node* element, float x, flo
     push_clip(builder, cx, cy, cw, ch, none);
     intersect_clip(builder, cx, cy, cw, ch);
   }
+  paint_control_selection(builder, element, x, y);
   for (std::uint32_t i = 0; i < box->run_count && !builder->failed; ++i) {
     const LayoutRun& r = box->runs[i];
     if (static_cast<std::uint64_t>(r.start) + r.length > box->text_length) continue;
     emit_text_run(builder, s, box->text, r, x, y, colour);
   }
+  paint_control_caret(builder, element, x, y);
   if (clips) {
     pop_clip(builder);
     for (int i = 0; i < 4; ++i) builder->clip[i] = saved[i];

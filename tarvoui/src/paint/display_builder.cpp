@@ -9,6 +9,7 @@
 #include "memory/memory.hpp"
 #include "layout/layout.hpp"
 #include "paint/builder.hpp"
+#include "selection/selection.hpp"
 #include "scroll/scroll.hpp"
 #include "style/cascade.hpp"
 
@@ -121,9 +122,15 @@ void paint_text(PaintBuilder* builder, Node* node, float ox, float oy) {
   const char* text = layout_text(node, &length);
   const float x = ox + box->x;
   const float y = oy + box->y;
+  std::uint32_t selected_start = 0;
+  std::uint32_t selected_end = 0;
+  const bool selected = text_selection_range(builder->document, node, &selected_start, &selected_end) != 0;
   for (std::uint32_t i = 0; i < box->run_count && !builder->failed; ++i) {
     LayoutRun r = box->runs[i];
     if (static_cast<std::uint64_t>(r.start) + r.length > length) continue;
+    if (selected) {
+      paint_range_marks(builder, s, text, &r, 1, selected_start, selected_end, x, y, document_selection_colour(s), false);
+    }
     float ellipsis_width = 0;
     if (r.ellipsis) {
       FontDesc font;
@@ -143,6 +150,15 @@ void paint_text(PaintBuilder* builder, Node* node, float ox, float oy) {
       emit_text_run(builder, s, text, r, x + sh.x, y + sh.y, c);
     }
     emit_text_run(builder, s, text, r, x, y, s->paint.color);
+    float left = 0;
+    float width = 0;
+    if (selected && s->paint.selection_color && s->paint.selection_color != s->paint.color &&
+        run_selection_span(builder, s, text, r, selected_start, selected_end, &left, &width)) {
+      const float none[4] = {0, 0, 0, 0};
+      push_clip(builder, x + left, y + r.y, width, r.line_height, none);
+      emit_text_run(builder, s, text, r, x, y, s->paint.selection_color);
+      pop_clip(builder);
+    }
     if (r.ellipsis) {
       LayoutRun mark = r;
       mark.start = 0;
