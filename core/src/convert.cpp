@@ -8,6 +8,7 @@
 #include "core/pdf_route.hpp"
 #include "core/work_dir.hpp"
 #include "platform/file_read.hpp"
+#include "stage_file.hpp"
 #include "utf8_text.hpp"
 
 namespace core {
@@ -96,19 +97,22 @@ ConvResult<> convert_image(const fs::path& output, const fs::path& source, std::
     return convert_with_magick(output, source, source_format, options, percent, work.path());
   }
 
-  auto encoded = convert_builtin(source, source_format, *format, options, percent);
+  const fs::path stage = work.path() / ("stage." + utf8::ascii_lower(options.format));
+  StageFile staged(stage);
+  if (!staged.open()) return conv_failure(staged.failure());
+  auto encoded = convert_builtin_to(source, source_format, *format, options, percent, staged);
   if (!encoded) {
     if (!retry_with_magick(encoded.error()) || keep_from_magick(source, source_format))
       return conv_failure(encoded.error());
     const auto png = magick_decode_png(source, work.path());
     // ImageMagick's complaint says less than our own decoder's.
     if (!png) return conv_failure(encoded.error());
-    encoded = convert_builtin(*png, "PNG", *format, options, percent);
+    if (!staged.restart()) return conv_failure(staged.failure());
+    encoded = convert_builtin_to(*png, "PNG", *format, options, percent, staged);
     if (!encoded) return conv_failure(encoded.error());
   }
-  const fs::path stage = work.path() / ("stage." + utf8::ascii_lower(options.format));
+  if (!staged.finish()) return conv_failure(staged.failure());
   if (cancel_requested()) return cancelled_failure();
-  if (auto written = write_file(stage, *encoded); !written) return written;
   return commit_output(stage, output);
 }
 

@@ -101,9 +101,17 @@ ImageResult<DecodedImage> load_source_image(const fs::path& source, const Decode
 
 ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view source_format, EncodeFormat format,
                                    const ConvOptions& options, std::int32_t percent) {
+  BytesSink sink;
+  if (auto done = convert_builtin_to(source, source_format, format, options, percent, sink); !done)
+    return std::unexpected(done.error());
+  return std::move(sink.bytes);
+}
+
+ImageResult<void> convert_builtin_to(const fs::path& source, std::string_view source_format, EncodeFormat format,
+                                     const ConvOptions& options, std::int32_t percent, ByteSink& sink) {
   const DecodeOptions decode = decode_options_for(source, source_format, options.resize_mode, options.resize_size, true);
   const EncodeTag tag = format.tag();
-  const auto bytes = read_image_file(source, decode);
+  auto bytes = read_image_file(source, decode);
   if (!bytes) return std::unexpected(bytes.error());
 
   if (is_animation_target(tag)) {
@@ -112,16 +120,22 @@ ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view sour
                                                          : detect_format(*bytes);
     if (kind == ImageKind::Unknown) return std::unexpected(ImageError::unsupported("알 수 없는 형식"));
     if (auto animated = convert_if_animated(*bytes, kind, format, decode.keep_icc, decode.max_pixels, decode.max_side,
-                                            ResizeRequest{options.resize_mode, options.resize_size, percent}))
-      return std::move(*animated);
+                                            ResizeRequest{options.resize_mode, options.resize_size, percent})) {
+      if (!*animated) return std::unexpected(animated->error());
+      if (!sink.write(**animated)) return std::unexpected(ImageError::encoding(sink.failure()));
+      return {};
+    }
   }
 
   if (tag == EncodeTag::Jpeg && !resize_asked(options, percent) &&
       (decode.format_hint == HINT_DETECT || decode.format_hint == static_cast<std::uint8_t>(ImageKind::Jpeg))) {
-    if (auto streamed = transcode_jpeg(*bytes, format.quality(), decode)) return std::move(*streamed);
+    if (auto streamed = transcode_jpeg(*bytes, format.quality(), decode, sink)) return std::move(*streamed);
+    if (!sink.restart()) return std::unexpected(ImageError::encoding(sink.failure()));
   }
 
   auto image = decode_source_bytes(source, *bytes, decode);
+  // The source is not needed past the decode; an encode of a large image needs the room.
+  Bytes().swap(*bytes);
   if (!image) return std::unexpected(image.error());
   if (auto r = resize_image(*image, options.resize_mode, options.resize_size, percent); !r)
     return std::unexpected(r.error());
@@ -132,7 +146,7 @@ ImageResult<Bytes> convert_builtin(const fs::path& source, std::string_view sour
   if (!is_animation_target(tag)) enc.dpi = image->dpi;
   if (image->icc) enc.icc = ByteView(*image->icc);
   RgbaBuffer buffer{std::move(image->pixels), image->width, image->height};
-  return encode_image(buffer, format, enc);
+  return encode_image_to(buffer, format, enc, sink);
 }
 
 }  // namespace core

@@ -25,7 +25,23 @@ ProfileUse profile_rule(EncodeTag tag, bool grey_profile) {
 
 }  // namespace
 
+bool BytesSink::write(ByteView piece) {
+  try {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 ImageResult<Bytes> encode_image(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options) {
+  BytesSink sink;
+  if (auto done = encode_image_to(buffer, format, options, sink); !done) return std::unexpected(done.error());
+  return std::move(sink.bytes);
+}
+
+ImageResult<void> encode_image_to(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options,
+                                  ByteSink& sink) {
   if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
 
   std::optional<Dpi> dpi = options.dpi;
@@ -43,20 +59,24 @@ ImageResult<Bytes> encode_image(const RgbaBuffer& buffer, EncodeFormat format, c
       return std::unexpected(ImageError::encoding("out of memory"));
     }
     convert_icc_to_srgb(converted.pixels, *icc);
-    return encode_image(converted, format, EncodeOptions{dpi, std::nullopt});
+    return encode_image_to(converted, format, EncodeOptions{dpi, std::nullopt}, sink);
   }
 
+  // The two writers whose output can be as large as the image stream it; the rest hand it over.
+  ImageResult<Bytes> whole = std::unexpected(ImageError::encoding("output format " + std::to_string(format.value & 0xFF)));
   switch (tag) {
-    case EncodeTag::WebpLossy: return encode_webp(buffer, false, format.quality(), icc);
-    case EncodeTag::WebpLossless: return encode_webp(buffer, true, format.quality(), icc);
-    case EncodeTag::Jpeg: return encode_jpeg(buffer, format.quality(), icc, dpi);
-    case EncodeTag::Png: return encode_png(buffer, icc, dpi);
-    case EncodeTag::Bmp: return encode_bmp(buffer, dpi);
-    case EncodeTag::Tiff: return encode_tiff(buffer, icc, dpi);
-    case EncodeTag::Gif: return encode_gif_still(buffer);
-    case EncodeTag::Ico: return encode_ico(buffer);
+    case EncodeTag::Jpeg: return encode_jpeg(buffer, format.quality(), icc, dpi, sink);
+    case EncodeTag::Png: return encode_png(buffer, icc, dpi, sink);
+    case EncodeTag::WebpLossy: whole = encode_webp(buffer, false, format.quality(), icc); break;
+    case EncodeTag::WebpLossless: whole = encode_webp(buffer, true, format.quality(), icc); break;
+    case EncodeTag::Bmp: whole = encode_bmp(buffer, dpi); break;
+    case EncodeTag::Tiff: whole = encode_tiff(buffer, icc, dpi); break;
+    case EncodeTag::Gif: whole = encode_gif_still(buffer); break;
+    case EncodeTag::Ico: whole = encode_ico(buffer); break;
   }
-  return std::unexpected(ImageError::encoding("output format " + std::to_string(format.value & 0xFF)));
+  if (!whole) return std::unexpected(whole.error());
+  if (!sink.write(*whole)) return std::unexpected(ImageError::encoding(sink.failure()));
+  return {};
 }
 
 }  // namespace tlib::image

@@ -34,11 +34,12 @@ struct ErrorManager {
 
 void ignore_message(j_common_ptr, int) {}
 
-// Appends every filled working buffer to the output array.
+// Hands every filled working buffer to the sink; a sink that refuses it abandons the encode.
 struct Destination {
   jpeg_destination_mgr base;
-  Bytes* out;
+  ByteSink* sink;
   std::vector<JOCTET> buffer;
+  bool refused = false;
 };
 
 void dest_init(j_compress_ptr cinfo) {
@@ -47,18 +48,24 @@ void dest_init(j_compress_ptr cinfo) {
   d->base.free_in_buffer = d->buffer.size();
 }
 
-boolean dest_flush(j_compress_ptr cinfo) {
+void hand_over(j_compress_ptr cinfo, std::size_t used) {
   auto* d = reinterpret_cast<Destination*>(cinfo->dest);
-  d->out->insert(d->out->end(), d->buffer.begin(), d->buffer.end());
+  if (used != 0 && !d->sink->write(ByteView(d->buffer.data(), used))) {
+    d->refused = true;
+    abandon_encode(reinterpret_cast<j_common_ptr>(cinfo));
+  }
   d->base.next_output_byte = d->buffer.data();
   d->base.free_in_buffer = d->buffer.size();
+}
+
+boolean dest_flush(j_compress_ptr cinfo) {
+  hand_over(cinfo, reinterpret_cast<Destination*>(cinfo->dest)->buffer.size());
   return TRUE;
 }
 
 void dest_term(j_compress_ptr cinfo) {
   auto* d = reinterpret_cast<Destination*>(cinfo->dest);
-  const std::size_t used = d->buffer.size() - d->base.free_in_buffer;
-  d->out->insert(d->out->end(), d->buffer.begin(), d->buffer.begin() + static_cast<std::ptrdiff_t>(used));
+  hand_over(cinfo, d->buffer.size() - d->base.free_in_buffer);
 }
 
 std::size_t working_buffer_size(std::uint32_t width, std::uint32_t height) {
@@ -210,13 +217,12 @@ std::optional<ByteView> jpeg_written_icc(std::optional<ByteView> icc, bool grey)
   return icc;
 }
 
-ImageResult<Bytes> write_jpeg_rows(const JpegTarget& target, JpegRowSource& source) {
+ImageResult<void> write_jpeg_rows(const JpegTarget& target, JpegRowSource& source, ByteSink& sink) {
   if (target.width > JPEG_MAX_SIDE || target.height > JPEG_MAX_SIDE) {
     return std::unexpected(ImageError::limits(target.width, target.height));
   }
-  Bytes out;
   Destination dest{};
-  dest.out = &out;
+  dest.sink = &sink;
   dest.buffer.resize(working_buffer_size(target.width, target.height));
   JpegJob job;
   job.source = &source;
@@ -231,20 +237,21 @@ ImageResult<Bytes> write_jpeg_rows(const JpegTarget& target, JpegRowSource& sour
   if (job.icc) marker.resize(ICC_MARKER_BYTES);
   job.marker = marker.data();
   if (!run_libjpeg(job)) {
+    if (dest.refused) return std::unexpected(ImageError::encoding(sink.failure()));
     return std::unexpected(ImageError::encoding(job.failure ? job.failure : "mozjpeg"));
   }
-  return out;
+  return {};
 }
 
-ImageResult<Bytes> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality, std::optional<ByteView> icc,
-                               std::optional<Dpi> dpi) {
+ImageResult<void> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality, std::optional<ByteView> icc,
+                              std::optional<Dpi> dpi, ByteSink& sink) {
   if (buffer.width > JPEG_MAX_SIDE || buffer.height > JPEG_MAX_SIDE) {
     return std::unexpected(ImageError::limits(buffer.width, buffer.height));
   }
   if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
   const bool grey = !(icc && icc_is_rgb(*icc)) && all_grey(buffer.pixels);
   BufferRows rows(buffer, grey);
-  return write_jpeg_rows(JpegTarget{buffer.width, buffer.height, quality, grey, icc, dpi}, rows);
+  return write_jpeg_rows(JpegTarget{buffer.width, buffer.height, quality, grey, icc, dpi}, rows, sink);
 }
 
 }  // namespace tlib::image

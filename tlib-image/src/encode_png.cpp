@@ -78,7 +78,7 @@ std::optional<Palette> try_palette(ByteView rgba) {
 }
 
 struct PngSink {
-  Bytes out;
+  ByteSink* out = nullptr;
   bool failed = false;  // set by the write callback, which must not jump out of the band pipeline
   char message[256] = {};
 };
@@ -93,13 +93,9 @@ void on_write_warning(png_structp, png_const_charp) {}
 
 void on_write(png_structp png, png_bytep data, png_size_t len) {
   auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  if (sink->failed) return;
-  try {
-    sink->out.insert(sink->out.end(), data, data + len);
-  } catch (const std::bad_alloc&) {
-    sink->failed = true;
-    std::snprintf(sink->message, sizeof sink->message, "out of memory");
-  }
+  if (sink->failed || sink->out->write(ByteView(data, len))) return;
+  sink->failed = true;
+  std::snprintf(sink->message, sizeof sink->message, "%s", sink->out->failure().c_str());
 }
 
 void on_flush(png_structp) {}
@@ -130,7 +126,7 @@ struct DeflatedBand {
 
 // Bands small enough that the ones in flight stay a small part of the image, large enough that
 // restarting the deflate history at each costs next to nothing.
-constexpr std::size_t BAND_FILTERED_BYTES = std::size_t{1} << 19;
+constexpr std::size_t BAND_FILTERED_BYTES = std::size_t{1} << 17;
 
 // IDAT: rows filtered and deflated in bands on several threads, one IDAT chunk a band, in order.
 bool write_image_data(png_structp png, const PngPlan& plan, PngSink& sink) {
@@ -211,19 +207,13 @@ bool run_png_write(PngSink& sink, PngPlan& plan) {
   return written && !sink.failed;
 }
 
-ImageResult<Bytes> write_planned(PngPlan& plan) {
+ImageResult<void> write_planned(PngPlan& plan, ByteSink& out) {
   PngSink sink;
-  // Room for the worst case up front: pages never written to cost nothing, and the output
-  // is never copied to grow.
-  const std::uint64_t filtered = std::uint64_t{png_row_bytes(plan.rows) + 1} * plan.rows.height;
-  try {
-    sink.out.reserve(static_cast<std::size_t>(filtered + filtered / 64 + (plan.icc ? plan.icc->size() : 0) + 65536));
-  } catch (const std::exception&) {
-  }
+  sink.out = &out;
   if (!run_png_write(sink, plan)) {
     return std::unexpected(ImageError::encoding(sink.message[0] ? sink.message : "PNG encoder failed"));
   }
-  return std::move(sink.out);
+  return {};
 }
 
 }  // namespace
@@ -235,10 +225,13 @@ ImageResult<Bytes> encode_rgba_png(const RgbaBuffer& buffer, int zlib_level, int
   plan.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
   plan.zlib_level = zlib_level;
   plan.row_filters = row_filters;
-  return write_planned(plan);
+  BytesSink sink;
+  if (auto done = write_planned(plan, sink); !done) return std::unexpected(done.error());
+  return std::move(sink.bytes);
 }
 
-ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> icc, std::optional<Dpi> dpi) {
+ImageResult<void> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> icc, std::optional<Dpi> dpi,
+                             ByteSink& sink) {
   if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
   const ByteView rgba = buffer.pixels;
   if (icc && !icc_is_rgb_or_gray(*icc)) icc.reset();
@@ -278,7 +271,7 @@ ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> 
     plan.color_type = opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
     plan.rows.form = opaque ? PngRowForm::Rgb : PngRowForm::Rgba;
   }
-  return write_planned(plan);
+  return write_planned(plan, sink);
 }
 
 }  // namespace tlib::image

@@ -27,6 +27,6 @@ struct JpegTarget {
   std::optional<Dpi> dpi;
 };
 
-ImageResult<Bytes> write_jpeg_rows(const JpegTarget& target, JpegRowSource& source);
+ImageResult<void> write_jpeg_rows(const JpegTarget& target, JpegRowSource& source, ByteSink& sink);
 
 }  // namespace tlib::image

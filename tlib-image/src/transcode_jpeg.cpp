@@ -155,7 +155,8 @@ std::optional<StreamPlan> plan_stream(DecodeJob& job, ByteView bytes, const Deco
 
 }  // namespace
 
-std::optional<ImageResult<Bytes>> transcode_jpeg(ByteView bytes, std::uint8_t quality, const DecodeOptions& options) {
+std::optional<ImageResult<void>> transcode_jpeg(ByteView bytes, std::uint8_t quality, const DecodeOptions& options,
+                                                ByteSink& sink) {
   if (detect_format(bytes) != ImageKind::Jpeg || bytes.size() > 0xFFFFFFFFu) return std::nullopt;
   auto job = std::make_unique<DecodeJob>();
   struct Destroy {
@@ -178,7 +179,7 @@ std::optional<ImageResult<Bytes>> transcode_jpeg(ByteView bytes, std::uint8_t qu
   if (plan->icc) icc = ByteView(*plan->icc);
   const JpegTarget target{plan->width, plan->height, quality, plan->grey_rows, icc,
                           read_resolution(static_cast<std::uint8_t>(ImageKind::Jpeg), bytes)};
-  auto encoded = write_jpeg_rows(target, ring);
+  auto encoded = write_jpeg_rows(target, ring, sink);
   ring.abandon();
   decoder.join();
   // A decode that failed, or colour rows that were all grey (written as one channel by the

@@ -32,10 +32,10 @@ inline void put_le32(Bytes& b, std::uint32_t v) {
   put_le16(b, static_cast<std::uint16_t>(v >> 16));
 }
 
-ImageResult<Bytes> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality,
-                               std::optional<ByteView> icc, std::optional<Dpi> dpi);
-ImageResult<Bytes> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> icc,
-                              std::optional<Dpi> dpi);
+ImageResult<void> encode_jpeg(const RgbaBuffer& buffer, std::uint8_t quality, std::optional<ByteView> icc,
+                              std::optional<Dpi> dpi, ByteSink& sink);
+ImageResult<void> encode_png(const RgbaBuffer& buffer, std::optional<ByteView> icc, std::optional<Dpi> dpi,
+                             ByteSink& sink);
 ImageResult<Bytes> encode_tiff(const RgbaBuffer& buffer, std::optional<ByteView> icc,
                                std::optional<Dpi> dpi);
 // 8-bit RGBA as it stands, with no ancillary chunk (for containers that hold a PNG).

@@ -136,3 +136,58 @@ TEST(EncodeImage, BufferChecksComeFirst) {
 
 }  // namespace
 }  // namespace tlib::image
+
+namespace tlib::image {
+namespace {
+
+// Takes `room` bytes, then refuses, as a full disk does.
+class RefusingSink final : public ByteSink {
+ public:
+  explicit RefusingSink(std::size_t room) : room_(room) {}
+  bool write(ByteView bytes) override {
+    if (bytes.size() > room_ - taken_.size()) return false;
+    taken_.insert(taken_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  bool restart() override {
+    taken_.clear();
+    return true;
+  }
+  std::string failure() const override { return "no room left"; }
+  const Bytes& taken() const { return taken_; }
+
+ private:
+  std::size_t room_;
+  Bytes taken_;
+};
+
+RgbaBuffer noise(std::uint32_t w, std::uint32_t h) {
+  std::uint32_t state = 12345;
+  return testing::buffer_of(w, h, [&](std::uint32_t, std::uint32_t) {
+    state = state * 1664525u + 1013904223u;
+    return std::array<std::uint8_t, 4>{std::uint8_t(state >> 24), std::uint8_t(state >> 16), std::uint8_t(state >> 8), 255};
+  });
+}
+
+TEST(EncodeImageToSink, EveryWriterGivesTheSameBytesAndARefusalFailsTheEncode) {
+  // Large enough that the streaming writers hand over many pieces.
+  const RgbaBuffer image = noise(400, 300);
+  for (const auto& [name, format] : all_formats()) {
+    SCOPED_TRACE(name);
+    if (format.tag() == EncodeTag::Ico) continue;  // at most 256 pixels a side
+    const auto whole = encode_image(image, format, {});
+    ASSERT_TRUE(whole.has_value()) << whole.error().to_string();
+    RefusingSink roomy(std::size_t{1} << 30);
+    ASSERT_TRUE(encode_image_to(image, format, {}, roomy).has_value());
+    EXPECT_EQ(roomy.taken(), *whole);
+
+    RefusingSink full(whole->size() / 2);
+    const auto refused = encode_image_to(image, format, {}, full);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().tag, ImageError::Tag::Encoding);
+    EXPECT_EQ(refused.error().message, "no room left");
+  }
+}
+
+}  // namespace
+}  // namespace tlib::image

@@ -37,8 +37,14 @@ std::vector<Bytes> icc_markers(const Bytes& jpeg) {
   return out;
 }
 
+ImageResult<Bytes> jpeg_of(const RgbaBuffer& b, std::uint8_t q, std::optional<ByteView> icc, std::optional<Dpi> dpi) {
+  BytesSink sink;
+  if (auto r = encode_jpeg(b, q, icc, dpi, sink); !r) return std::unexpected(r.error());
+  return std::move(sink.bytes);
+}
+
 Bytes encode_ok(const RgbaBuffer& b, std::uint8_t q, std::optional<ByteView> icc = {}, std::optional<Dpi> dpi = {}) {
-  auto r = encode_jpeg(b, q, icc, dpi);
+  auto r = jpeg_of(b, q, icc, dpi);
   EXPECT_TRUE(r.has_value()) << describe(r);
   return r ? *r : Bytes{};
 }
@@ -156,13 +162,13 @@ TEST(EncodeJpeg, SideLimitIs65535) {
   EXPECT_EQ(ppm.substr(0, 11), "P6\n65500 1\n");
   EXPECT_EQ(ppm.size(), 11 + 4 + 65500u * 3);
   for (auto [w, h] : {std::pair{65535u, 1u}, std::pair{1u, 65501u}}) {
-    const auto r = encode_jpeg(solid(w, h, {1, 2, 3, 255}), 85, {}, {});
+    const auto r = jpeg_of(solid(w, h, {1, 2, 3, 255}), 85, {}, {});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tag, ImageError::Tag::Encoding);
     EXPECT_EQ(r.error().message, "mozjpeg");
   }
   for (auto [w, h] : {std::pair{65536u, 1u}, std::pair{1u, 65536u}}) {
-    const auto r = encode_jpeg(solid(w, h, {1, 2, 3, 255}), 85, {}, {});
+    const auto r = jpeg_of(solid(w, h, {1, 2, 3, 255}), 85, {}, {});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tag, ImageError::Tag::Limits);
     EXPECT_EQ(r.error().width, w);
@@ -182,7 +188,7 @@ TEST(EncodeJpeg, PixelsSurviveAtHighQuality) {
 
 TEST(EncodeJpeg, WrongBufferLengthIsAnEncodingError) {
   RgbaBuffer b{Bytes(15), 2, 2};
-  const auto r = encode_jpeg(b, 85, {}, {});
+  const auto r = jpeg_of(b, 85, {}, {});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().tag, ImageError::Tag::Encoding);
 }

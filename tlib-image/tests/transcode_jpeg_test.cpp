@@ -76,13 +76,14 @@ TEST(TranscodeJpeg, StreamsWhatNeedsNoCanvasAndDeclinesTheRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DecodeOptions o{.keep_icc = c.keep_icc};
-    const auto streamed = transcode_jpeg(qv::test::read_bytes(c.file), QUALITY, o);
+    BytesSink sink;
+    const auto streamed = transcode_jpeg(qv::test::read_bytes(c.file), QUALITY, o, sink);
     ASSERT_EQ(streamed.has_value(), c.streams);
     if (!streamed) continue;
     ASSERT_TRUE(streamed->has_value()) << streamed->error().to_string();
     const auto expected = through_canvas(c.file, o);
     ASSERT_TRUE(expected.has_value());
-    EXPECT_EQ(**streamed, *expected);
+    EXPECT_EQ(sink.bytes, *expected);
   }
 }
 

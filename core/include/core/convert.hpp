@@ -28,6 +28,11 @@ tlib::image::ImageResult<tlib::image::Bytes> convert_builtin(const std::filesyst
                                                              std::string_view source_format,
                                                              tlib::image::EncodeFormat format,
                                                              const ConvOptions& options, std::int32_t percent);
+// The same into a sink, which the large writers fill as they go; the source bytes are let go
+// once decoded. On failure the sink may hold part of an output.
+tlib::image::ImageResult<void> convert_builtin_to(const std::filesystem::path& source, std::string_view source_format,
+                                                  tlib::image::EncodeFormat format, const ConvOptions& options,
+                                                  std::int32_t percent, tlib::image::ByteSink& sink);
 // One still image from a source file (read once), decoders that can abort run in a child.
 tlib::image::ImageResult<tlib::image::DecodedImage> load_source_image(const std::filesystem::path& source,
                                                                       const tlib::image::DecodeOptions& options);

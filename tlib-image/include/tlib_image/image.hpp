@@ -139,11 +139,42 @@ void convert_icc_to_srgb(std::span<std::uint8_t> rgba, ByteView icc);
 
 // Encoding.
 ImageResult<Bytes> encode_image(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options);
+
+// Where an encoder puts its output as it goes, so that a large result is never held whole (the
+// JPEG and PNG writers hand over pieces; the others their whole result at the end).
+class ByteSink {
+ public:
+  // False stops the encode, which then fails with failure() as its text.
+  virtual bool write(ByteView bytes) = 0;
+  // Drops everything written so far, for a caller that starts the output over.
+  virtual bool restart() = 0;
+  virtual std::string failure() const { return "the output could not be written"; }
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// Output gathered in memory.
+class BytesSink final : public ByteSink {
+ public:
+  bool write(ByteView bytes) override;
+  bool restart() override {
+    bytes.clear();
+    return true;
+  }
+  Bytes bytes;
+};
+
+// encode_image into a sink. On failure the sink may hold part of the output.
+ImageResult<void> encode_image_to(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options,
+                                  ByteSink& sink);
 // JPEG to JPEG at `quality` without a canvas: decoded rows go straight to the encoder, decoding on
 // a second thread. Nullopt when the file needs the general path: not a JPEG, CMYK, turned by its
 // Exif orientation, outside the limits, a profile it would convert with, a decode that fails, or colour rows
 // that all turned out grey. The result is what decoding and encoding the canvas gives.
-std::optional<ImageResult<Bytes>> transcode_jpeg(ByteView bytes, std::uint8_t quality, const DecodeOptions& options);
+// When the result is nullopt the sink may hold part of an output, which the caller discards.
+std::optional<ImageResult<void>> transcode_jpeg(ByteView bytes, std::uint8_t quality, const DecodeOptions& options,
+                                                ByteSink& sink);
 // Engine helper used before JPEG output and on PDF pages.
 void flatten_alpha_on_white(std::span<std::uint8_t> rgba);
 
