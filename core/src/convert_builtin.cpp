@@ -146,7 +146,7 @@ ImageResult<void> convert_builtin_to(const fs::path& source, std::string_view so
   if (!is_animation_target(tag)) enc.dpi = image->dpi;
   if (image->icc) enc.icc = ByteView(*image->icc);
   RgbaBuffer buffer{std::move(image->pixels), image->width, image->height};
-  return encode_image_to(buffer, format, enc, sink);
+  return encode_image_to(std::move(buffer), format, enc, sink);
 }
 
 }  // namespace core

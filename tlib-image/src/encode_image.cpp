@@ -40,8 +40,11 @@ ImageResult<Bytes> encode_image(const RgbaBuffer& buffer, EncodeFormat format, c
   return std::move(sink.bytes);
 }
 
-ImageResult<void> encode_image_to(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options,
-                                  ByteSink& sink) {
+namespace {
+
+// `spendable` is the buffer itself when the writer may consume it, else null.
+ImageResult<void> encode_checked(const RgbaBuffer& buffer, RgbaBuffer* spendable, EncodeFormat format,
+                                 const EncodeOptions& options, ByteSink& sink) {
   if (auto ok = check_buffer_len(buffer); !ok) return std::unexpected(ok.error());
 
   std::optional<Dpi> dpi = options.dpi;
@@ -59,7 +62,7 @@ ImageResult<void> encode_image_to(const RgbaBuffer& buffer, EncodeFormat format,
       return std::unexpected(ImageError::encoding("out of memory"));
     }
     convert_icc_to_srgb(converted.pixels, *icc);
-    return encode_image_to(converted, format, EncodeOptions{dpi, std::nullopt}, sink);
+    return encode_checked(converted, &converted, format, EncodeOptions{dpi, std::nullopt}, sink);
   }
 
   // The two writers whose output can be as large as the image stream it; the rest hand it over.
@@ -67,7 +70,10 @@ ImageResult<void> encode_image_to(const RgbaBuffer& buffer, EncodeFormat format,
   switch (tag) {
     case EncodeTag::Jpeg: return encode_jpeg(buffer, format.quality(), icc, dpi, sink);
     case EncodeTag::Png: return encode_png(buffer, icc, dpi, sink);
-    case EncodeTag::WebpLossy: whole = encode_webp(buffer, false, format.quality(), icc); break;
+    case EncodeTag::WebpLossy:
+      whole = spendable ? encode_webp_consuming(std::move(*spendable), format.quality(), icc)
+                        : encode_webp(buffer, false, format.quality(), icc);
+      break;
     case EncodeTag::WebpLossless: whole = encode_webp(buffer, true, format.quality(), icc); break;
     case EncodeTag::Bmp: whole = encode_bmp(buffer, dpi); break;
     case EncodeTag::Tiff: whole = encode_tiff(buffer, icc, dpi); break;
@@ -77,6 +83,18 @@ ImageResult<void> encode_image_to(const RgbaBuffer& buffer, EncodeFormat format,
   if (!whole) return std::unexpected(whole.error());
   if (!sink.write(*whole)) return std::unexpected(ImageError::encoding(sink.failure()));
   return {};
+}
+
+}  // namespace
+
+ImageResult<void> encode_image_to(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options,
+                                  ByteSink& sink) {
+  return encode_checked(buffer, nullptr, format, options, sink);
+}
+
+ImageResult<void> encode_image_to(RgbaBuffer&& buffer, EncodeFormat format, const EncodeOptions& options,
+                                  ByteSink& sink) {
+  return encode_checked(buffer, &buffer, format, options, sink);
 }
 
 }  // namespace tlib::image

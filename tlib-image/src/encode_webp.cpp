@@ -10,7 +10,6 @@ namespace tlib::image {
 
 namespace {
 
-constexpr std::uint32_t WEBP_MAX_SIDE = 16383;
 constexpr std::size_t RIFF_HEADER_BYTES = 12;
 constexpr std::size_t VP8X_CHUNK_BYTES = 18;
 constexpr std::uint8_t VP8X_ICC = 0x20;

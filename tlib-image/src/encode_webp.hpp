@@ -9,6 +9,8 @@ struct WebPAnimEncoder;
 
 namespace tlib::image {
 
+inline constexpr std::uint32_t WEBP_MAX_SIDE = 16383;
+
 // Adds an ICCP chunk (and, when the stream has none, a VP8X header flagging it) to a complete WebP
 // stream of the given canvas; alpha says whether the VP8X header it writes flags alpha.
 Bytes embed_webp_icc(Bytes webp, ByteView icc, std::uint32_t width, std::uint32_t height, bool alpha);

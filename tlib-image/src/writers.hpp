@@ -45,5 +45,7 @@ ImageResult<Bytes> encode_ico(const RgbaBuffer& buffer);
 ImageResult<Bytes> encode_gif_still(const RgbaBuffer& buffer);
 ImageResult<Bytes> encode_webp(const RgbaBuffer& buffer, bool lossless, std::uint8_t quality,
                                std::optional<ByteView> icc);
+// Lossy WebP that spends the buffer as it goes (an opaque image; others as encode_webp).
+ImageResult<Bytes> encode_webp_consuming(RgbaBuffer&& buffer, std::uint8_t quality, std::optional<ByteView> icc);
 
 }  // namespace tlib::image

@@ -189,5 +189,20 @@ TEST(EncodeImageToSink, EveryWriterGivesTheSameBytesAndARefusalFailsTheEncode) {
   }
 }
 
+TEST(EncodeImageToSink, LossyWebpFromASpentBufferIsTheSameFile) {
+  // Odd sides: the last band holds one row of a pair, the chroma planes an odd column.
+  RgbaBuffer translucent = noise(301, 203);
+  translucent.pixels[3] = 128;
+  for (const RgbaBuffer& image : {noise(301, 203), translucent}) {
+    const auto format = EncodeFormat::make(EncodeTag::WebpLossy, 75);
+    const auto expected = encode_image(image, format, {});
+    ASSERT_TRUE(expected.has_value());
+    RgbaBuffer spent = image;
+    BytesSink sink;
+    ASSERT_TRUE(encode_image_to(std::move(spent), format, {}, sink).has_value());
+    EXPECT_EQ(sink.bytes, *expected);
+  }
+}
+
 }  // namespace
 }  // namespace tlib::image

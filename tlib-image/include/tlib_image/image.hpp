@@ -168,6 +168,10 @@ class BytesSink final : public ByteSink {
 // encode_image into a sink. On failure the sink may hold part of the output.
 ImageResult<void> encode_image_to(const RgbaBuffer& buffer, EncodeFormat format, const EncodeOptions& options,
                                   ByteSink& sink);
+// The same with a buffer the writer may spend as it goes (lossy WebP gives the canvas's memory
+// back band by band); its pixels are gone afterwards.
+ImageResult<void> encode_image_to(RgbaBuffer&& buffer, EncodeFormat format, const EncodeOptions& options,
+                                  ByteSink& sink);
 // JPEG to JPEG at `quality` without a canvas: decoded rows go straight to the encoder, decoding on
 // a second thread. Nullopt when the file needs the general path: not a JPEG, CMYK, turned by its
 // Exif orientation, outside the limits, a profile it would convert with, a decode that fails, or colour rows
