@@ -75,6 +75,9 @@ struct LayoutBox {
   // Some element below this one is absolutely or fixed positioned: the positioned passes
   // need to look inside.
   std::uint8_t positioned_inside;
+  // How far a form control's text is scrolled inside its content box to keep the caret in
+  // view (x at most 0 in right-to-left controls). Its runs are laid out with the shift.
+  float edit_scroll_x, edit_scroll_y;
 };
 
 inline constexpr int MAX_FLOATS = 64;

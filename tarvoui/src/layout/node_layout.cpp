@@ -10,8 +10,10 @@
 #include "dom/owned_parts.hpp"
 #include "style/author_sheet.hpp"
 #include "images/image_registry.hpp"
+#include "layout/edit_scroll.hpp"
 #include "layout/flex.hpp"
 #include "layout/grid/grid.hpp"
+#include "layout/inline/control_text.hpp"
 #include "layout/layout.hpp"
 #include "layout/table.hpp"
 #include "style/cascade.hpp"
@@ -83,6 +85,18 @@ bool inputs_reusable(const Node* node, const LayoutInputs& cached, const LayoutI
   return true;
 }
 
+// Text inputs, button inputs, selects and text areas lay out their shown text themselves.
+bool shows_control_text(const Node* n) {
+  if (n->tag_id == TAG_INPUT) return n->control_kind == CONTROL_TEXT || n->control_kind == CONTROL_BUTTON;
+  return n->tag_id == TAG_SELECT || n->tag_id == TAG_TEXTAREA;
+}
+
+// Buttons, selects and single-line inputs centre their content in a taller box.
+bool centres_content(const Node* n) {
+  if (n->tag_id == TAG_INPUT) return n->control_kind == CONTROL_TEXT || n->control_kind == CONTROL_BUTTON;
+  return n->tag_id == TAG_SELECT || n->tag_id == TAG_BUTTON;
+}
+
 bool node_dirty(const Node* n) { return (n->dirty & (DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_DESCENDANT)) != 0; }
 
 // A hidden subtree keeps no geometry: its nodes must read as having no box.
@@ -127,8 +141,11 @@ float dispatch_content(LayoutContext* layout, Node* node, float cw, float ch) {
     return layout_grid(layout, node, cw, ch, grid_min_content_height(node, ch));
   }
   if (display == DISPLAY_TABLE || display == DISPLAY_INLINE_TABLE) return layout_table(layout, node, cw, ch, ch);
-  // Flex, grid, table and form-control layouts join here as they are built; until then their
-  // elements flow as blocks.
+  if (shows_control_text(node)) {
+    const float text_height = layout_control_text(layout, node, cw);
+    apply_edit_scroll(node, text_height, ch);
+    return text_height;
+  }
   return layout_block_flow(layout, node, cw, ch);
 }
 
@@ -262,10 +279,14 @@ void layout_node(LayoutContext* layout, Node* node, float aw, float ah, float dw
     height = clamp_height(s, b, content + V, ah);
   }
   b->height = height;
-  if (node->tag_id == TAG_BUTTON && height > V + content) {
+  if (centres_content(node) && height > V + content) {
     const float half = (height - V - content) / 2;
-    for (Node* c = node->first_child; c; c = c->next_sibling) {
-      if (c->layout_box && takes_part(c)) c->layout_box->y += half;
+    if (node->tag_id == TAG_BUTTON) {
+      for (Node* c = node->first_child; c; c = c->next_sibling) {
+        if (c->layout_box && takes_part(c)) c->layout_box->y += half;
+      }
+    } else {
+      for (std::uint32_t i = 0; i < b->run_count; ++i) b->runs[i].y += half;
     }
     if (b->baseline >= 0) b->baseline += half;
   }

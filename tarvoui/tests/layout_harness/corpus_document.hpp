@@ -59,10 +59,50 @@ inline CorpusDocument split_corpus_document(std::string_view text, std::string_v
 
 using RectMap = std::map<std::string, tui_rect>;
 
+// The inked glyph boxes of a form control's text inside its content box, as
+// render_chromium.py reads them from a screenshot. Box font: every glyph 1 em wide, ascent
+// 0.8 em, descent 0.2 em; spaces leave no ink.
+inline bool control_text_rect(const tui_node* control, tui_rect* out) {
+  const tui::LayoutBox* b = control->layout_box;
+  if (!b || !b->text || !control->computed_style) return false;
+  const float size = control->computed_style->layout.font_size;
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  for (std::uint32_t i = 0; i < b->run_count; ++i) {
+    const tui::LayoutRun& r = b->runs[i];
+    std::uint32_t first = r.start;
+    std::uint32_t end = r.start + r.length;
+    while (first < end && b->text[first] == ' ') ++first;
+    while (end > first && b->text[end - 1] == ' ') --end;
+    if (first == end) continue;
+    const float ink_left = r.x + static_cast<float>(first - r.start) * size;
+    const float ink_right = r.x + r.width - static_cast<float>(r.start + r.length - end) * size;
+    const float glyph_top = r.y + r.baseline - 0.8f * size;
+    left = std::fmin(left, ink_left);
+    right = std::fmax(right, ink_right);
+    top = std::fmin(top, glyph_top);
+    bottom = std::fmax(bottom, glyph_top + size);
+  }
+  const float content_left = b->border[3] + b->padding[3];
+  const float content_top = b->border[0] + b->padding[0];
+  left = std::fmax(left, content_left);
+  top = std::fmax(top, content_top);
+  right = std::fmin(right, b->width - b->border[1] - b->padding[1]);
+  bottom = std::fmin(bottom, b->height - b->border[2] - b->padding[2]);
+  if (left >= right || top >= bottom) return false;
+  const tui_rect box = tui::node_viewport_rect(control);
+  *out = tui_rect{box.x + left, box.y + top, right - left, bottom - top};
+  return true;
+}
+
 inline void collect_rects(tui_node* n, RectMap& out) {
   for (tui_node* c = n->first_child; c; c = c->next_sibling) {
     if (c->kind != tui::NODE_ELEMENT) continue;
-    if (c->id_atom) out[tui::atom_text(&c->document->atoms, c->id_atom)] = tui::node_viewport_rect(c);
+    if (c->id_atom) {
+      const std::string id = tui::atom_text(&c->document->atoms, c->id_atom);
+      out[id] = tui::node_viewport_rect(c);
+      tui_rect text{};
+      if (control_text_rect(c, &text)) out[id + "/text"] = text;
+    }
     collect_rects(c, out);
   }
 }

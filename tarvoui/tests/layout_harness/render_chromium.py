@@ -79,11 +79,13 @@ async function measure(frame) {
   const probeWidth = probe.getBoundingClientRect().width;
   probe.remove();
   const rects = {};
+  const controls = [];
   for (const e of doc.querySelectorAll('[id]')) {
     const r = e.getBoundingClientRect();
     rects[e.id] = [r.x, r.y, r.width, r.height];
+    if (/^(INPUT|SELECT|TEXTAREA)$/.test(e.tagName)) controls.push(e.id);
   }
-  return {name: frame.dataset.name, probeWidth, rects};
+  return {name: frame.dataset.name, probeWidth, rects, controls};
 }
 window.onload = async () => {
   const out = [];
@@ -115,6 +117,43 @@ def write_frames(tmp, corpus, names):
     with open(path, "w") as f:
         f.write(harness)
     return path
+
+
+def text_pixels_box(pixels, width, rect):
+    """Bounding box of the dark pixels inside rect: the box font's glyphs of a control's text
+    (borders and backgrounds of control documents are light or red)."""
+    x0, y0, w, h = (int(round(v)) for v in rect)
+    found = None
+    for y in range(max(0, y0), min(len(pixels) // (3 * width), y0 + h)):
+        row = y * width * 3
+        for x in range(max(0, x0), min(width, x0 + w)):
+            r, g, b = pixels[row + 3 * x:row + 3 * x + 3]
+            if r < 96 and g < 96 and b < 96:
+                if found is None:
+                    found = [x, y, x + 1, y + 1]
+                else:
+                    found = [min(found[0], x), min(found[1], y), max(found[2], x + 1), max(found[3], y + 1)]
+    return None if found is None else [found[0], found[1], found[2] - found[0], found[3] - found[1]]
+
+
+def control_text_rects(binary, tmp, corpus, result):
+    """Chromium keeps a control's text out of reach of scripts: its rectangle comes from a
+    screenshot of the document instead, as "ID/text"."""
+    w, h, _, _ = split_document(open(os.path.join(corpus, result["name"] + ".html")).read())
+    # The headless window is never narrower than 500 px and its viewport 143 px shorter.
+    shot_width = max(500, w)
+    shot = os.path.join(tmp, result["name"] + ".png")
+    profile = os.path.join(tmp, "shot-profile")
+    os.makedirs(profile, exist_ok=True)
+    argv = [a for a in chromium_argv(binary, profile) if a != "--dump-dom"]
+    subprocess.run(argv + ["--screenshot=" + shot, "--window-size=%d,%d" % (shot_width, h + 143),
+                           "file://" + os.path.join(tmp, result["name"] + ".page.html")],
+                   capture_output=True, timeout=120, check=True)
+    pixels = subprocess.run(["convert", shot, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    for control in result["controls"]:
+        box = text_pixels_box(pixels, shot_width, result["rects"][control])
+        if box is not None:
+            result["rects"][control + "/text"] = box
 
 
 def format_rects(rects):
@@ -179,6 +218,9 @@ def render(corpus, out_dir, check):
         if not m:
             sys.exit("chromium produced no result:\n" + done.stderr[-2000:])
         results = json.loads(html_escape.unescape(m.group(1)))
+        for r in results:
+            if r["controls"]:
+                control_text_rects(binary, tmp, corpus, r)
         version = subprocess.run([binary, "--version"], capture_output=True, text=True).stdout.strip()
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

@@ -201,7 +201,12 @@ float layout_control_text_shown(LayoutContext* layout, Node* element, float cw, 
       }
       ls = le + 1;
     }
-    if (!wraps) b->content_width = std::fmax(b->content_width, widest + 1);
+    if (!wraps) {
+      b->content_width = std::fmax(b->content_width, widest + 1);
+      const float range = std::fmax(0.0f, widest + 1 - w);
+      b->edit_scroll_x = rtl ? std::fmin(0.0f, std::fmax(-range, b->edit_scroll_x))
+                             : std::fmax(0.0f, std::fmin(range, b->edit_scroll_x));
+    }
     return y - y0;
   }
   // One segment; a select's overlong text ends in an ellipsis.
@@ -233,6 +238,7 @@ float layout_control_text_shown(LayoutContext* layout, Node* element, float cw, 
   if (align == KW_START) align = rtl ? KW_RIGHT : KW_LEFT;
   else if (align == KW_END) align = rtl ? KW_LEFT : KW_RIGHT;
   float shift = 0;
+  if (width <= w) b->edit_scroll_x = 0;
   if (width < w) {
     if (align == KW_CENTER) shift = (w - width) / 2;
     else if (align == KW_RIGHT) shift = w - width;
