@@ -150,14 +150,16 @@ bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* item
         }
       }
     } else if (it.kind == ITEM_START) {
-      it.level = outer;
-      if (isolating(it.node) && depth < 64) {
+      // The isolate initiator and its PDI resolve as neutrals between the text around the
+      // element, as UAX #9 has them; the content's level is counted from the embedding's.
+      it.level = fe != UINT32_MAX ? levels.data[fe] : outer;
+      if (depth < 64) {
         const bool rtl = it.node->computed_style->layout.direction == KW_RTL;
         stack[++depth] = static_cast<std::uint8_t>(rtl ? (outer + 1) | 1 : (outer + 2) & ~1);
       }
     } else if (it.kind == ITEM_END) {
-      if (isolating(it.node) && depth) --depth;
-      it.level = depth ? stack[depth] : it.paragraph_level;
+      if (depth) --depth;
+      it.level = fe != UINT32_MAX ? levels.data[fe] : depth ? stack[depth] : it.paragraph_level;
     } else if (fe == UINT32_MAX) {
       it.level = outer;
     } else {
@@ -181,7 +183,10 @@ bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* item
       const std::uint32_t stop = m < e.classes.count && e.item.data[m] == i ? e.offset.data[m] : end_byte;
       piece.length = stop - piece.start;
       piece.level = levels.data[k];
-      if (!first) piece.break_before = 0;
+      if (!first) {
+        piece.break_before = 0;
+        piece.word_piece = 1;
+      }
       const bool whole = first && stop == end_byte;
       if (!whole) piece.width = measure_text(layout, s, t + piece.start, piece.length);
       if (stop != end_byte) piece.breaks_after = 0;
@@ -193,7 +198,6 @@ bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* item
   // A right-to-left element starts at its right edge: its start and end items trade widths.
   for (std::uint32_t i = 0; i < out.count; ++i) {
     InlineItem& s = out.data[i];
-    s.level_before = s.level;
     if (s.kind != ITEM_START || s.node->computed_style->layout.direction != KW_RTL) continue;
     for (std::uint32_t j = i + 1; j < out.count; ++j) {
       InlineItem& x = out.data[j];

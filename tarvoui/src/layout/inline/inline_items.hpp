@@ -26,7 +26,9 @@ struct InlineItem {
   std::uint32_t start = 0, length = 0;  // bytes into the node's laid-out text
   float width = 0, ascent = 0, descent = 0;
   float x = 0;
-  std::uint8_t level = 0, level_before = 0, swapped = 0;
+  std::uint8_t level = 0;
+  std::uint8_t word_piece = 0;  // a later piece of a word split by bidi level: fitted with the ones before
+  std::uint8_t swapped = 0;
   std::uint8_t paragraph_level = 0;
 };
 

@@ -127,7 +127,10 @@ void break_lines(LineState& st) {
       }
       if (it.kind == ITEM_SPACE && !content) it.width = 0;
       const float c = line.available;
-      if (c + 0.01f >= used + it.width) {
+      // A word cut by bidi levels fits or moves as a whole.
+      float unit = it.width;
+      for (std::uint32_t k = i + 1; k < items.count && items.data[k].word_piece; ++k) unit += items.data[k].width;
+      if (c + 0.01f >= used + unit) {
         take(it);
         content = true;
         ++i;
