@@ -13,23 +13,26 @@ constexpr int MAX_DEPTH = 125;
 constexpr std::uint32_t NONE = UINT32_MAX;
 constexpr std::size_t BRACKET_STACK = 63;
 
-bool is_initiator(std::uint8_t c) { return c == BIDI_LRI || c == BIDI_RLI || c == BIDI_FSI; }
-bool is_isolate_control(std::uint8_t c) { return c >= BIDI_LRI && c <= BIDI_PDI; }
-bool is_neutral(std::uint8_t c) {
-  return c == BIDI_B || c == BIDI_S || c == BIDI_WS || c == BIDI_ON || is_isolate_control(c);
+bool is_initiator(std::uint8_t bidi_type) {
+  return bidi_type == BIDI_LRI || bidi_type == BIDI_RLI || bidi_type == BIDI_FSI;
+}
+bool is_isolate_control(std::uint8_t bidi_type) { return bidi_type >= BIDI_LRI && bidi_type <= BIDI_PDI; }
+bool is_neutral(std::uint8_t bidi_type) {
+  return bidi_type == BIDI_B || bidi_type == BIDI_S || bidi_type == BIDI_WS || bidi_type == BIDI_ON ||
+         is_isolate_control(bidi_type);
 }
 // Direction a resolved class counts as in N0-N2: 0 L, 1 R (numbers included), -1 neutral.
-int strong_dir(std::uint8_t c) {
-  if (c == BIDI_L) return 0;
-  if (c == BIDI_R || c == BIDI_AL || c == BIDI_EN || c == BIDI_AN) return 1;
+int strong_dir(std::uint8_t bidi_type) {
+  if (bidi_type == BIDI_L) return 0;
+  if (bidi_type == BIDI_R || bidi_type == BIDI_AL || bidi_type == BIDI_EN || bidi_type == BIDI_AN) return 1;
   return -1;
 }
 
 // Canonical equivalents of the angle brackets pair with each other.
-std::uint32_t canonical_bracket(std::uint32_t c) {
-  if (c == 0x2329) return 0x3008;
-  if (c == 0x232A) return 0x3009;
-  return c;
+std::uint32_t canonical_bracket(std::uint32_t code_point) {
+  if (code_point == 0x2329) return 0x3008;
+  if (code_point == 0x232A) return 0x3009;
+  return code_point;
 }
 
 struct Work {
@@ -43,55 +46,55 @@ struct Work {
   std::uint64_t* pairs;    // bracket pairs: sequence positions open << 32 | close
 };
 
-void weak_rules(std::uint8_t* t, const std::uint32_t* idx, std::size_t m, std::uint8_t sos) {
+void weak_rules(std::uint8_t* types, const std::uint32_t* idx, std::size_t count, std::uint8_t sos) {
   std::uint8_t prev = sos;
-  for (std::size_t k = 0; k < m; ++k) {  // W1
-    std::uint8_t& c = t[idx[k]];
+  for (std::size_t k = 0; k < count; ++k) {  // W1
+    std::uint8_t& c = types[idx[k]];
     if (c == BIDI_NSM) c = prev;
     prev = is_isolate_control(c) ? std::uint8_t{BIDI_ON} : c;
   }
   std::uint8_t strong = sos;
-  for (std::size_t k = 0; k < m; ++k) {  // W2, W3
-    std::uint8_t& c = t[idx[k]];
+  for (std::size_t k = 0; k < count; ++k) {  // W2, W3
+    std::uint8_t& c = types[idx[k]];
     if (c == BIDI_L || c == BIDI_R || c == BIDI_AL) strong = c;
     if (c == BIDI_EN && strong == BIDI_AL) c = BIDI_AN;
   }
-  for (std::size_t k = 0; k < m; ++k) {
-    if (t[idx[k]] == BIDI_AL) t[idx[k]] = BIDI_R;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (types[idx[k]] == BIDI_AL) types[idx[k]] = BIDI_R;
   }
-  for (std::size_t k = 1; k + 1 < m; ++k) {  // W4
-    std::uint8_t& c = t[idx[k]];
-    const std::uint8_t a = t[idx[k - 1]];
-    const std::uint8_t b = t[idx[k + 1]];
+  for (std::size_t k = 1; k + 1 < count; ++k) {  // W4
+    std::uint8_t& c = types[idx[k]];
+    const std::uint8_t a = types[idx[k - 1]];
+    const std::uint8_t b = types[idx[k + 1]];
     if (c == BIDI_ES && a == BIDI_EN && b == BIDI_EN) c = BIDI_EN;
     else if (c == BIDI_CS && a == b && (a == BIDI_EN || a == BIDI_AN)) c = a;
   }
-  for (std::size_t k = 0; k < m;) {  // W5
-    if (t[idx[k]] != BIDI_ET) {
+  for (std::size_t k = 0; k < count;) {  // W5
+    if (types[idx[k]] != BIDI_ET) {
       ++k;
       continue;
     }
     std::size_t e = k;
-    while (e < m && t[idx[e]] == BIDI_ET) ++e;
-    if ((k > 0 && t[idx[k - 1]] == BIDI_EN) || (e < m && t[idx[e]] == BIDI_EN)) {
-      for (std::size_t j = k; j < e; ++j) t[idx[j]] = BIDI_EN;
+    while (e < count && types[idx[e]] == BIDI_ET) ++e;
+    if ((k > 0 && types[idx[k - 1]] == BIDI_EN) || (e < count && types[idx[e]] == BIDI_EN)) {
+      for (std::size_t j = k; j < e; ++j) types[idx[j]] = BIDI_EN;
     }
     k = e;
   }
-  for (std::size_t k = 0; k < m; ++k) {  // W6
-    std::uint8_t& c = t[idx[k]];
+  for (std::size_t k = 0; k < count; ++k) {  // W6
+    std::uint8_t& c = types[idx[k]];
     if (c == BIDI_ES || c == BIDI_ET || c == BIDI_CS) c = BIDI_ON;
   }
   strong = sos;
-  for (std::size_t k = 0; k < m; ++k) {  // W7
-    std::uint8_t& c = t[idx[k]];
+  for (std::size_t k = 0; k < count; ++k) {  // W7
+    std::uint8_t& c = types[idx[k]];
     if (c == BIDI_L || c == BIDI_R) strong = c;
     if (c == BIDI_EN && strong == BIDI_L) c = BIDI_L;
   }
 }
 
 // BD16: bracket pairs of the sequence, sorted by opening position; returns their count.
-std::size_t find_bracket_pairs(const std::uint8_t* t, const std::uint32_t* cps, const std::uint32_t* idx,
+std::size_t find_bracket_pairs(const std::uint8_t* types, const std::uint32_t* cps, const std::uint32_t* idx,
                                std::size_t m, std::uint64_t* pairs) {
   std::uint32_t stack_close[BRACKET_STACK];
   std::uint32_t stack_pos[BRACKET_STACK];
@@ -99,7 +102,7 @@ std::size_t find_bracket_pairs(const std::uint8_t* t, const std::uint32_t* cps, 
   std::size_t count = 0;
   for (std::size_t k = 0; k < m; ++k) {
     const std::uint32_t i = idx[k];
-    if (t[i] != BIDI_ON) continue;
+    if (types[i] != BIDI_ON) continue;
     const std::uint32_t cp = cps[i];
     if (const std::uint32_t close = bidi_closing_bracket(cp)) {
       if (depth == BRACKET_STACK) return 0;  // overflow: no pairs in this sequence at all
@@ -120,69 +123,71 @@ std::size_t find_bracket_pairs(const std::uint8_t* t, const std::uint32_t* cps, 
   return count;
 }
 
-void bracket_rule(std::uint8_t* t, const std::uint8_t* classes, const std::uint32_t* idx, std::size_t m,
-                  const std::uint64_t* pairs, std::size_t count, int e, int sos) {
+void bracket_rule(std::uint8_t* types, const std::uint8_t* classes, const std::uint32_t* idx, std::size_t m,
+                  const std::uint64_t* pairs, std::size_t count, int embedding, int sos) {
   for (std::size_t p = 0; p < count; ++p) {
     const std::size_t open = pairs[p] >> 32;
     const std::size_t close = pairs[p] & 0xFFFFFFFFu;
     bool same = false;
     bool opposite = false;
     for (std::size_t k = open + 1; k < close && !same; ++k) {
-      const int d = strong_dir(t[idx[k]]);
-      if (d == e) same = true;
+      const int d = strong_dir(types[idx[k]]);
+      if (d == embedding) same = true;
       else if (d >= 0) opposite = true;
     }
     int dir;
     if (same) {
-      dir = e;
+      dir = embedding;
     } else if (opposite) {
       int context = sos;
       for (std::size_t k = open; k-- > 0;) {
-        const int d = strong_dir(t[idx[k]]);
+        const int d = strong_dir(types[idx[k]]);
         if (d >= 0) {
           context = d;
           break;
         }
       }
-      dir = context != e ? 1 - e : e;
+      dir = context != embedding ? 1 - embedding : embedding;
     } else {
       continue;
     }
     const std::uint8_t c = dir ? BIDI_R : BIDI_L;
     for (const std::size_t b : {open, close}) {
-      t[idx[b]] = c;
-      for (std::size_t k = b + 1; k < m && classes[idx[k]] == BIDI_NSM; ++k) t[idx[k]] = c;
+      types[idx[b]] = c;
+      for (std::size_t k = b + 1; k < m && classes[idx[k]] == BIDI_NSM; ++k) types[idx[k]] = c;
     }
   }
 }
 
-void neutral_rules(std::uint8_t* t, const std::uint32_t* idx, std::size_t m, int e, int sos, int eos) {
-  for (std::size_t k = 0; k < m;) {
-    if (!is_neutral(t[idx[k]])) {
+void neutral_rules(std::uint8_t* types, const std::uint32_t* idx, std::size_t count, int embedding, int sos, int eos) {
+  for (std::size_t k = 0; k < count;) {
+    if (!is_neutral(types[idx[k]])) {
       ++k;
       continue;
     }
     std::size_t end = k;
-    while (end < m && is_neutral(t[idx[end]])) ++end;
-    const int before = k == 0 ? sos : strong_dir(t[idx[k - 1]]);
-    const int after = end == m ? eos : strong_dir(t[idx[end]]);
-    const std::uint8_t c = (before == after ? before : e) ? BIDI_R : BIDI_L;
-    for (std::size_t j = k; j < end; ++j) t[idx[j]] = c;
+    while (end < count && is_neutral(types[idx[end]])) ++end;
+    const int before = k == 0 ? sos : strong_dir(types[idx[k - 1]]);
+    const int after = end == count ? eos : strong_dir(types[idx[end]]);
+    const std::uint8_t c = (before == after ? before : embedding) ? BIDI_R : BIDI_L;
+    for (std::size_t j = k; j < end; ++j) types[idx[j]] = c;
     k = end;
   }
 }
 
-void resolve_sequence(const Work& w, const std::uint8_t* classes, const std::uint32_t* cps, std::size_t m,
+void resolve_sequence(const Work& work, const std::uint8_t* classes, const std::uint32_t* cps, std::size_t count,
                       std::uint8_t* levels, int sos, int eos) {
-  const std::uint32_t* idx = w.seq;
+  const std::uint32_t* idx = work.seq;
   const int level = levels[idx[0]];
   const int e = level & 1;
-  weak_rules(w.t, idx, m, sos ? BIDI_R : BIDI_L);
-  if (cps) bracket_rule(w.t, classes, idx, m, w.pairs, find_bracket_pairs(w.t, cps, idx, m, w.pairs), e, sos);
-  neutral_rules(w.t, idx, m, e, sos, eos);
-  for (std::size_t k = 0; k < m; ++k) {  // I1, I2
+  weak_rules(work.t, idx, count, sos ? BIDI_R : BIDI_L);
+  if (cps)
+    bracket_rule(work.t, classes, idx, count, work.pairs, find_bracket_pairs(work.t, cps, idx, count, work.pairs), e,
+                 sos);
+  neutral_rules(work.t, idx, count, e, sos, eos);
+  for (std::size_t k = 0; k < count; ++k) {  // I1, I2
     const std::uint32_t i = idx[k];
-    const std::uint8_t c = w.t[i];
+    const std::uint8_t c = work.t[i];
     if (!e) {
       if (c == BIDI_R) levels[i] += 1;
       else if (c == BIDI_AN || c == BIDI_EN) levels[i] += 2;
@@ -192,18 +197,18 @@ void resolve_sequence(const Work& w, const std::uint8_t* classes, const std::uin
   }
 }
 
-void explicit_levels(const std::uint8_t* classes, const std::uint32_t* match, std::size_t n, int para,
+void explicit_levels(const std::uint8_t* classes, const std::uint32_t* match, std::size_t count, int para,
                      std::uint8_t* levels) {
   std::uint8_t stack[MAX_DEPTH + 2];
   std::size_t top = 0;
   stack[0] = static_cast<std::uint8_t>(para);
   std::size_t overflow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t c = classes[i];
     if (is_initiator(c)) {
       levels[i] = stack[top];
-      const bool rtl = c == BIDI_RLI ||
-                       (c == BIDI_FSI && first_strong(classes, i + 1, match[i] == NONE ? n : match[i]) == 1);
+      const bool rtl =
+          c == BIDI_RLI || (c == BIDI_FSI && first_strong(classes, i + 1, match[i] == NONE ? count : match[i]) == 1);
       const int next = rtl ? (stack[top] + 1) | 1 : (stack[top] + 2) & ~1;
       if (next <= MAX_DEPTH && overflow == 0) stack[++top] = static_cast<std::uint8_t>(next);
       else ++overflow;

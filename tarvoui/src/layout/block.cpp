@@ -23,9 +23,9 @@ struct FlowState {
 
 }  // namespace
 
-bool is_inline_level(const Node* c) {
-  if (c->kind == NODE_TEXT) return true;
-  const StyleLayout& l = c->computed_style->layout;
+bool is_inline_level(const Node* child) {
+  if (child->kind == NODE_TEXT) return true;
+  const StyleLayout& l = child->computed_style->layout;
   if (l.float_ == KW_LEFT || l.float_ == KW_RIGHT) return true;
   switch (l.display) {
     case DISPLAY_INLINE: case DISPLAY_INLINE_BLOCK: case DISPLAY_INLINE_FLEX: case DISPLAY_INLINE_GRID:
@@ -54,7 +54,7 @@ bool starts_float_context(const Node* node) {
          node->tag_id == TAG_TEXTAREA;
 }
 
-float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch) {
+float layout_block_flow(LayoutContext* layout, Node* element, float content_width, float content_height) {
   LayoutBox* eb = element->layout_box;
   FloatContext* fc = layout->floats;
   const StyleLayout& el = element->computed_style->layout;
@@ -63,7 +63,7 @@ float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch
   const float top = eb->padding[0] + eb->border[0];
   if (eb->gutter > 0) {
     if (rtl) layout->left_limit = fc->origin_x - eb->padding[3] + eb->gutter;
-    else layout->right_limit = fc->origin_x + cw + eb->padding[1] - eb->gutter;
+    else layout->right_limit = fc->origin_x + content_width + eb->padding[1] - eb->gutter;
   }
 
   FlowState st;
@@ -73,9 +73,9 @@ float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch
     const float ox = fc->origin_x;
     const float x = max_of(0.0f, layout->left_limit - ox) + left;
     const float margin = st.after_block ? st.pending : 0.0f;
-    float width = min_of(cw, layout->right_limit - ox) - max_of(0.0f, layout->left_limit - ox);
+    float width = min_of(content_width, layout->right_limit - ox) - max_of(0.0f, layout->left_limit - ox);
     if (!(width > 0)) width = 0;
-    const float h = layout_inline_run(layout, element, run_start, end, x, top + st.y + margin, width, ch);
+    const float h = layout_inline_run(layout, element, run_start, end, x, top + st.y + margin, width, content_height);
     st.y += h + margin;
     st.pending = 0;
     st.after_block = false;
@@ -103,16 +103,16 @@ float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch
       }
     }
     // Below a float bottom a negative top margin would pull the block back over the float.
-    const float t = resolve_length(l.margin[0], cw, 0);
+    const float t = resolve_length(l.margin[0], content_width, 0);
     const float collapsed = st.first_block && !cleared ? t : max_of(st.pending, t);
 
-    float available = cw;
+    float available = content_width;
     float shift = 0;
     if (fc->count > 0 && starts_float_context(c)) {
       float bl = 0;
       float br = 0;
       const float band_y = fc->origin_y + st.y + collapsed;
-      float_band(fc, band_y, 1, fc->origin_x, fc->origin_x + cw, &bl, &br);
+      float_band(fc, band_y, 1, fc->origin_x, fc->origin_x + content_width, &bl, &br);
       available = br - bl;
       shift = bl - fc->origin_x;
     }
@@ -127,7 +127,7 @@ float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch
     const float pt = resolve_length(l.padding[0], max_of(0.0f, available), 0);
     fc->origin_x = saved_ox + shift + ml + l.border_width[3] + pl;
     fc->origin_y = saved_oy + st.y + collapsed + l.border_width[0] + pt;
-    layout_node(layout, c, available, ch, -1, -1);
+    layout_node(layout, c, available, content_height, -1, -1);
     fc->origin_x = saved_ox;
     fc->origin_y = saved_oy;
 
@@ -142,8 +142,8 @@ float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch
     if (l.position == KW_RELATIVE) {
       const float il = resolve_length(l.inset[3], available, AUTO_INSET);
       const float ir = resolve_length(l.inset[1], available, AUTO_INSET);
-      const float it = resolve_length(l.inset[0], ch, AUTO_INSET);
-      const float ib = resolve_length(l.inset[2], ch, AUTO_INSET);
+      const float it = resolve_length(l.inset[0], content_height, AUTO_INSET);
+      const float ib = resolve_length(l.inset[2], content_height, AUTO_INSET);
       if (il > AUTO_INSET_THRESHOLD) cb->x += il;
       else if (ir > AUTO_INSET_THRESHOLD) cb->x -= ir;
       if (it > AUTO_INSET_THRESHOLD) cb->y += it;

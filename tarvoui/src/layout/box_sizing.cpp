@@ -26,27 +26,29 @@ std::int32_t to_int_checked(float value) {
   return static_cast<std::int32_t>(value);
 }
 
-bool is_percent_length(const CssLength& v) {
-  const std::uint32_t unit = length_unit(v);
-  return unit == UNIT_PERCENT || (unit == UNIT_PX_PERCENT && (v.unit >> 16) != 0);
+bool is_percent_length(const CssLength& length) {
+  const std::uint32_t unit = length_unit(length);
+  return unit == UNIT_PERCENT || (unit == UNIT_PX_PERCENT && (length.unit >> 16) != 0);
 }
 
-bool is_root_element(const Node* n) { return n && n->parent && n->parent->kind == NODE_ROOT && n->kind == NODE_ELEMENT; }
+bool is_root_element(const Node* node) {
+  return node && node->parent && node->parent->kind == NODE_ROOT && node->kind == NODE_ELEMENT;
+}
 
-float used_line_height(const ComputedStyle* s) {
-  const StyleLayout& l = s->layout;
+float used_line_height(const ComputedStyle* style) {
+  const StyleLayout& l = style->layout;
   if (length_unit(l.line_height) == UNIT_PX) return l.line_height.value;
   return l.line_height.value * l.font_size;
 }
 
-void style_font(const ComputedStyle* s, FontDesc* f) {
-  f->family = s->layout.font_family;
-  f->size = s->layout.font_size;
-  f->weight = s->layout.font_weight;
-  f->italic = s->layout.font_style == KW_ITALIC ? 1 : 0;
-  f->decoration = static_cast<std::uint8_t>(s->paint.text_decoration & 3);
-  f->letter_spacing = s->layout.letter_spacing;
-  f->language = s->layout.language;
+void style_font(const ComputedStyle* style, FontDesc* font) {
+  font->family = style->layout.font_family;
+  font->size = style->layout.font_size;
+  font->weight = style->layout.font_weight;
+  font->italic = style->layout.font_style == KW_ITALIC ? 1 : 0;
+  font->decoration = static_cast<std::uint8_t>(style->paint.text_decoration & 3);
+  font->letter_spacing = style->layout.letter_spacing;
+  font->language = style->layout.language;
 }
 
 const char* layout_text(const Node* node, std::uint32_t* length) {
@@ -74,21 +76,21 @@ void resolve_box_edges(LayoutContext* layout, Node* node, float base) {
   b->gutter = (l.scrollbar_gutter == KW_STABLE && is_scroll_container(node)) ? 10.0f : 0.0f;
 }
 
-float clamp_width(const ComputedStyle* s, const LayoutBox* b, float w, float base) {
-  const StyleLayout& l = s->layout;
-  const float e = l.box_sizing == KW_BORDER_BOX ? 0.0f : box_h(b);
+float clamp_width(const ComputedStyle* style, const LayoutBox* box, float width, float base) {
+  const StyleLayout& l = style->layout;
+  const float e = l.box_sizing == KW_BORDER_BOX ? 0.0f : box_h(box);
   const float mx = resolve_length(l.max_width, base, -1);
-  float f = mx < 0 ? w : min_of(mx + e, w);
+  float f = mx < 0 ? width : min_of(mx + e, width);
   const float mn = resolve_length(l.min_width, base, -1);
   if (mn >= 0) f = max_of(mn + e, f);
   return max_of(0.0f, f);
 }
 
-float clamp_height(const ComputedStyle* s, const LayoutBox* b, float h, float base) {
-  const StyleLayout& l = s->layout;
-  const float e = l.box_sizing == KW_BORDER_BOX ? 0.0f : box_v(b);
+float clamp_height(const ComputedStyle* style, const LayoutBox* box, float height, float base) {
+  const StyleLayout& l = style->layout;
+  const float e = l.box_sizing == KW_BORDER_BOX ? 0.0f : box_v(box);
   const float mx = resolve_length(l.max_height, base, -1);
-  float f = mx < 0 ? h : min_of(mx + e, h);
+  float f = mx < 0 ? height : min_of(mx + e, height);
   const float mn = resolve_length(l.min_height, base, -1);
   if (mn >= 0) f = max_of(mn + e, f);
   return max_of(0.0f, f);

@@ -13,7 +13,7 @@ void shift_runs(LayoutBox* box, float dx, float dy) {
   }
 }
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+float finite_or_zero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 }  // namespace
 

@@ -7,11 +7,11 @@
 namespace tui {
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f'; }
+bool is_white(char byte) { return byte == ' ' || byte == '\n' || byte == '\t' || byte == '\r' || byte == '\f'; }
 
-bool item_node(const Node* c) {
-  if (c->kind == NODE_TEXT) return takes_part(c) && text_takes_part(c);
-  return c->kind == NODE_ELEMENT && takes_part(c);
+bool item_node(const Node* child) {
+  if (child->kind == NODE_TEXT) return takes_part(child) && text_takes_part(child);
+  return child->kind == NODE_ELEMENT && takes_part(child);
 }
 
 struct FlexPass {
@@ -57,31 +57,31 @@ float layout_anonymous_text(LayoutContext* layout, Node* text, float width) {
 
 namespace {
 
-bool build_text_item(LayoutContext* layout, Node* text, bool row, float cw, FlexItem* it) {
+bool build_text_item(LayoutContext* layout, Node* text, bool row, float content_width, FlexItem* item) {
   if (row) {
     float mn = 0;
     float mx = 0;
     intrinsic_widths(layout, text, &mn, &mx);
-    it->base = mx;
-    it->min_main = mn;
+    item->base = mx;
+    item->min_main = mn;
   } else {
-    it->base = layout_anonymous_text(layout, text, cw);
-    it->min_main = 0;
+    item->base = layout_anonymous_text(layout, text, content_width);
+    item->min_main = 0;
   }
-  it->anonymous_text = 1;
-  it->grow = 0;
-  it->shrink = 1;
-  it->cross_auto = 1;
+  item->anonymous_text = 1;
+  item->grow = 0;
+  item->shrink = 1;
+  item->cross_auto = 1;
   return true;
 }
 
-bool build_element_item(LayoutContext* layout, Node* c, const StyleLayout& container, bool row, float cw, float ch,
-                        float e, FlexItem* it) {
-  LayoutBox* b = ensure_box(c);
+bool build_element_item(LayoutContext* layout, Node* child, const StyleLayout& container, bool row, float content_width,
+                        float content_height, float e, FlexItem* item) {
+  LayoutBox* b = ensure_box(child);
   if (!b) return false;
-  const StyleLayout& l = c->computed_style->layout;
+  const StyleLayout& l = child->computed_style->layout;
   const bool rtl = container.direction == KW_RTL;
-  resolve_box_edges(layout, c, cw);
+  resolve_box_edges(layout, child, content_width);
   const float H = box_h(b);
   const float V = box_v(b);
   const float main_pb = l.box_sizing == KW_BORDER_BOX ? 0.0f : (row ? H : V);
@@ -99,26 +99,26 @@ bool build_element_item(LayoutContext* layout, Node* c, const StyleLayout& conta
     edge[FLEX_CROSS_END] = rtl ? 3 : 1;
   }
   for (int i = 0; i < 4; ++i) {
-    it->margin[i] = b->margin[edge[i]];
-    it->auto_margin[i] = length_unit(l.margin[edge[i]]) == UNIT_AUTO ? 1 : 0;
+    item->margin[i] = b->margin[edge[i]];
+    item->auto_margin[i] = length_unit(l.margin[edge[i]]) == UNIT_AUTO ? 1 : 0;
   }
-  it->order = l.order;
-  it->grow = std::isfinite(l.flex_grow) && l.flex_grow > 0 ? l.flex_grow : 0.0f;
-  it->shrink = std::isfinite(l.flex_shrink) && l.flex_shrink > 0 ? l.flex_shrink : 0.0f;
-  it->align = l.align_self == KW_AUTO || l.align_self == 0 ? container.align_items : l.align_self;
+  item->order = l.order;
+  item->grow = std::isfinite(l.flex_grow) && l.flex_grow > 0 ? l.flex_grow : 0.0f;
+  item->shrink = std::isfinite(l.flex_shrink) && l.flex_shrink > 0 ? l.flex_shrink : 0.0f;
+  item->align = l.align_self == KW_AUTO || l.align_self == 0 ? container.align_items : l.align_self;
   const CssLength& cross_prop = row ? l.height : l.width;
-  const float h = row ? ch : cw;
-  it->cross_auto = length_unit(cross_prop) == UNIT_AUTO || (h < 0 && is_percent_length(cross_prop)) ? 1 : 0;
+  const float h = row ? content_height : content_width;
+  item->cross_auto = length_unit(cross_prop) == UNIT_AUTO || (h < 0 && is_percent_length(cross_prop)) ? 1 : 0;
 
   const float lr_margins = b->margin[1] + b->margin[3];
   if (!row && length_unit(l.width) == UNIT_AUTO) {
-    const bool auto_cross = it->auto_margin[FLEX_CROSS_START] || it->auto_margin[FLEX_CROSS_END];
-    const bool stretched = (it->align == KW_STRETCH || it->align == KW_NORMAL) && !auto_cross;
+    const bool auto_cross = item->auto_margin[FLEX_CROSS_START] || item->auto_margin[FLEX_CROSS_END];
+    const bool stretched = (item->align == KW_STRETCH || item->align == KW_NORMAL) && !auto_cross;
     if (!stretched) {
       float mn = 0;
       float mx = 0;
-      intrinsic_widths(layout, c, &mn, &mx);
-      it->definite_cross = std::fmax(mn, std::fmin(mx, cw - lr_margins));
+      intrinsic_widths(layout, child, &mn, &mx);
+      item->definite_cross = std::fmax(mn, std::fmin(mx, content_width - lr_margins));
     }
   }
 
@@ -129,44 +129,44 @@ bool build_element_item(LayoutContext* layout, Node* c, const StyleLayout& conta
     base += main_pb;
   } else if (row) {
     float mn = 0;
-    intrinsic_widths(layout, c, &mn, &base);
+    intrinsic_widths(layout, child, &mn, &base);
   } else {
-    float w = resolve_length(l.width, cw, -1);
+    float w = resolve_length(l.width, content_width, -1);
     if (w >= 0) w += l.box_sizing == KW_BORDER_BOX ? 0.0f : H;
-    else w = it->definite_cross >= 0 ? it->definite_cross : cw - lr_margins;
-    layout_node_cached(layout, c, cw, ch, std::fmax(0.0f, w), -1);
-    base = c->layout_box ? c->layout_box->height : 0.0f;
+    else w = item->definite_cross >= 0 ? item->definite_cross : content_width - lr_margins;
+    layout_node_cached(layout, child, content_width, content_height, std::fmax(0.0f, w), -1);
+    base = child->layout_box ? child->layout_box->height : 0.0f;
   }
-  it->base = base;
+  item->base = base;
 
   const CssLength& min_prop = row ? l.min_width : l.min_height;
   if (length_unit(min_prop) == UNIT_AUTO) {
-    it->min_main = 0;
+    item->min_main = 0;
     if (row && l.overflow == KW_VISIBLE) {
       float mx = 0;
-      intrinsic_widths(layout, c, &it->min_main, &mx);
+      intrinsic_widths(layout, child, &item->min_main, &mx);
     }
   } else {
     const float v = resolve_length(min_prop, e, -1);
-    it->min_main = v < 0 ? 0.0f : v + main_pb;
+    item->min_main = v < 0 ? 0.0f : v + main_pb;
   }
   const float mx = resolve_length(row ? l.max_width : l.max_height, e, -1);
-  it->max_main = mx < 0 ? -1.0f : mx + main_pb;
+  item->max_main = mx < 0 ? -1.0f : mx + main_pb;
   return true;
 }
 
 }  // namespace
 
-void apply_relative_offset(const StyleLayout& l, LayoutBox* b, float cw, float ch) {
-  if (l.position != KW_RELATIVE) return;
-  const float il = resolve_length(l.inset[3], cw, AUTO_INSET);
-  const float ir = resolve_length(l.inset[1], cw, AUTO_INSET);
-  const float it = resolve_length(l.inset[0], ch, AUTO_INSET);
-  const float ib = resolve_length(l.inset[2], ch, AUTO_INSET);
-  if (il > AUTO_INSET_THRESHOLD) b->x += il;
-  else if (ir > AUTO_INSET_THRESHOLD) b->x -= ir;
-  if (it > AUTO_INSET_THRESHOLD) b->y += it;
-  else if (ib > AUTO_INSET_THRESHOLD) b->y -= ib;
+void apply_relative_offset(const StyleLayout& style_layout, LayoutBox* box, float content_width, float content_height) {
+  if (style_layout.position != KW_RELATIVE) return;
+  const float il = resolve_length(style_layout.inset[3], content_width, AUTO_INSET);
+  const float ir = resolve_length(style_layout.inset[1], content_width, AUTO_INSET);
+  const float it = resolve_length(style_layout.inset[0], content_height, AUTO_INSET);
+  const float ib = resolve_length(style_layout.inset[2], content_height, AUTO_INSET);
+  if (il > AUTO_INSET_THRESHOLD) box->x += il;
+  else if (ir > AUTO_INSET_THRESHOLD) box->x -= ir;
+  if (it > AUTO_INSET_THRESHOLD) box->y += it;
+  else if (ib > AUTO_INSET_THRESHOLD) box->y -= ib;
 }
 
 bool text_takes_part(const Node* text) {
@@ -178,11 +178,11 @@ bool text_takes_part(const Node* text) {
   return false;
 }
 
-void layout_flex_item(LayoutContext* layout, FlexItem* item, bool row, float aw, float ah, float main, float cross,
-                      bool cached) {
+void layout_flex_item(LayoutContext* layout, FlexItem* item, bool row, float available_width, float available_height,
+                      float main, float cross, bool cached) {
   Node* n = item->node;
   if (item->anonymous_text) {
-    const float width = row ? main : (cross >= 0 ? cross : aw);
+    const float width = row ? main : (cross >= 0 ? cross : available_width);
     const float h = layout_anonymous_text(layout, n, std::fmax(0.0f, width));
     LayoutBox* tb = n->layout_box;
     if (!tb) return;
@@ -194,11 +194,11 @@ void layout_flex_item(LayoutContext* layout, FlexItem* item, bool row, float aw,
   }
   const float dw = row ? main : cross;
   const float dh = row ? cross : main;
-  if (cached) layout_node_cached(layout, n, aw, ah, dw, dh);
-  else layout_node(layout, n, aw, ah, dw, dh);
+  if (cached) layout_node_cached(layout, n, available_width, available_height, dw, dh);
+  else layout_node(layout, n, available_width, available_height, dw, dh);
 }
 
-float layout_flex(LayoutContext* layout, Node* container, float cw, float ch) {
+float layout_flex(LayoutContext* layout, Node* container, float content_width, float content_height) {
   LayoutBox* cb = container->layout_box;
   const StyleLayout& l = container->computed_style->layout;
   const bool row = l.flex_direction != KW_COLUMN && l.flex_direction != KW_COLUMN_REVERSE;
@@ -212,10 +212,10 @@ float layout_flex(LayoutContext* layout, Node* container, float cw, float ch) {
   fc.column = row ? 0 : 1;
   fc.reverse = l.flex_direction == KW_ROW_REVERSE || l.flex_direction == KW_COLUMN_REVERSE;
   fc.wrap = l.flex_wrap == KW_WRAP || l.flex_wrap == KW_WRAP_REVERSE;
-  fc.main_size = row ? cw : ch;
-  fc.cross_size = row ? ch : cw;
-  const float column_gap = std::fmax(0.0f, resolve_length(l.column_gap, cw, 0));
-  const float row_gap = std::fmax(0.0f, resolve_length(l.row_gap, cw, 0));
+  fc.main_size = row ? content_width : content_height;
+  fc.cross_size = row ? content_height : content_width;
+  const float column_gap = std::fmax(0.0f, resolve_length(l.column_gap, content_width, 0));
+  const float row_gap = std::fmax(0.0f, resolve_length(l.row_gap, content_width, 0));
   fc.main_gap = row ? column_gap : row_gap;
   fc.cross_gap = row ? row_gap : column_gap;
   fc.justify_content = l.justify_content;
@@ -234,14 +234,15 @@ float layout_flex(LayoutContext* layout, Node* container, float cw, float ch) {
     it->definite_cross = -1;
     it->max_main = -1;
     it->align = l.align_items;
-    const bool built = c->kind == NODE_TEXT ? build_text_item(layout, c, row, cw, it)
-                                            : build_element_item(layout, c, l, row, cw, ch, fc.main_size, it);
+    const bool built = c->kind == NODE_TEXT
+                           ? build_text_item(layout, c, row, content_width, it)
+                           : build_element_item(layout, c, l, row, content_width, content_height, fc.main_size, it);
     if (!built) continue;
     it->hypothetical = flex_hypothetical(it->base, it->min_main, it->max_main);
     ++n;
   }
 
-  FlexPass pass{layout, row, cw, ch};
+  FlexPass pass{layout, row, content_width, content_height};
   const FlexResult r = flex_run(layout->arena, fc, items, n, FlexItemLayout{&pass, layout_callback});
   if (!r.ok) return 0;
 
@@ -251,8 +252,9 @@ float layout_flex(LayoutContext* layout, Node* container, float cw, float ch) {
     if (!b) continue;
     b->x = row ? items[i].main_pos : items[i].cross_pos;
     b->y = row ? items[i].cross_pos : items[i].main_pos;
-    if (rtl) b->x = cw + 2 * left - b->x - b->width;
-    if (!items[i].anonymous_text) apply_relative_offset(items[i].node->computed_style->layout, b, cw, ch);
+    if (rtl) b->x = content_width + 2 * left - b->x - b->width;
+    if (!items[i].anonymous_text)
+      apply_relative_offset(items[i].node->computed_style->layout, b, content_width, content_height);
   }
   if (n > 0) {
     const LayoutBox* first = items[0].node->layout_box;

@@ -8,13 +8,13 @@ namespace tui {
 
 // Lays out the items of a flex container with content width cw and definite content height
 // ch (or -1); returns the content height.
-float layout_flex(LayoutContext* layout, Node* container, float cw, float ch);
+float layout_flex(LayoutContext* layout, Node* container, float content_width, float content_height);
 // Content-box min-content and max-content widths of a flex container.
 void flex_intrinsic_widths(LayoutContext* layout, Node* container, float* min, float* max);
 // Lays out one item at its main size (width in rows, height in columns) and cross size (-1 for
 // none), through the layout cache when cached is set.
-void layout_flex_item(LayoutContext* layout, FlexItem* item, bool row, float aw, float ah, float main, float cross,
-                      bool cached);
+void layout_flex_item(LayoutContext* layout, FlexItem* item, bool row, float available_width, float available_height,
+                      float main, float cross, bool cached);
 // A text child lays out as an anonymous item unless it is only white space.
 bool text_takes_part(const Node* text);
 // An anonymous text item laid out as one inline run of the given width, its runs relative to
@@ -22,6 +22,6 @@ bool text_takes_part(const Node* text);
 float layout_anonymous_text(LayoutContext* layout, Node* text, float width);
 // The offset of a position: relative item after placement (left, else minus right, against cw;
 // top, else minus bottom, against ch).
-void apply_relative_offset(const StyleLayout& l, LayoutBox* b, float cw, float ch);
+void apply_relative_offset(const StyleLayout& style_layout, LayoutBox* box, float content_width, float content_height);
 
 }  // namespace tui

@@ -10,30 +10,30 @@ namespace {
 
 constexpr int MAX_FREEZE_ROUNDS = 8;
 
-float outer_main(const FlexItem& it, float size) {
-  return size + it.margin[FLEX_MAIN_START] + it.margin[FLEX_MAIN_END];
+float outer_main(const FlexItem& item, float size) {
+  return size + item.margin[FLEX_MAIN_START] + item.margin[FLEX_MAIN_END];
 }
 
-float outer_cross(const FlexItem& it) {
-  return it.cross_size + it.margin[FLEX_CROSS_START] + it.margin[FLEX_CROSS_END];
+float outer_cross(const FlexItem& item) {
+  return item.cross_size + item.margin[FLEX_CROSS_START] + item.margin[FLEX_CROSS_END];
 }
 
 // Start offset and extra gap that spread free space over n boxes.
-void distribute(std::uint8_t keyword, float free, std::uint32_t n, float* start, float* extra_gap) {
+void distribute(std::uint8_t keyword, float free, std::uint32_t count, float* start, float* extra_gap) {
   *start = 0;
   *extra_gap = 0;
   switch (keyword) {
     case KW_CENTER: *start = free / 2; break;
     case KW_END: case KW_FLEX_END: *start = free; break;
     case KW_SPACE_AROUND:
-      *extra_gap = free / static_cast<float>(n);
+      *extra_gap = free / static_cast<float>(count);
       *start = *extra_gap / 2;
       break;
     case KW_SPACE_BETWEEN:
-      if (n >= 2) *extra_gap = free / static_cast<float>(n - 1);
+      if (count >= 2) *extra_gap = free / static_cast<float>(count - 1);
       break;
     case KW_SPACE_EVENLY:
-      *extra_gap = free / static_cast<float>(n + 1);
+      *extra_gap = free / static_cast<float>(count + 1);
       *start = *extra_gap;
       break;
     default: break;
@@ -49,9 +49,9 @@ std::uint8_t reversed_justify(std::uint8_t keyword) {
   }
 }
 
-bool stretches(const FlexItem& it) {
-  return (it.align == KW_STRETCH || it.align == KW_NORMAL) && !it.auto_margin[FLEX_CROSS_START] &&
-         !it.auto_margin[FLEX_CROSS_END] && it.cross_auto;
+bool stretches(const FlexItem& item) {
+  return (item.align == KW_STRETCH || item.align == KW_NORMAL) && !item.auto_margin[FLEX_CROSS_START] &&
+         !item.auto_margin[FLEX_CROSS_END] && item.cross_auto;
 }
 
 }  // namespace

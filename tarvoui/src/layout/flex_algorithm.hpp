@@ -18,15 +18,15 @@ enum FlexEdge : int { FLEX_MAIN_START = 0, FLEX_MAIN_END = 1, FLEX_CROSS_START =
 struct FlexItem {
   std::int16_t order;
   Node* node;
-  std::uint8_t anonymous_text;
+  bool anonymous_text;
   float base, hypothetical, target;  // main sizes, border box
   float min_main, max_main;          // max -1: none
   float margin[4];                   // by flex_edge
   float definite_cross;              // -1: none
   float grow, shrink;
   std::uint8_t auto_margin[4];
-  std::uint8_t cross_auto;
-  std::uint8_t frozen;
+  bool cross_auto;
+  bool frozen;
   std::uint8_t align;  // align-self, with auto already replaced by the container's align-items
   // Results: border-box offsets from the container's border box along each axis, and the
   // laid-out cross size.
@@ -67,7 +67,7 @@ void flex_resolve_lengths(FlexItem* items, std::uint32_t first, std::uint32_t en
 
 // Everything after the items are built: order, lines, flexible lengths, alignment. The items'
 // main_pos, cross_pos and cross_size hold the results; the array ends in final order.
-FlexResult flex_run(Arena* arena, const FlexContainer& c, FlexItem* items, std::uint32_t count,
-                     const FlexItemLayout& lay);
+FlexResult flex_run(Arena* arena, const FlexContainer& container, FlexItem* items, std::uint32_t count,
+                    const FlexItemLayout& lay);
 
 }  // namespace tui

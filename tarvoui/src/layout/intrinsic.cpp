@@ -11,15 +11,15 @@
 namespace tui {
 namespace {
 
-void children_widths(LayoutContext* layout, Node* node, float* mn, float* mx) {
+void children_widths(LayoutContext* layout, Node* node, float* out_min, float* out_max) {
   Node* run_start = nullptr;
   auto end_run = [&](Node* end) {
     if (!run_start) return;
     float a = 0;
     float b = 0;
     inline_run_intrinsic(layout, node, run_start, end, &a, &b);
-    *mn = max_of(*mn, a);
-    *mx = max_of(*mx, b);
+    *out_min = max_of(*out_min, a);
+    *out_max = max_of(*out_max, b);
     run_start = nullptr;
   };
   for (Node* c = node->first_child; c; c = c->next_sibling) {
@@ -35,8 +35,8 @@ void children_widths(LayoutContext* layout, Node* node, float* mn, float* mx) {
     float margins = 0;
     const StyleLayout& l = c->computed_style->layout;
     margins = resolve_length(l.margin[1], -1, 0) + resolve_length(l.margin[3], -1, 0);
-    *mn = max_of(*mn, a + margins);
-    *mx = max_of(*mx, b + margins);
+    *out_min = max_of(*out_min, a + margins);
+    *out_max = max_of(*out_max, b + margins);
   }
   end_run(nullptr);
 }

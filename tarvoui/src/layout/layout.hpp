@@ -15,14 +15,16 @@ namespace tui {
 
 using FontDesc = FontDesc;
 
+enum RunEllipsis : std::uint8_t { ELLIPSIS_NONE, ELLIPSIS_AFTER, ELLIPSIS_BEFORE };
+
 struct LayoutRun {
   float x, y;  // relative to the box that owns the runs
   float width;
   float line_height;
   float baseline;  // offset within the line
   std::uint32_t start, length;  // bytes into the box's text
-  std::uint8_t ellipsis;  // 0 none, 1 follows the run, 2 precedes it
-  std::uint8_t rtl;
+  std::uint8_t ellipsis;  // a RunEllipsis
+  bool rtl;
 };
 
 inline constexpr int EDGE_COUNT = 12;  // margins, borders, paddings: top, right, bottom, left each
@@ -57,16 +59,16 @@ struct LayoutBox {
   float baseline;  // from the border-box top; -1 when none
   const char* text;
   std::uint32_t text_length;
-  std::uint8_t placeholder;
+  bool placeholder;  // the text is the control's placeholder
   std::uint32_t collapsed_border_color[4];
-  std::uint8_t collapsed_borders;
+  bool collapsed_borders;
   char* text_buffer;
   std::uint32_t text_buffer_capacity;
   float intrinsic_min, intrinsic_max;
   std::uint32_t intrinsic_pass;
-  std::uint8_t intrinsic_valid;
+  bool intrinsic_valid;
   LayoutCacheEntry current;
-  std::uint8_t current_valid;
+  bool current_valid;
   LayoutCacheEntry recent[3];  // oldest first
   std::uint8_t recent_count;
   // The last layout placed floats into an enclosing float context; replaying it from the
@@ -74,7 +76,7 @@ struct LayoutBox {
   std::uint8_t joined_floats;  // how many (at most 255)
   // Some element below this one is absolutely or fixed positioned: the positioned passes
   // need to look inside.
-  std::uint8_t positioned_inside;
+  bool positioned_inside;
   // How far a form control's text is scrolled inside its content box to keep the caret in
   // view (x at most 0 in right-to-left controls). Its runs are laid out with the shift.
   float edit_scroll_x, edit_scroll_y;
@@ -85,9 +87,11 @@ inline constexpr float NO_LIMIT = 1e30f;
 inline constexpr float AUTO_INSET = -1e30f;
 inline constexpr float AUTO_INSET_THRESHOLD = -1e29f;
 
+enum FloatSide : std::uint8_t { FLOAT_LEFT, FLOAT_RIGHT };
+
 struct FloatEntry {
   float x, y, width, height;
-  std::uint8_t side;  // 0 left, 1 right
+  std::uint8_t side;  // a FloatSide
 };
 
 struct FloatContext {
@@ -116,8 +120,10 @@ bool is_percent_length(const CssLength& value);
 std::int32_t to_int_checked(float value);
 
 void document_layout(Document* document, float width, float height, const TextMeasurer* measurer);
-void layout_node(LayoutContext* layout, Node* node, float aw, float ah, float dw, float dh);
-void layout_node_cached(LayoutContext* layout, Node* node, float aw, float ah, float dw, float dh);
+void layout_node(LayoutContext* layout, Node* node, float available_width, float available_height, float definite_width,
+                 float definite_height);
+void layout_node_cached(LayoutContext* layout, Node* node, float available_width, float available_height,
+                        float definite_width, float definite_height);
 void intrinsic_widths(LayoutContext* layout, Node* node, float* min, float* max);
 void resolve_box_edges(LayoutContext* layout, Node* node, float base);
 float clamp_width(const ComputedStyle* style, const LayoutBox* box, float width, float base);
@@ -130,22 +136,22 @@ void layout_box_free(Node* node);
 // Box of a node, created zero-filled on first need; null when memory runs out.
 LayoutBox* ensure_box(Node* node);
 // Horizontal (left + right) borders and paddings of a laid-out box.
-inline float box_h(const LayoutBox* b) { return b->border[1] + b->border[3] + b->padding[1] + b->padding[3]; }
-inline float box_v(const LayoutBox* b) { return b->border[0] + b->border[2] + b->padding[0] + b->padding[2]; }
+inline float box_h(const LayoutBox* box) { return box->border[1] + box->border[3] + box->padding[1] + box->padding[3]; }
+inline float box_v(const LayoutBox* box) { return box->border[0] + box->border[2] + box->padding[0] + box->padding[2]; }
 bool is_root_element(const Node* node);
 // Inline, as both are asked of every child on every pass.
-inline bool is_out_of_flow(const ComputedStyle* s) {
-  return s->layout.position == KW_ABSOLUTE || s->layout.position == KW_FIXED;
+inline bool is_out_of_flow(const ComputedStyle* style) {
+  return style->layout.position == KW_ABSOLUTE || style->layout.position == KW_FIXED;
 }
 // Whether a child takes part in its parent's normal flow (boxes of hidden nodes are freed).
-inline bool takes_part(const Node* c) {
-  if (c->kind == NODE_TEXT) {
-    const Node* p = c->parent;
+inline bool takes_part(const Node* child) {
+  if (child->kind == NODE_TEXT) {
+    const Node* p = child->parent;
     return p && p->computed_style && p->computed_style->layout.display != DISPLAY_NONE;
   }
-  if (c->kind != NODE_ELEMENT || !c->computed_style) return false;
-  const StyleLayout& l = c->computed_style->layout;
-  return l.display != DISPLAY_NONE && l.display != DISPLAY_TABLE_COLUMN && !is_out_of_flow(c->computed_style);
+  if (child->kind != NODE_ELEMENT || !child->computed_style) return false;
+  const StyleLayout& l = child->computed_style->layout;
+  return l.display != DISPLAY_NONE && l.display != DISPLAY_TABLE_COLUMN && !is_out_of_flow(child->computed_style);
 }
 
 // Form controls (input, select, textarea).
@@ -161,9 +167,9 @@ ShownTextResult control_display_text(const Node* node);
 void control_intrinsic_widths(LayoutContext* layout, Node* node, float* min, float* max);
 
 // Block flow and floats.
-float layout_block_flow(LayoutContext* layout, Node* element, float cw, float ch);
+float layout_block_flow(LayoutContext* layout, Node* element, float content_width, float content_height);
 bool starts_float_context(const Node* node);
-float place_float(LayoutContext* layout, Node* element, float aw, float ah, float y);
+float place_float(LayoutContext* layout, Node* element, float available_width, float available_height, float y);
 void float_band(const FloatContext* floats, float y, float height, float left, float right, float* out_left,
                 float* out_right);
 float float_clear_bottom(const FloatContext* floats, std::uint8_t side_keyword);
@@ -177,12 +183,12 @@ void replay_floats(LayoutContext* layout, Node* node);
 // at (x, y) relative to parent's border box; returns its height. min/max, when given, receive
 // the run's intrinsic widths instead of laying out.
 float layout_inline_run(LayoutContext* layout, Node* parent, Node* first, Node* end, float x, float y, float width,
-                        float ch);
+                        float content_height);
 void inline_run_intrinsic(LayoutContext* layout, Node* parent, Node* first, Node* end, float* min, float* max);
 
 // Positioned layout.
 void layout_positioned_children(LayoutContext* layout, Node* node);
-void layout_positioned(LayoutContext* layout, Node* containing, Node* element, float ox, float oy);
+void layout_positioned(LayoutContext* layout, Node* containing, Node* element, float offset_x, float offset_y);
 void sticky_offset(const Node* node, float* dx, float* dy);
 void fixed_scroll_offset(const Node* node, float* x, float* y);
 // Where a box sits in its parent's content (before the parent's own scrolling): its layout

@@ -22,9 +22,9 @@ namespace tui {
 
 namespace {
 
-const ComputedStyle* style_of(const Node* n) { return n->computed_style; }
+const ComputedStyle* style_of(const Node* node) { return node->computed_style; }
 
-bool is_percent_unit(const CssLength& l) { return is_percent_length(l); }
+bool is_percent_unit(const CssLength& length) { return is_percent_length(length); }
 
 bool stretches(const Node* node, std::uint8_t display) {
   if (is_root_element(node)) return true;
@@ -44,26 +44,26 @@ float shrink_to_fit(LayoutContext* layout, Node* node, float available) {
   return max_of(mn, min_of(mx, available));
 }
 
-void store_results(const LayoutBox* b, LayoutResults* r) {
-  r->width = b->width;
-  r->height = b->height;
-  r->content_width = b->content_width;
-  r->content_height = b->content_height;
-  r->baseline = b->baseline;
-  std::memcpy(r->edges, b->margin, sizeof b->margin);
-  std::memcpy(r->edges + 4, b->border, sizeof b->border);
-  std::memcpy(r->edges + 8, b->padding, sizeof b->padding);
+void store_results(const LayoutBox* box, LayoutResults* results) {
+  results->width = box->width;
+  results->height = box->height;
+  results->content_width = box->content_width;
+  results->content_height = box->content_height;
+  results->baseline = box->baseline;
+  std::memcpy(results->edges, box->margin, sizeof box->margin);
+  std::memcpy(results->edges + 4, box->border, sizeof box->border);
+  std::memcpy(results->edges + 8, box->padding, sizeof box->padding);
 }
 
-void restore_results(LayoutBox* b, const LayoutResults* r) {
-  b->width = r->width;
-  b->height = r->height;
-  b->content_width = r->content_width;
-  b->content_height = r->content_height;
-  b->baseline = r->baseline;
-  std::memcpy(b->margin, r->edges, sizeof b->margin);
-  std::memcpy(b->border, r->edges + 4, sizeof b->border);
-  std::memcpy(b->padding, r->edges + 8, sizeof b->padding);
+void restore_results(LayoutBox* box, const LayoutResults* results) {
+  box->width = results->width;
+  box->height = results->height;
+  box->content_width = results->content_width;
+  box->content_height = results->content_height;
+  box->baseline = results->baseline;
+  std::memcpy(box->margin, results->edges, sizeof box->margin);
+  std::memcpy(box->border, results->edges + 4, sizeof box->border);
+  std::memcpy(box->padding, results->edges + 8, sizeof box->padding);
 }
 
 bool inputs_reusable(const Node* node, const LayoutInputs& cached, const LayoutInputs& now) {
@@ -86,18 +86,18 @@ bool inputs_reusable(const Node* node, const LayoutInputs& cached, const LayoutI
 }
 
 // Text inputs, button inputs, selects and text areas lay out their shown text themselves.
-bool shows_control_text(const Node* n) {
-  if (n->tag_id == TAG_INPUT) return n->control_kind == CONTROL_TEXT || n->control_kind == CONTROL_BUTTON;
-  return n->tag_id == TAG_SELECT || n->tag_id == TAG_TEXTAREA;
+bool shows_control_text(const Node* node) {
+  if (node->tag_id == TAG_INPUT) return node->control_kind == CONTROL_TEXT || node->control_kind == CONTROL_BUTTON;
+  return node->tag_id == TAG_SELECT || node->tag_id == TAG_TEXTAREA;
 }
 
 // Buttons, selects and single-line inputs centre their content in a taller box.
-bool centres_content(const Node* n) {
-  if (n->tag_id == TAG_INPUT) return n->control_kind == CONTROL_TEXT || n->control_kind == CONTROL_BUTTON;
-  return n->tag_id == TAG_SELECT || n->tag_id == TAG_BUTTON;
+bool centres_content(const Node* node) {
+  if (node->tag_id == TAG_INPUT) return node->control_kind == CONTROL_TEXT || node->control_kind == CONTROL_BUTTON;
+  return node->tag_id == TAG_SELECT || node->tag_id == TAG_BUTTON;
 }
 
-bool node_dirty(const Node* n) { return (n->dirty & (DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_DESCENDANT)) != 0; }
+bool node_dirty(const Node* node) { return (node->dirty & (DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_DESCENDANT)) != 0; }
 
 // A hidden subtree keeps no geometry: its nodes must read as having no box.
 void free_subtree_boxes(Node* top) {
@@ -128,36 +128,39 @@ void free_hidden_children(Node* node) {
   }
 }
 
-float dispatch_content(LayoutContext* layout, Node* node, float cw, float ch) {
+float dispatch_content(LayoutContext* layout, Node* node, float content_width, float content_height) {
   if (node->tag_id == TAG_IMG) {
     float w = 0;
     float h = 0;
-    image_box_size(node, cw, -1, &w, &h);
+    image_box_size(node, content_width, -1, &w, &h);
     return h;
   }
   const std::uint8_t display = node->computed_style->layout.display;
-  if (display == DISPLAY_FLEX || display == DISPLAY_INLINE_FLEX) return layout_flex(layout, node, cw, ch);
+  if (display == DISPLAY_FLEX || display == DISPLAY_INLINE_FLEX)
+    return layout_flex(layout, node, content_width, content_height);
   if (display == DISPLAY_GRID || display == DISPLAY_INLINE_GRID) {
-    return layout_grid(layout, node, cw, ch, grid_min_content_height(node, ch));
+    return layout_grid(layout, node, content_width, content_height, grid_min_content_height(node, content_height));
   }
-  if (display == DISPLAY_TABLE || display == DISPLAY_INLINE_TABLE) return layout_table(layout, node, cw, ch, ch);
+  if (display == DISPLAY_TABLE || display == DISPLAY_INLINE_TABLE)
+    return layout_table(layout, node, content_width, content_height, content_height);
   if (shows_control_text(node)) {
-    const float text_height = layout_control_text(layout, node, cw);
-    apply_edit_scroll(node, text_height, ch);
+    const float text_height = layout_control_text(layout, node, content_width);
+    apply_edit_scroll(node, text_height, content_height);
     return text_height;
   }
-  return layout_block_flow(layout, node, cw, ch);
+  return layout_block_flow(layout, node, content_width, content_height);
 }
 
 }  // namespace
 
-void layout_node_cached(LayoutContext* layout, Node* node, float aw, float ah, float dw, float dh) {
+void layout_node_cached(LayoutContext* layout, Node* node, float available_width, float available_height,
+                        float definite_width, float definite_height) {
   LayoutBox* b = node->layout_box;
   // Boxes that share a float context have their lines and floats bound to it.
   const bool float_bound = b && layout->floats && node->computed_style && !starts_float_context(node) &&
                            (layout->floats->count > 0 || b->joined_floats);
   if (b && node->computed_style && !float_bound) {
-    const LayoutInputs now{aw, ah, dw, dh};
+    const LayoutInputs now{available_width, available_height, definite_width, definite_height};
     for (int i = b->recent_count - 1; i >= 0; --i) {
       const LayoutCacheEntry& e = b->recent[i];
       if ((e.pass == layout->pass || !node_dirty(node)) && inputs_reusable(node, e.inputs, now)) {
@@ -166,10 +169,11 @@ void layout_node_cached(LayoutContext* layout, Node* node, float aw, float ah, f
       }
     }
   }
-  layout_node(layout, node, aw, ah, dw, dh);
+  layout_node(layout, node, available_width, available_height, definite_width, definite_height);
 }
 
-void layout_node(LayoutContext* layout, Node* node, float aw, float ah, float dw, float dh) {
+void layout_node(LayoutContext* layout, Node* node, float available_width, float available_height, float definite_width,
+                 float definite_height) {
   if (node->kind != NODE_ELEMENT || !node->computed_style) return;
   LayoutBox* b = ensure_box(node);
   if (!b) return;
@@ -196,7 +200,7 @@ void layout_node(LayoutContext* layout, Node* node, float aw, float ah, float dw
     layout->right_limit = enclosing_right;
   };
 
-  const LayoutInputs inputs{aw, ah, dw, dh};
+  const LayoutInputs inputs{available_width, available_height, definite_width, definite_height};
   // A box that shares its parent's float context is laid out afresh when a float of that
   // context overlaps it (its lines depend on the floats); when it is replayed, the floats it
   // placed join the context again.
@@ -218,40 +222,40 @@ void layout_node(LayoutContext* layout, Node* node, float aw, float ah, float dw
   b->content_width = b->content_height = 0;
   b->baseline = -1;
   b->run_count = 0;
-  resolve_box_edges(layout, node, aw);
+  resolve_box_edges(layout, node, available_width);
   const float H = box_h(b);
   const float V = box_v(b);
   const bool content_box = l.box_sizing != KW_BORDER_BOX;
 
   // Width.
-  if (dw < 0) {
-    float w = resolve_length(l.width, aw, -1);
+  if (definite_width < 0) {
+    float w = resolve_length(l.width, available_width, -1);
     if (node->tag_id == TAG_IMG && w < 0) {
       float iw = 0;
       float ih = 0;
-      image_box_size(node, -1, resolve_length(l.height, ah, -1), &iw, &ih);
+      image_box_size(node, -1, resolve_length(l.height, available_height, -1), &iw, &ih);
       w = iw;
     }
     const float margins = b->margin[1] + b->margin[3];
     if (w >= 0) {
-      dw = w + (content_box ? H : 0);
+      definite_width = w + (content_box ? H : 0);
     } else if (stretches(node, l.display)) {
-      dw = aw - margins;
+      definite_width = available_width - margins;
     } else {
-      dw = shrink_to_fit(layout, node, aw - margins);
+      definite_width = shrink_to_fit(layout, node, available_width - margins);
     }
-    dw = clamp_width(s, b, dw, aw);
+    definite_width = clamp_width(s, b, definite_width, available_width);
   }
-  if (!std::isfinite(dw)) dw = 0;
-  b->width = max_of(H, dw);
+  if (!std::isfinite(definite_width)) definite_width = 0;
+  b->width = max_of(H, definite_width);
 
   // Height.
   float height = -1;
-  if (dh >= 0) {
-    height = clamp_height(s, b, dh, ah);
+  if (definite_height >= 0) {
+    height = clamp_height(s, b, definite_height, available_height);
   } else {
-    const float h = resolve_length(l.height, ah, -1);
-    if (h >= 0) height = clamp_height(s, b, h + (content_box ? V : 0), ah);
+    const float h = resolve_length(l.height, available_height, -1);
+    if (h >= 0) height = clamp_height(s, b, h + (content_box ? V : 0), available_height);
   }
   if (height >= 0 && height < V) height = V;
   const float cw = max_of(0.0f, b->width - H);
@@ -276,7 +280,7 @@ void layout_node(LayoutContext* layout, Node* node, float aw, float ah, float dw
       const float ratio_height = content_box ? cw / l.aspect_ratio : b->width / l.aspect_ratio - V;
       content = max_of(content, ratio_height);
     }
-    height = clamp_height(s, b, content + V, ah);
+    height = clamp_height(s, b, content + V, available_height);
   }
   b->height = height;
   if (centres_content(node) && height > V + content) {

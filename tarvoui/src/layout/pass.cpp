@@ -21,12 +21,12 @@ namespace tui {
 
 namespace {
 
-void free_box(LayoutBox* b) {
-  if (!b) return;
-  mem_free(b->runs);
-  mem_free(b->text_buffer);
-  mem_free(b->transformed_text);
-  mem_free(b);
+void free_box(LayoutBox* box) {
+  if (!box) return;
+  mem_free(box->runs);
+  mem_free(box->text_buffer);
+  mem_free(box->transformed_text);
+  mem_free(box);
 }
 
 void install_releaser() {
@@ -52,38 +52,39 @@ void clear_dirty_tree(Node* top) {
   }
 }
 
-void layout_pass(Document* d, float width, float height, const TextMeasurer* measurer) {
-  Node* root = root_element(d);
-  if (width != d->viewport_width || height != d->viewport_height) {
-    const bool media = d->html && media_queries_changed(d, d->viewport_width, d->viewport_height, width, height);
-    d->viewport_width = width;
-    d->viewport_height = height;
-    d->needs_restyle_or_relayout = 1;
+void layout_pass(Document* document, float width, float height, const TextMeasurer* measurer) {
+  Node* root = root_element(document);
+  if (width != document->viewport_width || height != document->viewport_height) {
+    const bool media = document->html && media_queries_changed(document, document->viewport_width,
+                                                               document->viewport_height, width, height);
+    document->viewport_width = width;
+    document->viewport_height = height;
+    document->needs_restyle_or_relayout = 1;
     if (media && root) root->dirty |= DIRTY_STYLE;
   }
-  restyle(d);
-  root = root_element(d);
+  restyle(document);
+  root = root_element(document);
   if (!root) return;
-  if (!d->needs_restyle_or_relayout && root->layout_box) {
-    d->layout_node_count = 0;
-    clear_dirty_tree(d->root);
+  if (!document->needs_restyle_or_relayout && root->layout_box) {
+    document->layout_node_count = 0;
+    clear_dirty_tree(document->root);
     return;
   }
-  d->needs_restyle_or_relayout = 0;
+  document->needs_restyle_or_relayout = 0;
   install_releaser();
 
   Arena arena;
   arena_init(&arena, 0);
   LayoutContext layout{};
-  layout.document = d;
+  layout.document = document;
   layout.measurer = measurer && measurer->measure ? *measurer : fallback_text_measurer();
   layout.arena = &arena;
-  layout.pass = ++d->layout_counter;
+  layout.pass = ++document->layout_counter;
   layout.floats = nullptr;
   layout.left_limit = -NO_LIMIT;
   layout.right_limit = NO_LIMIT;
-  d->in_layout = 1;
-  d->layout_node_count = 0;
+  document->in_layout = 1;
+  document->layout_node_count = 0;
 
   if (root->computed_style) {
     layout_node(&layout, root, width, height, -1, -1);
@@ -93,13 +94,13 @@ void layout_pass(Document* d, float width, float height, const TextMeasurer* mea
     }
   }
   // Scroll offsets stay inside the new scroll ranges.
-  for (Node* n = d->all_nodes; n; n = n->all_next) {
+  for (Node* n = document->all_nodes; n; n = n->all_next) {
     if (n->layout_box && (n->scroll_x != 0 || n->scroll_y != 0)) scroll_clamp(n);
   }
-  clear_dirty_tree(d->root);
-  d->root->dirty |= DIRTY_PAINT;
+  clear_dirty_tree(document->root);
+  document->root->dirty |= DIRTY_PAINT;
   arena_free(&arena);
-  d->in_layout = 0;
+  document->in_layout = 0;
 }
 
 }  // namespace
@@ -120,14 +121,14 @@ void layout_box_free(Node* node) {
   node->layout_box = nullptr;
 }
 
-void document_layout(Document* d, float width, float height, const TextMeasurer* measurer) {
-  if (!d || d->in_layout || !root_element(d)) return;
+void document_layout(Document* document, float width, float height, const TextMeasurer* measurer) {
+  if (!document || document->in_layout || !root_element(document)) return;
   // A broken window size must not turn every box into NaN.
   if (!std::isfinite(width) || width < 0) width = 0;
   if (!std::isfinite(height) || height < 0) height = 0;
   // Image requests the pass flags would be issued here and the pass repeated (at most three
   // times); no image registry reports requests yet, so one pass settles the layout.
-  layout_pass(d, width, height, measurer);
+  layout_pass(document, width, height, measurer);
 }
 
 }  // namespace tui

@@ -8,38 +8,38 @@
 namespace tui {
 namespace {
 
-bool shown(const Node* c) {
-  if (c->kind != NODE_ELEMENT || !c->computed_style) return false;
-  const std::uint8_t d = c->computed_style->layout.display;
+bool shown(const Node* child) {
+  if (child->kind != NODE_ELEMENT || !child->computed_style) return false;
+  const std::uint8_t d = child->computed_style->layout.display;
   return d != DISPLAY_NONE && d != DISPLAY_TABLE_COLUMN;
 }
 
-bool inside_fixed(const Node* n) {
-  for (const Node* p = n->parent; p; p = p->parent) {
+bool inside_fixed(const Node* node) {
+  for (const Node* p = node->parent; p; p = p->parent) {
     if (p->computed_style && p->computed_style->layout.position == KW_FIXED) return true;
   }
   return false;
 }
 
-void absolute_pass(LayoutContext* layout, Node* containing, Node* parent, float ox, float oy) {
+void absolute_pass(LayoutContext* layout, Node* containing, Node* parent, float offset_x, float offset_y) {
   for (Node* c = parent->first_child; c; c = c->next_sibling) {
     if (!shown(c)) continue;
     const std::uint8_t pos = c->computed_style->layout.position;
     if (pos == KW_ABSOLUTE) {
-      layout_positioned(layout, containing, c, ox, oy);
+      layout_positioned(layout, containing, c, offset_x, offset_y);
     } else if (pos == KW_STATIC && c->layout_box && c->layout_box->positioned_inside) {
-      absolute_pass(layout, containing, c, ox + c->layout_box->x, oy + c->layout_box->y);
+      absolute_pass(layout, containing, c, offset_x + c->layout_box->x, offset_y + c->layout_box->y);
     }
   }
 }
 
-void fixed_pass(LayoutContext* layout, Node* root, Node* parent, float ox, float oy) {
+void fixed_pass(LayoutContext* layout, Node* root, Node* parent, float offset_x, float offset_y) {
   for (Node* c = parent->first_child; c; c = c->next_sibling) {
     if (!shown(c)) continue;
     if (c->computed_style->layout.position == KW_FIXED) {
-      if (!inside_fixed(c)) layout_positioned(layout, root, c, ox, oy);
+      if (!inside_fixed(c)) layout_positioned(layout, root, c, offset_x, offset_y);
     } else if (c->layout_box && c->layout_box->positioned_inside) {
-      fixed_pass(layout, root, c, ox + c->layout_box->x, oy + c->layout_box->y);
+      fixed_pass(layout, root, c, offset_x + c->layout_box->x, offset_y + c->layout_box->y);
     }
   }
 }
@@ -51,8 +51,8 @@ void layout_positioned_children(LayoutContext* layout, Node* node) {
   if (is_root_element(node)) fixed_pass(layout, node, node, 0, 0);
 }
 
-void layout_positioned(LayoutContext* layout, Node* containing, Node* p, float ox, float oy) {
-  const StyleLayout& l = p->computed_style->layout;
+void layout_positioned(LayoutContext* layout, Node* containing, Node* element, float offset_x, float offset_y) {
+  const StyleLayout& l = element->computed_style->layout;
   const bool fixed = l.position == KW_FIXED;
   const LayoutBox* cb = containing->layout_box;
   float W = 0;
@@ -77,9 +77,9 @@ void layout_positioned(LayoutContext* layout, Node* containing, Node* p, float o
   const bool has_top = top > AUTO_INSET_THRESHOLD;
   const bool has_bottom = bottom > AUTO_INSET_THRESHOLD;
 
-  LayoutBox* b = ensure_box(p);
+  LayoutBox* b = ensure_box(element);
   if (!b) return;
-  resolve_box_edges(layout, p, W);
+  resolve_box_edges(layout, element, W);
   float width = -1;
   if (length_unit(l.width) == UNIT_AUTO) {
     const float margins = b->margin[1] + b->margin[3];
@@ -89,7 +89,7 @@ void layout_positioned(LayoutContext* layout, Node* containing, Node* p, float o
     } else {
       float mn = 0;
       float mx = 0;
-      intrinsic_widths(layout, p, &mn, &mx);
+      intrinsic_widths(layout, element, &mn, &mx);
       const float room = W - (has_left ? left : 0.0f) - (has_right ? right : 0.0f) - margins;
       width = max_of(mn, min_of(mx, room));
     }
@@ -102,20 +102,20 @@ void layout_positioned(LayoutContext* layout, Node* containing, Node* p, float o
   // The positioned box is its own float context; it does not join the enclosing one.
   FloatContext* saved = layout->floats;
   layout->floats = nullptr;
-  layout_node(layout, p, W, H, width, height);
+  layout_node(layout, element, W, H, width, height);
   layout->floats = saved;
 
   const float mL = b->margin[3];
   const float mR = b->margin[1];
   const float w = b->width;
-  const Node* parent = p->parent;
+  const Node* parent = element->parent;
   const bool parent_rtl = parent && parent->computed_style && parent->computed_style->layout.direction == KW_RTL;
   const bool containing_rtl = containing->computed_style && containing->computed_style->layout.direction == KW_RTL;
   float x = 0;
   if (!has_left && !has_right) {
     const LayoutBox* pb = parent ? parent->layout_box : nullptr;
-    if (parent_rtl && pb) x = ox + pb->width - pb->border[1] - pb->padding[1] - mR - w;
-    else x = ox + mL;
+    if (parent_rtl && pb) x = offset_x + pb->width - pb->border[1] - pb->padding[1] - mR - w;
+    else x = offset_x + mL;
   } else if (!has_left) {
     x = W + bl - right - mR - w;
   } else if (containing_rtl && has_right) {
@@ -126,26 +126,26 @@ void layout_positioned(LayoutContext* layout, Node* containing, Node* p, float o
   float y = 0;
   if (has_top) y = top + bt + b->margin[0];
   else if (has_bottom) y = H + bt - bottom - b->margin[2] - b->height;
-  else y = oy + b->margin[0];
-  b->x = x - ox;
-  b->y = y - oy;
+  else y = offset_y + b->margin[0];
+  b->x = x - offset_x;
+  b->y = y - offset_y;
 }
 
-void sticky_offset(const Node* p, float* dx, float* dy) {
+void sticky_offset(const Node* element, float* dx, float* dy) {
   *dx = *dy = 0;
-  if (!p->computed_style || p->computed_style->layout.position != KW_STICKY || !p->layout_box) return;
-  if (!p->parent || !p->parent->layout_box) return;
-  const Node* s = p->parent;
+  if (!element->computed_style || element->computed_style->layout.position != KW_STICKY || !element->layout_box) return;
+  if (!element->parent || !element->parent->layout_box) return;
+  const Node* s = element->parent;
   while (s && !is_scroll_container(s) && !is_root_element(s)) s = s->parent;
   if (!s || !s->layout_box) return;
   float x = 0;
   float y = 0;
-  for (const Node* n = p; n && n != s; n = n->parent) {
+  for (const Node* n = element; n && n != s; n = n->parent) {
     if (!n->layout_box) return;
     x += n->layout_box->x;
     y += n->layout_box->y;
   }
-  const Node* c = p->parent;
+  const Node* c = element->parent;
   while (c && c != s && c->computed_style &&
          (c->computed_style->layout.display == DISPLAY_TABLE_ROW ||
           c->computed_style->layout.display == DISPLAY_TABLE_ROW_GROUP)) {
@@ -159,10 +159,10 @@ void sticky_offset(const Node* p, float* dx, float* dy) {
     cx_ += n->layout_box->x;
     cy += n->layout_box->y;
   }
-  const StyleLayout& l = p->computed_style->layout;
+  const StyleLayout& l = element->computed_style->layout;
   const LayoutBox* sb = s->layout_box;
   const LayoutBox* cb = c->layout_box;
-  const LayoutBox* pb = p->layout_box;
+  const LayoutBox* pb = element->layout_box;
   const float top = resolve_length(l.inset[0], sb->height, AUTO_INSET);
   if (top > AUTO_INSET_THRESHOLD) {
     const float want = sb->border[0] + s->scroll_y + top - y;
@@ -179,10 +179,10 @@ void sticky_offset(const Node* p, float* dx, float* dy) {
   }
 }
 
-void fixed_scroll_offset(const Node* n, float* x, float* y) {
+void fixed_scroll_offset(const Node* node, float* x, float* y) {
   *x = *y = 0;
-  if (!n->computed_style || n->computed_style->layout.position != KW_FIXED) return;
-  for (const Node* p = n->parent; p && p->kind == NODE_ELEMENT; p = p->parent) {
+  if (!node->computed_style || node->computed_style->layout.position != KW_FIXED) return;
+  for (const Node* p = node->parent; p && p->kind == NODE_ELEMENT; p = p->parent) {
     if (is_scroll_container(p) || is_root_element(p)) {
       *x += p->scroll_x;
       *y += p->scroll_y;
@@ -212,19 +212,19 @@ tui_rect node_viewport_rect(const Node* node) {
   return tui_rect{x, y, b->width, b->height};
 }
 
-void box_offset(const Node* n, float* x, float* y) {
-  float ox = n->layout_box ? n->layout_box->x : 0;
-  float oy = n->layout_box ? n->layout_box->y : 0;
-  if (is_root_element(n)) {
-    ox -= n->scroll_x;
-    oy -= n->scroll_y;
+void box_offset(const Node* node, float* x, float* y) {
+  float ox = node->layout_box ? node->layout_box->x : 0;
+  float oy = node->layout_box ? node->layout_box->y : 0;
+  if (is_root_element(node)) {
+    ox -= node->scroll_x;
+    oy -= node->scroll_y;
   }
   float dx = 0;
   float dy = 0;
-  sticky_offset(n, &dx, &dy);
+  sticky_offset(node, &dx, &dy);
   ox += dx;
   oy += dy;
-  fixed_scroll_offset(n, &dx, &dy);
+  fixed_scroll_offset(node, &dx, &dy);
   *x = ox + dx;
   *y = oy + dy;
 }

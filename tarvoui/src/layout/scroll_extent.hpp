@@ -29,6 +29,6 @@ int is_scroll_container(const Node* node);
 int scrollbar_geometry(const Node* node, ScrollGeometry* out);
 void scroll_clamp(Node* node);
 // The allowed horizontal offsets: right-to-left containers scroll into negative offsets.
-void scroll_x_limits(const Node* node, const ScrollGeometry& geometry, float* lo, float* hi);
+void scroll_x_limits(const Node* node, const ScrollGeometry& geometry, float* low, float* high);
 
 }  // namespace tui

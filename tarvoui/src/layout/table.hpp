@@ -21,7 +21,7 @@ struct TableCell {
   float fixed_width;      // px border-box width, -1 none
   float percent;          // 0 none
   float width_attribute;  // "width" attribute, -1 none
-  std::uint8_t auto_width;
+  bool auto_width;
 };
 
 struct TableColumn {
@@ -48,7 +48,7 @@ struct TableStructure {
   std::int32_t column_count;  // grid width
   std::int32_t used_columns;
   Node* caption;
-  std::uint8_t collapsed;
+  bool collapsed;  // border-collapse: collapse
   float spacing_h, spacing_v;
 };
 
@@ -59,24 +59,24 @@ std::int32_t parse_span(const char* text, std::uint32_t length, bool zero_is_one
 std::int32_t table_column_count(std::int64_t widest_row, std::int64_t rowspan_cells_span);
 // Assigns slots row by row to cells that carry their row and requested spans; drops the cells
 // that find no free slot (column stays -1) and sets used_columns. slots must be zeroed.
-void assign_table_slots(TableStructure* t);
-bool table_cell_valid(const TableStructure* t, const TableCell& c);
+void assign_table_slots(TableStructure* table);
+bool table_cell_valid(const TableStructure* table, const TableCell& cell);
 // The max-content width of an auto-width cell with a positive "width" attribute.
 float width_attribute_max(float min, float max, float attribute);
 // Column mins, maxes, fixed widths and percentages from the cells' measurements.
-void measure_table_columns(TableStructure* t, bool fixed_mode);
+void measure_table_columns(TableStructure* table, bool fixed_mode);
 // Final column widths for content width cw.
-void distribute_table_columns(TableStructure* t, float cw, bool fixed_mode);
+void distribute_table_columns(TableStructure* table, float content_width, bool fixed_mode);
 // Column x positions; returns the columns' extent E.
-float position_table_columns(TableStructure* t, bool rtl);
+float position_table_columns(TableStructure* table, bool rtl);
 
 struct BorderCandidate {
   float width;
   std::uint32_t colour;
-  std::uint8_t style_none;
+  bool style_none;
 };
 // Index of the widest candidate (first on ties; none-style counts 0), or -1 when n is 0.
-int collapsed_border_winner(const BorderCandidate* candidates, int n);
+int collapsed_border_winner(const BorderCandidate* candidates, int count);
 
 // From the document: the structure for a table of known width (or -1). False when its arrays
 // could not be allocated (in the layout arena).
@@ -84,7 +84,8 @@ bool build_table(LayoutContext* layout, TableStructure* t, Node* table, float wi
 // The four border widths and colours (top, right, bottom, left) a cell draws.
 void resolve_collapsed_borders(const TableStructure* t, const TableCell& cell, const Node* table, float widths[4],
                                std::uint32_t colours[4]);
-float layout_table(LayoutContext* layout, Node* table, float cw, float ch, float ah);
+float layout_table(LayoutContext* layout, Node* table, float content_width, float content_height,
+                   float available_height);
 void table_intrinsic_widths(LayoutContext* layout, Node* table, float* min, float* max);
 
 }  // namespace tui

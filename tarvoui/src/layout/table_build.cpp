@@ -9,24 +9,26 @@
 namespace tui {
 namespace {
 
-std::uint8_t display_of(const Node* n) {
-  return n->computed_style ? n->computed_style->layout.display : std::uint8_t{DISPLAY_NONE};
+std::uint8_t display_of(const Node* node) {
+  return node->computed_style ? node->computed_style->layout.display : std::uint8_t{DISPLAY_NONE};
 }
 
-bool element_shown(const Node* n) { return n->kind == NODE_ELEMENT && n->computed_style && display_of(n) != DISPLAY_NONE; }
+bool element_shown(const Node* node) {
+  return node->kind == NODE_ELEMENT && node->computed_style && display_of(node) != DISPLAY_NONE;
+}
 
-bool is_cell_node(const Node* n) { return element_shown(n) && !is_out_of_flow(n->computed_style); }
+bool is_cell_node(const Node* node) { return element_shown(node) && !is_out_of_flow(node->computed_style); }
 
-std::int32_t span_attribute(const Node* n, const char* name, bool zero_is_one) {
-  const Atom a = atom_find(&n->document->atoms, name, std::strlen(name));
+std::int32_t span_attribute(const Node* node, const char* name, bool zero_is_one) {
+  const Atom a = atom_find(&node->document->atoms, name, std::strlen(name));
   if (!a) return 1;
-  const Attribute* at = find_attribute(n, a);
+  const Attribute* at = find_attribute(node, a);
   return at ? parse_span(at->value, at->value_length, zero_is_one) : 1;
 }
 
-float number_attribute(const Node* n, const char* name) {
-  const Atom a = atom_find(&n->document->atoms, name, std::strlen(name));
-  const Attribute* at = a ? find_attribute(n, a) : nullptr;
+float number_attribute(const Node* node, const char* name) {
+  const Atom a = atom_find(&node->document->atoms, name, std::strlen(name));
+  const Attribute* at = a ? find_attribute(node, a) : nullptr;
   if (!at || !at->value) return -1;
   const std::int32_t v = parse_span(at->value, at->value_length, false);
   // parse_span maps garbage to 1; only a real leading number counts here.
@@ -37,25 +39,25 @@ float number_attribute(const Node* n, const char* name) {
 
 // Rows in document order: the table's own rows, then each row group's rows, as they come.
 template <class F>
-void for_each_row(Node* table, F f) {
+void for_each_row(Node* table, F visit) {
   for (Node* c = table->first_child; c; c = c->next_sibling) {
     if (!element_shown(c) || is_out_of_flow(c->computed_style)) continue;
     const std::uint8_t d = display_of(c);
     if (d == DISPLAY_TABLE_ROW) {
-      f(c, static_cast<Node*>(nullptr));
+      visit(c, static_cast<Node*>(nullptr));
     } else if (d == DISPLAY_TABLE_ROW_GROUP) {
       for (Node* r = c->first_child; r; r = r->next_sibling) {
-        if (element_shown(r) && !is_out_of_flow(r->computed_style) && display_of(r) == DISPLAY_TABLE_ROW) f(r, c);
+        if (element_shown(r) && !is_out_of_flow(r->computed_style) && display_of(r) == DISPLAY_TABLE_ROW) visit(r, c);
       }
     }
   }
 }
 
-void add_column_widths(TableStructure* t, Node* col, std::int32_t* next, float width) {
+void add_column_widths(TableStructure* table, Node* col, std::int32_t* next, float width) {
   const std::int32_t span = span_attribute(col, "span", true);
   const CssLength& w = col->computed_style->layout.width;
   for (std::int32_t i = 0; i < span && *next < TABLE_MAX_COLUMNS; ++i, ++*next) {
-    TableColumn& c = t->columns[*next];
+    TableColumn& c = table->columns[*next];
     if (length_unit(w) == UNIT_PX) c.fixed = std::fmax(0.0f, w.value);
     else if (length_unit(w) == UNIT_PERCENT) c.percent = std::fmax(0.0f, w.value);
     else if (width >= 0) c.fixed = std::fmax(0.0f, resolve_length(w, width, 0));
@@ -77,31 +79,32 @@ void column_widths(TableStructure* t, Node* table, float width) {
   }
 }
 
-BorderCandidate side_of(const Node* n, int side) {
+BorderCandidate side_of(const Node* node, int side) {
   BorderCandidate b{0, 0, 1};
-  if (!n || !n->computed_style) return b;
-  const ComputedStyle* s = n->computed_style;
+  if (!node || !node->computed_style) return b;
+  const ComputedStyle* s = node->computed_style;
   b.width = std::isfinite(s->layout.border_width[side]) ? std::fmax(0.0f, s->layout.border_width[side]) : 0.0f;
   b.colour = s->paint.border_color[side] == COLOR_CURRENT ? s->paint.color : s->paint.border_color[side];
   b.style_none = s->paint.border_style == KW_NONE || s->paint.border_style == KW_HIDDEN;
   return b;
 }
 
-const TableCell* cell_at(const TableStructure* t, std::int32_t row, std::int32_t col) {
-  if (row < 0 || col < 0 || row >= static_cast<std::int32_t>(t->row_count) || col >= TABLE_MAX_COLUMNS) return nullptr;
-  const std::int32_t s = t->slots[static_cast<std::int64_t>(row) * TABLE_MAX_COLUMNS + col];
-  return s ? &t->cells[s - 1] : nullptr;
+const TableCell* cell_at(const TableStructure* table, std::int32_t row, std::int32_t col) {
+  if (row < 0 || col < 0 || row >= static_cast<std::int32_t>(table->row_count) || col >= TABLE_MAX_COLUMNS)
+    return nullptr;
+  const std::int32_t s = table->slots[static_cast<std::int64_t>(row) * TABLE_MAX_COLUMNS + col];
+  return s ? &table->cells[s - 1] : nullptr;
 }
 
-void pick(const BorderCandidate* c, int n, float* width, std::uint32_t* colour) {
-  const int w = collapsed_border_winner(c, n);
-  if (w < 0 || c[w].style_none) {
+void pick(const BorderCandidate* candidates, int count, float* width, std::uint32_t* colour) {
+  const int w = collapsed_border_winner(candidates, count);
+  if (w < 0 || candidates[w].style_none) {
     *width = 0;
     *colour = 0;
     return;
   }
-  *width = c[w].width;
-  *colour = c[w].colour;
+  *width = candidates[w].width;
+  *colour = candidates[w].colour;
 }
 
 }  // namespace

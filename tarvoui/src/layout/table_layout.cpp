@@ -7,9 +7,9 @@
 namespace tui {
 namespace {
 
-void clear_cache(LayoutBox* b) {
-  b->current_valid = 0;
-  b->recent_count = 0;
+void clear_cache(LayoutBox* box) {
+  box->current_valid = 0;
+  box->recent_count = 0;
 }
 
 // The cell's own horizontal borders and paddings, before its box is laid out.
@@ -117,9 +117,10 @@ void place_boxes(TableStructure* t, Node* table, float extent) {
 
 }  // namespace
 
-float layout_table(LayoutContext* layout, Node* table, float cw, float ch, float ah) {
+float layout_table(LayoutContext* layout, Node* table, float content_width, float content_height,
+                   float available_height) {
   TableStructure* t = arena_new_zeroed<TableStructure>(layout->arena);
-  if (!t || !build_table(layout, t, table, cw)) return 0;
+  if (!t || !build_table(layout, t, table, content_width)) return 0;
   LayoutBox* tb = table->layout_box;
   const bool rtl = table->computed_style->layout.direction == KW_RTL;
   const bool fixed_mode = fixed_layout(table);
@@ -128,7 +129,7 @@ float layout_table(LayoutContext* layout, Node* table, float cw, float ch, float
 
   float C = 0;
   if (Node* cap = t->caption) {
-    layout_node(layout, cap, cw, ah, cw, -1);
+    layout_node(layout, cap, content_width, available_height, content_width, -1);
     if (LayoutBox* cb = cap->layout_box) {
       cb->x = left;
       cb->y = top + cb->margin[0];
@@ -139,7 +140,7 @@ float layout_table(LayoutContext* layout, Node* table, float cw, float ch, float
 
   measure_cells(layout, t, table, fixed_mode);
   measure_table_columns(t, fixed_mode);
-  distribute_table_columns(t, cw, fixed_mode);
+  distribute_table_columns(t, content_width, fixed_mode);
   const float extent = position_table_columns(t, rtl);
 
   for (std::uint32_t r = 0; r < t->row_count; ++r) t->rows[r].height = std::fmax(0.0f, t->rows[r].specified_height);
@@ -161,7 +162,7 @@ float layout_table(LayoutContext* layout, Node* table, float cw, float ch, float
       set_override(layout, c.node, borders.widths);
       clear_cache(cb);
     }
-    layout_node(layout, c.node, w, ah, w, -1);
+    layout_node(layout, c.node, w, available_height, w, -1);
     layout->border_override_node = saved;
     std::memcpy(layout->border_override, saved_widths, sizeof saved_widths);
     if (t->collapsed) {
@@ -190,10 +191,10 @@ float layout_table(LayoutContext* layout, Node* table, float cw, float ch, float
   const float rows = static_cast<float>(t->row_count);
   float T = (rows + 1) * t->spacing_v;
   for (std::uint32_t r = 0; r < t->row_count; ++r) T += t->rows[r].height;
-  if (ch >= 0 && T < ch - C) {
-    const float grow = (ch - C - T) / rows;
+  if (content_height >= 0 && T < content_height - C) {
+    const float grow = (content_height - C - T) / rows;
     for (std::uint32_t r = 0; r < t->row_count; ++r) t->rows[r].height += grow;
-    T = ch - C;
+    T = content_height - C;
   }
 
   float y = t->spacing_v + C;

@@ -22,10 +22,10 @@ Registry& registry() {
   return r;
 }
 
-bool same_name(const FontFamilyEntry& e, const char* name, std::size_t length) {
-  if (e.length != length) return false;
+bool same_name(const FontFamilyEntry& entry, const char* name, std::size_t length) {
+  if (entry.length != length) return false;
   for (std::size_t i = 0; i < length; ++i) {
-    if (ascii_lower(e.name[i]) != ascii_lower(name[i])) return false;
+    if (ascii_lower(entry.name[i]) != ascii_lower(name[i])) return false;
   }
   return true;
 }

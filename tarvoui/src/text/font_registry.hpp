@@ -13,7 +13,7 @@ struct FontFamilyEntry {
   std::uint64_t length;
   const unsigned char* font_data;  // null until a loader supplies bytes
   std::uint64_t data_size;
-  std::uint8_t requested;
+  bool requested;
 };
 
 // Loader hook: (family, length, source, source length, user data). None is installed by default.

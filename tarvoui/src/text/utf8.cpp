@@ -29,43 +29,46 @@ std::uint32_t utf8_decode(const unsigned char* bytes, std::size_t available, std
   return value;
 }
 
-std::size_t utf8_encode(std::uint32_t c, unsigned char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<unsigned char>(c);
+std::size_t utf8_encode(std::uint32_t code_point, unsigned char* out) {
+  if (code_point < 0x80) {
+    out[0] = static_cast<unsigned char>(code_point);
     return 1;
   }
-  if (c < 0x800) {
-    out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-    out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  if (code_point < 0x800) {
+    out[0] = static_cast<unsigned char>(0xC0 | (code_point >> 6));
+    out[1] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
     return 2;
   }
-  if (c <= 0xFFFF) {
-    if (c >= 0xD800 && c <= 0xDFFF) return 0;
-    out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-    out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  if (code_point <= 0xFFFF) {
+    if (code_point >= 0xD800 && code_point <= 0xDFFF) return 0;
+    out[0] = static_cast<unsigned char>(0xE0 | (code_point >> 12));
+    out[1] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
     return 3;
   }
-  if (c <= 0x10FFFF) {
-    out[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-    out[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  if (code_point <= 0x10FFFF) {
+    out[0] = static_cast<unsigned char>(0xF0 | (code_point >> 18));
+    out[1] = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
     return 4;
   }
   return 0;
 }
 
-bool is_space(std::uint32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-bool is_cjk(std::uint32_t c) {
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+bool is_space(std::uint32_t code_point) {
+  return code_point == '\t' || code_point == '\n' || code_point == '\f' || code_point == '\r' || code_point == ' ';
 }
 
-bool is_hangul(std::uint32_t c) {
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
-         (c >= 0xAC00 && c <= 0xD7FF);
+bool is_cjk(std::uint32_t code_point) {
+  return (code_point >= 0x1100 && code_point <= 0x11FF) || (code_point >= 0x2E80 && code_point <= 0x9FFF) ||
+         (code_point >= 0xAC00 && code_point <= 0xD7AF) || (code_point >= 0xF900 && code_point <= 0xFAFF) ||
+         (code_point >= 0xFF00 && code_point <= 0xFFEF) || (code_point >= 0x20000 && code_point <= 0x2FFFF);
+}
+
+bool is_hangul(std::uint32_t code_point) {
+  return (code_point >= 0x1100 && code_point <= 0x11FF) || (code_point >= 0x3130 && code_point <= 0x318F) ||
+         (code_point >= 0xA960 && code_point <= 0xA97F) || (code_point >= 0xAC00 && code_point <= 0xD7FF);
 }
 
 std::size_t normalize_newlines(char* buffer, std::size_t length) {

@@ -7,13 +7,13 @@
 
 namespace tui {
 
-void position_tracks(GridTrackState* tracks, std::uint32_t count, float s, float total, float gap,
+void position_tracks(GridTrackState* tracks, std::uint32_t count, float axis_size, float total, float gap,
                      std::uint8_t alignment) {
   std::uint32_t open = 0;
   for (std::uint32_t i = 0; i < count; ++i) open += tracks[i].collapsed ? 0 : 1;
   float pos = 0;
   float extra = 0;
-  const float free = s >= 0 ? s - total : 0.0f;
+  const float free = axis_size >= 0 ? axis_size - total : 0.0f;
   // Tracks that do not fit still centre or end-align (overflowing on both sides or the start
   // side); the distributed alignments then fall back to the start.
   const bool distributed =

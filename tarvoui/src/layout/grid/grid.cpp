@@ -10,22 +10,22 @@
 namespace tui {
 namespace {
 
-bool grid_child(const Node* c) {
-  if (!takes_part(c)) return false;
-  return c->kind == NODE_ELEMENT || (c->kind == NODE_TEXT && text_takes_part(c));
+bool grid_child(const Node* child) {
+  if (!takes_part(child)) return false;
+  return child->kind == NODE_ELEMENT || (child->kind == NODE_TEXT && text_takes_part(child));
 }
 
 // The item's lines from its style, or from the named area's bounding cells.
-void item_lines(const StyleLayout& container, const StyleLayout& l, GridItem* it) {
-  resolve_grid_lines(l.column_start, l.column_end, &it->column_start, &it->column_end);
-  resolve_grid_lines(l.row_start, l.row_end, &it->row_start, &it->row_end);
-  if (l.area_name && container.template_areas) {
+void item_lines(const StyleLayout& container, const StyleLayout& style_layout, GridItem* item) {
+  resolve_grid_lines(style_layout.column_start, style_layout.column_end, &item->column_start, &item->column_end);
+  resolve_grid_lines(style_layout.row_start, style_layout.row_end, &item->row_start, &item->row_end);
+  if (style_layout.area_name && container.template_areas) {
     const std::int32_t rows = container.template_area_rows;
     const std::int32_t columns = container.template_area_columns;
     std::int32_t r0 = rows, r1 = -1, c0 = columns, c1 = -1;
     for (std::int32_t r = 0; r < rows; ++r) {
       for (std::int32_t c = 0; c < columns; ++c) {
-        if (container.template_areas[r * columns + c] != l.area_name) continue;
+        if (container.template_areas[r * columns + c] != style_layout.area_name) continue;
         r0 = std::min(r0, r);
         r1 = std::max(r1, r);
         c0 = std::min(c0, c);
@@ -33,10 +33,10 @@ void item_lines(const StyleLayout& container, const StyleLayout& l, GridItem* it
       }
     }
     if (r1 >= 0) {
-      it->row_start = r0;
-      it->row_end = r1 + 1;
-      it->column_start = c0;
-      it->column_end = c1 + 1;
+      item->row_start = r0;
+      item->row_end = r1 + 1;
+      item->column_start = c0;
+      item->column_end = c1 + 1;
     }
   }
   const auto clamp_axis = [](std::int32_t& start, std::int32_t& end) {
@@ -49,28 +49,28 @@ void item_lines(const StyleLayout& container, const StyleLayout& l, GridItem* it
     end = std::min(end, most);
     if (end <= start) end = start + 1;
   };
-  clamp_axis(it->column_start, it->column_end);
-  clamp_axis(it->row_start, it->row_end);
+  clamp_axis(item->column_start, item->column_end);
+  clamp_axis(item->row_start, item->row_end);
 }
 
-std::uint8_t inline_alignment(const StyleLayout& container, const Node* n) {
-  if (n->kind != NODE_ELEMENT) return grid_self_alignment(container.justify_items);
-  const std::uint8_t k = n->computed_style->layout.justify_self;
+std::uint8_t inline_alignment(const StyleLayout& container, const Node* node) {
+  if (node->kind != NODE_ELEMENT) return grid_self_alignment(container.justify_items);
+  const std::uint8_t k = node->computed_style->layout.justify_self;
   return grid_self_alignment(k == KW_AUTO || k == 0 ? container.justify_items : k);
 }
 
-std::uint8_t block_alignment(const StyleLayout& container, const Node* n) {
-  if (n->kind != NODE_ELEMENT) return grid_self_alignment(container.align_items);
-  const std::uint8_t k = n->computed_style->layout.align_self;
+std::uint8_t block_alignment(const StyleLayout& container, const Node* node) {
+  if (node->kind != NODE_ELEMENT) return grid_self_alignment(container.align_items);
+  const std::uint8_t k = node->computed_style->layout.align_self;
   return grid_self_alignment(k == KW_AUTO || k == 0 ? container.align_items : k);
 }
 
-bool width_auto(const Node* n) {
-  return n->kind != NODE_ELEMENT || length_unit(n->computed_style->layout.width) == UNIT_AUTO;
+bool width_auto(const Node* node) {
+  return node->kind != NODE_ELEMENT || length_unit(node->computed_style->layout.width) == UNIT_AUTO;
 }
 
-bool height_auto(const Node* n) {
-  return n->kind != NODE_ELEMENT || length_unit(n->computed_style->layout.height) == UNIT_AUTO;
+bool height_auto(const Node* node) {
+  return node->kind != NODE_ELEMENT || length_unit(node->computed_style->layout.height) == UNIT_AUTO;
 }
 
 float area_size(const GridTrackState* tracks, std::int32_t start, std::int32_t end) {
@@ -83,8 +83,8 @@ T* arena_array(Arena* arena, std::uint64_t count) {
 }
 
 // Contributions of every item to one axis, from their placed lines.
-void column_contributions(LayoutContext* layout, const GridItem* items, std::uint32_t n, GridContribution* out) {
-  for (std::uint32_t i = 0; i < n; ++i) {
+void column_contributions(LayoutContext* layout, const GridItem* items, std::uint32_t count, GridContribution* out) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     float mn = 0;
     float mx = 0;
     intrinsic_widths(layout, items[i].node, &mn, &mx);
@@ -94,29 +94,30 @@ void column_contributions(LayoutContext* layout, const GridItem* items, std::uin
 }
 
 // The width an item is laid out at in its column area.
-float item_width(LayoutContext* layout, const StyleLayout& container, const GridItem& it,
+float item_width(LayoutContext* layout, const StyleLayout& container, const GridItem& item,
                  const GridTrackState* columns) {
-  const float area = std::fmax(0.0f, area_size(columns, it.column_start, it.column_end) - it.margin[1] - it.margin[3]);
+  const float area =
+      std::fmax(0.0f, area_size(columns, item.column_start, item.column_end) - item.margin[1] - item.margin[3]);
   float mn = 0;
   float mx = 0;
-  if (width_auto(it.node)) intrinsic_widths(layout, it.node, &mn, &mx);
-  return item_stretch_width(width_auto(it.node), inline_alignment(container, it.node), area, mx);
+  if (width_auto(item.node)) intrinsic_widths(layout, item.node, &mn, &mx);
+  return item_stretch_width(width_auto(item.node), inline_alignment(container, item.node), area, mx);
 }
 
 }  // namespace
 
-float grid_min_content_height(const Node* container, float ch) {
+float grid_min_content_height(const Node* container, float content_height) {
   const ComputedStyle* s = container->computed_style;
   const LayoutBox* b = container->layout_box;
-  if (ch >= 0 || !s || !b || length_unit(s->layout.min_height) == UNIT_AUTO) return 0;
+  if (content_height >= 0 || !s || !b || length_unit(s->layout.min_height) == UNIT_AUTO) return 0;
   return std::fmax(0.0f, clamp_height(s, b, 0, -1) - box_v(b));
 }
 
-void layout_grid_item(LayoutContext* layout, GridItem* item, float aw, float ah, float width, float height,
-                      bool cached) {
+void layout_grid_item(LayoutContext* layout, GridItem* item, float available_width, float available_height, float width,
+                      float height, bool cached) {
   Node* n = item->node;
   if (item->anonymous_text) {
-    const float w = std::fmax(0.0f, width >= 0 ? width : aw);
+    const float w = std::fmax(0.0f, width >= 0 ? width : available_width);
     const float h = layout_anonymous_text(layout, n, w);
     if (LayoutBox* tb = n->layout_box) {
       tb->x = tb->y = 0;
@@ -125,15 +126,16 @@ void layout_grid_item(LayoutContext* layout, GridItem* item, float aw, float ah,
     }
     return;
   }
-  if (cached) layout_node_cached(layout, n, aw, ah, width, height);
-  else layout_node(layout, n, aw, ah, width, height);
+  if (cached) layout_node_cached(layout, n, available_width, available_height, width, height);
+  else layout_node(layout, n, available_width, available_height, width, height);
 }
 
-float layout_grid(LayoutContext* layout, Node* container, float cw, float ch, float min_content_height) {
+float layout_grid(LayoutContext* layout, Node* container, float content_width, float content_height,
+                  float min_content_height) {
   LayoutBox* cb = container->layout_box;
   const StyleLayout& l = container->computed_style->layout;
-  const float column_gap = std::fmax(0.0f, resolve_length(l.column_gap, cw, 0));
-  const float row_gap = std::fmax(0.0f, resolve_length(l.row_gap, cw, 0));
+  const float column_gap = std::fmax(0.0f, resolve_length(l.column_gap, content_width, 0));
+  const float row_gap = std::fmax(0.0f, resolve_length(l.row_gap, content_width, 0));
 
   std::uint32_t count = 0;
   for (Node* c = container->first_child; c; c = c->next_sibling) count += grid_child(c) ? 1 : 0;
@@ -159,7 +161,7 @@ float layout_grid(LayoutContext* layout, Node* container, float cw, float ch, fl
     } else {
       LayoutBox* b = ensure_box(c);
       if (!b) continue;
-      resolve_box_edges(layout, c, cw);
+      resolve_box_edges(layout, c, content_width);
       for (int e = 0; e < 4; ++e) it.margin[e] = b->margin[e];
       it.order = c->computed_style->layout.order;
       item_lines(l, c->computed_style->layout, &it);
@@ -168,11 +170,11 @@ float layout_grid(LayoutContext* layout, Node* container, float cw, float ch, fl
   }
   sort_grid_items(items, n);
 
-  std::uint32_t explicit_columns = expand_track_list(l.template_columns, l.template_columns_count, cw, column_gap,
-                                                     l.font_size, column_list, GRID_MAX_TRACKS);
+  std::uint32_t explicit_columns = expand_track_list(l.template_columns, l.template_columns_count, content_width,
+                                                     column_gap, l.font_size, column_list, GRID_MAX_TRACKS);
   const std::uint32_t column_list_count = explicit_columns;
-  const std::uint32_t row_list_count = expand_track_list(l.template_rows, l.template_rows_count, ch, row_gap,
-                                                         l.font_size, row_list, GRID_MAX_TRACKS);
+  const std::uint32_t row_list_count = expand_track_list(l.template_rows, l.template_rows_count, content_height,
+                                                         row_gap, l.font_size, row_list, GRID_MAX_TRACKS);
   if (l.template_areas) explicit_columns = std::max<std::uint32_t>(explicit_columns, l.template_area_columns);
   std::uint32_t column_count = 0;
   std::uint32_t row_count = 0;
@@ -183,25 +185,25 @@ float layout_grid(LayoutContext* layout, Node* container, float cw, float ch, fl
   row_count = std::min(row_count, GRID_MAX_TRACKS);
 
   // Columns.
-  init_tracks(columns, column_count, column_list, column_list_count, l.auto_columns, cw, l.font_size);
+  init_tracks(columns, column_count, column_list, column_list_count, l.auto_columns, content_width, l.font_size);
   column_contributions(layout, items, n, contributions);
-  apply_contributions(columns, column_count, contributions, n, cw, column_gap);
-  const float column_total = size_tracks(columns, column_count, cw, column_gap, l.justify_content);
-  position_tracks(columns, column_count, cw, column_total, column_gap, l.justify_content);
+  apply_contributions(columns, column_count, contributions, n, content_width, column_gap);
+  const float column_total = size_tracks(columns, column_count, content_width, column_gap, l.justify_content);
+  position_tracks(columns, column_count, content_width, column_total, column_gap, l.justify_content);
 
   // Rows, from the items' heights at their column widths.
-  init_tracks(rows, row_count, row_list, row_list_count, l.auto_rows, ch, l.font_size);
+  init_tracks(rows, row_count, row_list, row_list_count, l.auto_rows, content_height, l.font_size);
   for (std::uint32_t i = 0; i < n; ++i) {
     GridItem& it = items[i];
-    layout_grid_item(layout, &it, cw, ch, item_width(layout, l, it, columns), -1, true);
+    layout_grid_item(layout, &it, content_width, content_height, item_width(layout, l, it, columns), -1, true);
     const LayoutBox* b = it.node->layout_box;
     const float h = (b ? b->height : 0.0f) + it.margin[0] + it.margin[2];
     contributions[i] = GridContribution{it.row_start, it.row_end, h, h};
   }
-  apply_contributions(rows, row_count, contributions, n, ch, row_gap);
-  float row_axis = ch;
-  float row_total = size_tracks(rows, row_count, ch, row_gap, l.align_content);
-  if (ch < 0 && min_content_height > row_total) {
+  apply_contributions(rows, row_count, contributions, n, content_height, row_gap);
+  float row_axis = content_height;
+  float row_total = size_tracks(rows, row_count, content_height, row_gap, l.align_content);
+  if (content_height < 0 && min_content_height > row_total) {
     row_axis = min_content_height;
     row_total = size_tracks(rows, row_count, row_axis, row_gap, l.align_content);
   }
@@ -220,15 +222,16 @@ float layout_grid(LayoutContext* layout, Node* container, float cw, float ch, fl
     const float height = block_align == KW_STRETCH && height_auto(it.node)
                              ? std::fmax(0.0f, area_h - it.margin[0] - it.margin[2])
                              : -1.0f;
-    layout_grid_item(layout, &it, cw, ch, item_width(layout, l, it, columns), height, false);
+    layout_grid_item(layout, &it, content_width, content_height, item_width(layout, l, it, columns), height, false);
     LayoutBox* b = it.node->layout_box;
     if (!b) continue;
     const float dx = grid_self_offset(inline_align, area_w, b->width);
     const float dy = grid_self_offset(block_align, area_h, b->height);
     const float column_start = columns[it.column_start].start;
-    b->x = rtl ? cw + left - column_start - it.margin[1] - dx - b->width : column_start + left + it.margin[3] + dx;
+    b->x = rtl ? content_width + left - column_start - it.margin[1] - dx - b->width
+               : column_start + left + it.margin[3] + dx;
     b->y = rows[it.row_start].start + top + it.margin[0] + dy;
-    if (!it.anonymous_text) apply_relative_offset(it.node->computed_style->layout, b, cw, ch);
+    if (!it.anonymous_text) apply_relative_offset(it.node->computed_style->layout, b, content_width, content_height);
   }
   if (n > 0) {
     const LayoutBox* first = items[0].node->layout_box;

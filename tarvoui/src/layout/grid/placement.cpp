@@ -29,9 +29,10 @@ struct Occupancy {
 
 std::int32_t span_of(std::int32_t start, std::int32_t end) { return start < 0 ? end : end - start; }
 
-void mark_item(Occupancy& m, const GridItem& it) {
-  m.mark(static_cast<std::uint64_t>(it.row_start), static_cast<std::uint64_t>(it.row_end - it.row_start),
-         static_cast<std::uint64_t>(it.column_start), static_cast<std::uint64_t>(it.column_end - it.column_start));
+void mark_item(Occupancy& occupancy, const GridItem& item) {
+  occupancy.mark(static_cast<std::uint64_t>(item.row_start), static_cast<std::uint64_t>(item.row_end - item.row_start),
+                 static_cast<std::uint64_t>(item.column_start),
+                 static_cast<std::uint64_t>(item.column_end - item.column_start));
 }
 
 }  // namespace

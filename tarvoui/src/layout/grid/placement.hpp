@@ -16,7 +16,7 @@ inline constexpr std::uint32_t GRID_MAX_TRACKS = 128;
 struct GridItem {
   std::int16_t order;
   Node* node;
-  std::uint8_t anonymous_text;
+  bool anonymous_text;
   // 0-based, end exclusive; a start of -1 is auto and its end holds the span.
   std::int32_t column_start, column_end, row_start, row_end;
   std::uint8_t column_placed, row_placed;

@@ -11,22 +11,22 @@ namespace tui {
 namespace {
 
 // A sizing value in px, or -1 when it is not a fixed length against this axis size.
-float fixed_value(const CssLength& v, float axis_size, float font_size) {
-  if (!std::isfinite(v.value)) return -1;
-  switch (length_unit(v)) {
-    case UNIT_PX: return v.value;
-    case UNIT_EM: return v.value * font_size;
-    case UNIT_PERCENT: return axis_size >= 0 ? v.value * axis_size / 100.0f : -1.0f;
-    case UNIT_PX_PERCENT: return std::fmax(0.0f, resolve_length(v, axis_size, 0));
+float fixed_value(const CssLength& length, float axis_size, float font_size) {
+  if (!std::isfinite(length.value)) return -1;
+  switch (length_unit(length)) {
+    case UNIT_PX: return length.value;
+    case UNIT_EM: return length.value * font_size;
+    case UNIT_PERCENT: return axis_size >= 0 ? length.value * axis_size / 100.0f : -1.0f;
+    case UNIT_PX_PERCENT: return std::fmax(0.0f, resolve_length(length, axis_size, 0));
     default: return -1;
   }
 }
 
 // The size a track counts with when the repeat count is worked out.
-float repeat_size(const GridTrack& t, float axis_size, float font_size) {
-  const std::uint32_t u = length_unit(t.min);
+float repeat_size(const GridTrack& track, float axis_size, float font_size) {
+  const std::uint32_t u = length_unit(track.min);
   const bool min_sized = u == UNIT_PX || u == UNIT_PERCENT || u == UNIT_EM;
-  const float v = fixed_value(min_sized ? t.min : t.max, axis_size, font_size);
+  const float v = fixed_value(min_sized ? track.min : track.max, axis_size, font_size);
   return v > 0 ? v : 0.0f;
 }
 
@@ -58,7 +58,7 @@ void grow_tracks(GridTrackState* tracks, std::uint32_t count, float* free) {
 
 }  // namespace
 
-std::uint32_t expand_track_list(const GridTrack* list, std::uint32_t count, float s, float gap, float font_size,
+std::uint32_t expand_track_list(const GridTrack* list, std::uint32_t count, float axis_size, float gap, float font_size,
                                 GridTrack* out, std::uint32_t max_out) {
   std::uint32_t first = count;
   std::uint32_t length = 0;
@@ -81,19 +81,19 @@ std::uint32_t expand_track_list(const GridTrack* list, std::uint32_t count, floa
     return n;
   }
   std::uint64_t repeats = 1;
-  if (s >= 0) {
+  if (axis_size >= 0) {
     float outside_sizes = 0;
     float group_sizes = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-      const float v = repeat_size(list[i], s, font_size);
+      const float v = repeat_size(list[i], axis_size, font_size);
       // A repeated track counts at least 1 px, so the division below never divides by zero.
       if (i >= first && i < first + length) group_sizes += std::fmax(1.0f, v);
       else outside_sizes += v;
     }
     const float g = std::fmax(0.0f, gap);
-    const double fit = std::floor(
-        (static_cast<double>(s) - outside_sizes - static_cast<double>(outside) * g + g) /
-        (static_cast<double>(length) * g + group_sizes));
+    const double fit =
+        std::floor((static_cast<double>(axis_size) - outside_sizes - static_cast<double>(outside) * g + g) /
+                   (static_cast<double>(length) * g + group_sizes));
     const std::uint64_t most = (max_out - outside) / length;
     if (std::isfinite(fit) && fit > 1) repeats = std::min<std::uint64_t>(most, static_cast<std::uint64_t>(std::fmin(fit, 1e6)));
     if (repeats < 1) repeats = 1;
@@ -108,7 +108,7 @@ std::uint32_t expand_track_list(const GridTrack* list, std::uint32_t count, floa
 }
 
 void init_tracks(GridTrackState* tracks, std::uint32_t count, const GridTrack* list, std::uint32_t list_count,
-                 const GridTrack& auto_track, float s, float font_size) {
+                 const GridTrack& auto_track, float axis_size, float font_size) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const GridTrack& src = i < list_count ? list[i] : auto_track;
     GridTrackState& t = tracks[i];
@@ -117,7 +117,7 @@ void init_tracks(GridTrackState* tracks, std::uint32_t count, const GridTrack* l
     t.max = src.max;
     t.auto_fit = src.repeat_mode == 2;
     t.empty = 1;
-    const float mn = fixed_value(src.min, s, font_size);
+    const float mn = fixed_value(src.min, axis_size, font_size);
     t.fixed_min = mn >= 0;
     t.base = t.fixed_min ? mn : 0.0f;
     t.limit = GRID_INFINITE;
@@ -126,17 +126,18 @@ void init_tracks(GridTrackState* tracks, std::uint32_t count, const GridTrack* l
       t.flexible = 1;
       t.flex = std::isfinite(src.max.value) && src.max.value > 0 ? src.max.value : 0.0f;
     } else {
-      const float mx = fixed_value(src.max, s, font_size);
+      const float mx = fixed_value(src.max, axis_size, font_size);
       t.fixed_max = mx >= 0;
       if (t.fixed_max) t.limit = mx;
     }
     t.fixed = t.fixed_min && t.fixed_max && t.base == t.limit;
-    t.auto_max = max_unit == UNIT_AUTO || (max_unit == UNIT_PERCENT && s < 0);
+    t.auto_max = max_unit == UNIT_AUTO || (max_unit == UNIT_PERCENT && axis_size < 0);
     t.limit = std::fmax(t.limit, t.base);
   }
 }
 
-void distribute_span(GridTrackState* tracks, std::int32_t start, std::int32_t end, float mn, float mx, float gap) {
+void distribute_span(GridTrackState* tracks, std::int32_t start, std::int32_t end, float min_contribution,
+                     float max_contribution, float gap) {
   const float gaps = gap * static_cast<float>(end - start - 1);
   float bases = gaps;
   float limits = gaps;
@@ -162,12 +163,12 @@ void distribute_span(GridTrackState* tracks, std::int32_t start, std::int32_t en
   if (flexible == 0) {
     if (last < 0) return;
     GridTrackState& t = tracks[last];
-    if (mn > bases) t.base += mn - bases;
-    if (finite_limit(t.limit) && mx > limits) t.limit += mx - limits;
+    if (min_contribution > bases) t.base += min_contribution - bases;
+    if (finite_limit(t.limit) && max_contribution > limits) t.limit += max_contribution - limits;
     t.limit = std::fmax(t.limit, t.base);
     return;
   }
-  const float extra = mn - gaps - nonflex - flex_bases;
+  const float extra = min_contribution - gaps - nonflex - flex_bases;
   if (extra > 0) {
     for (std::int32_t i = start; i < end; ++i) {
       GridTrackState& t = tracks[i];
@@ -175,14 +176,14 @@ void distribute_span(GridTrackState* tracks, std::int32_t start, std::int32_t en
       t.base += flex_sum > 0 ? extra * t.flex / flex_sum : extra / static_cast<float>(flexible);
     }
   }
-  const float candidate = (mx - gaps - nonflex) / std::fmax(1.0f, flex_sum);
+  const float candidate = (max_contribution - gaps - nonflex) / std::fmax(1.0f, flex_sum);
   for (std::int32_t i = start; i < end; ++i) {
     if (tracks[i].flexible) tracks[i].flex_candidate = std::fmax(tracks[i].flex_candidate, candidate);
   }
 }
 
 void apply_contributions(GridTrackState* tracks, std::uint32_t count, const GridContribution* items,
-                         std::uint32_t item_count, float s, float gap) {
+                         std::uint32_t item_count, float axis_size, float gap) {
   for (std::uint32_t i = 0; i < item_count; ++i) {
     const GridContribution& c = items[i];
     if (c.end - c.start != 1 || c.start < 0 || static_cast<std::uint32_t>(c.start) >= count) continue;
@@ -201,7 +202,7 @@ void apply_contributions(GridTrackState* tracks, std::uint32_t count, const Grid
       } else if (u == UNIT_FIT_CONTENT_PX || u == UNIT_FIT_CONTENT_PERCENT) {
         float x = GRID_INFINITE;
         if (u == UNIT_FIT_CONTENT_PX) x = t.max.value;
-        else if (s >= 0) x = t.max.value * s / 100.0f;
+        else if (axis_size >= 0) x = t.max.value * axis_size / 100.0f;
         t.limit = std::fmin(std::fmax(x, t.min_contribution), t.max_contribution);
       } else {
         t.limit = t.max_contribution;
@@ -216,7 +217,7 @@ void apply_contributions(GridTrackState* tracks, std::uint32_t count, const Grid
   }
 }
 
-float size_tracks(GridTrackState* tracks, std::uint32_t count, float s, float gap, std::uint8_t alignment) {
+float size_tracks(GridTrackState* tracks, std::uint32_t count, float axis_size, float gap, std::uint8_t alignment) {
   std::uint32_t open = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     GridTrackState& t = tracks[i];
@@ -224,7 +225,7 @@ float size_tracks(GridTrackState* tracks, std::uint32_t count, float s, float ga
     if (!t.collapsed) ++open;
   }
   const float gaps = open > 1 ? gap * static_cast<float>(open - 1) : 0.0f;
-  if (s < 0) {
+  if (axis_size < 0) {
     float fr = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       const GridTrackState& t = tracks[i];
@@ -239,14 +240,14 @@ float size_tracks(GridTrackState* tracks, std::uint32_t count, float s, float ga
       else t.size = finite_limit(t.limit) ? t.limit : t.base;
     }
   } else {
-    float free = s - gaps;
+    float free = axis_size - gaps;
     for (std::uint32_t i = 0; i < count; ++i) {
       GridTrackState& t = tracks[i];
       t.size = t.collapsed ? 0.0f : t.base;
       free -= t.size;
     }
     if (free > 0) grow_tracks(tracks, count, &free);
-    float space = s - gaps;
+    float space = axis_size - gaps;
     bool any_flexible = false;
     for (std::uint32_t i = 0; i < count; ++i) {
       GridTrackState& t = tracks[i];
@@ -280,7 +281,7 @@ float size_tracks(GridTrackState* tracks, std::uint32_t count, float s, float ga
       }
     }
     if (alignment == KW_STRETCH || alignment == KW_NORMAL) {
-      float left = s - gaps;
+      float left = axis_size - gaps;
       std::uint32_t autos = 0;
       for (std::uint32_t i = 0; i < count; ++i) {
         left -= tracks[i].size;

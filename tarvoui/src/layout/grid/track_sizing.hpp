@@ -18,7 +18,7 @@ struct GridTrackState {
   float size, start, end;
   float flex, flex_candidate;
   std::uint8_t flexible, fixed_min, fixed_max, fixed, auto_max, empty, collapsed, frozen;
-  std::uint8_t auto_fit;  // from an auto-fit repeat: collapses when empty
+  bool auto_fit;  // from an auto-fit repeat: collapses when empty
 };
 
 // Copies the list into out (at most max_out entries) with an auto repeat expanded against the

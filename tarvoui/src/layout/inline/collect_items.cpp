@@ -7,53 +7,56 @@
 
 namespace tui {
 
-const ComputedStyle* text_style(const Node* n) {
-  for (const Node* p = n->parent; p; p = p->parent) {
+const ComputedStyle* text_style(const Node* node) {
+  for (const Node* p = node->parent; p; p = p->parent) {
     if (p->computed_style) return p->computed_style;
   }
   return nullptr;
 }
 
-float measure_text(LayoutContext* layout, const ComputedStyle* s, const char* text, std::uint32_t length) {
+float measure_text(LayoutContext* layout, const ComputedStyle* style, const char* text, std::uint32_t length) {
   if (length == 0) return 0;
   FontDesc f{};
-  style_font(s, &f);
+  style_font(style, &f);
   const float w = layout->measurer.measure(layout->measurer.user_data, &layout->document->atoms, &f, text, length);
   return std::isfinite(w) ? w : 0.0f;
 }
 
-void font_metrics(LayoutContext* layout, const ComputedStyle* s, float* ascent, float* descent) {
+void font_metrics(LayoutContext* layout, const ComputedStyle* style, float* ascent, float* descent) {
   FontDesc f{};
-  style_font(s, &f);
+  style_font(style, &f);
   *ascent = 0.8f * f.size;
   *descent = 0.2f * f.size;
   if (layout->measurer.metrics) layout->measurer.metrics(layout->measurer.user_data, &layout->document->atoms, &f, ascent, descent);
 }
 
-void font_line_metrics(LayoutContext* layout, const ComputedStyle* s, float* ascent, float* descent) {
-  font_metrics(layout, s, ascent, descent);
-  const float half = (used_line_height(s) - *ascent - *descent) / 2;
+void font_line_metrics(LayoutContext* layout, const ComputedStyle* style, float* ascent, float* descent) {
+  font_metrics(layout, style, ascent, descent);
+  const float half = (used_line_height(style) - *ascent - *descent) / 2;
   *ascent += half;
   *descent += half;
 }
 
-bool white_space_wraps(std::uint8_t ws) { return ws != KW_NOWRAP && ws != KW_PRE; }
+bool white_space_wraps(std::uint8_t white_space) { return white_space != KW_NOWRAP && white_space != KW_PRE; }
 
-bool never_breaks_before(std::uint32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1160 && c <= 0x11FF) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
-         (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF);
+bool never_breaks_before(std::uint32_t code_point) {
+  return (code_point >= 0x0300 && code_point <= 0x036F) || (code_point >= 0x1160 && code_point <= 0x11FF) ||
+         code_point == 0x200D || (code_point >= 0xFE00 && code_point <= 0xFE0F) ||
+         (code_point >= 0xE0100 && code_point <= 0xE01EF) || (code_point >= 0x1F3FB && code_point <= 0x1F3FF);
 }
 
-bool breaks_after(std::uint32_t c, std::uint8_t word_break) {
-  if (c == 0x200B) return true;
-  if (word_break == KW_BREAK_ALL) return !is_space(c);
+bool breaks_after(std::uint32_t code_point, std::uint8_t word_break) {
+  if (code_point == 0x200B) return true;
+  if (word_break == KW_BREAK_ALL) return !is_space(code_point);
   if (word_break == KW_KEEP_ALL) return false;
-  return is_cjk(c) && !is_hangul(c);
+  return is_cjk(code_point) && !is_hangul(code_point);
 }
 
 namespace {
 
-const ComputedStyle* node_style(const Node* n) { return n->kind == NODE_TEXT ? text_style(n) : n->computed_style; }
+const ComputedStyle* node_style(const Node* node) {
+  return node->kind == NODE_TEXT ? text_style(node) : node->computed_style;
+}
 
 // White space of the nearest common ancestor of two nodes decides whether a line may wrap
 // between them.
@@ -69,16 +72,16 @@ bool wraps_between(const Node* a, const Node* b) {
   return true;
 }
 
-float vertical_shift(const ComputedStyle* s) {
-  if (s->layout.vertical_align == KW_SUPER) return 0.34f * s->layout.font_size;
-  if (s->layout.vertical_align == KW_SUB) return -0.2f * s->layout.font_size;
+float vertical_shift(const ComputedStyle* style) {
+  if (style->layout.vertical_align == KW_SUPER) return 0.34f * style->layout.font_size;
+  if (style->layout.vertical_align == KW_SUB) return -0.2f * style->layout.font_size;
   return 0;
 }
 
 // Baseline of the last line box inside a block container, from its border-box top; -1 when
 // it holds no text.
-float last_line_baseline(const Node* n) {
-  for (const Node* c = n->last_child; c; c = c->prev_sibling) {
+float last_line_baseline(const Node* node) {
+  for (const Node* c = node->last_child; c; c = c->prev_sibling) {
     const LayoutBox* b = c->layout_box;
     if (!b || !takes_part(c)) continue;
     if (c->kind == NODE_TEXT) {
@@ -106,10 +109,10 @@ struct Collector {
   // font_line_metrics of the style asked last: neighbouring text nodes and edges share one.
   const ComputedStyle* metrics_style = nullptr;
   float metrics_ascent = 0, metrics_descent = 0;
-  void line_metrics_of(const ComputedStyle* s, float* ascent, float* descent) {
-    if (s != metrics_style) {
-      font_line_metrics(layout, s, &metrics_ascent, &metrics_descent);
-      metrics_style = s;
+  void line_metrics_of(const ComputedStyle* style, float* ascent, float* descent) {
+    if (style != metrics_style) {
+      font_line_metrics(layout, style, &metrics_ascent, &metrics_descent);
+      metrics_style = style;
     }
     *ascent = metrics_ascent;
     *descent = metrics_descent;
@@ -124,27 +127,22 @@ struct Collector {
   void push(InlineItem it) {
     if (items->push(it) && is_real(it.kind)) last_real = items->count - 1;
   }
-  InlineItem make(Node* n, std::uint8_t kind) {
+  InlineItem make(Node* node, std::uint8_t kind) {
     InlineItem it{};
-    it.node = n;
+    it.node = node;
     it.kind = kind;
     return it;
   }
 
   // Words, spaces and feeds of one text node. The array's state lives in locals here: stores
   // of the items' byte fields could alias every member and would force reloads per word.
-  void text(Node* n) {
+  void text(Node* node) {
     TextSource src;
-    if (!open_text(layout, n, &src)) return;
+    if (!open_text(layout, node, &src)) return;
     const ComputedStyle* s = src.style;
     const char* t = src.text;
-    const unsigned char* p = src.bytes;
-    const std::uint32_t length = src.length;
     const bool keep_spaces = src.keep_spaces;
-    const bool keep_feeds = src.keep_feeds;
     const bool wraps = src.wraps;
-    const std::uint8_t word_break = src.word_break;
-    const bool ascii_words = word_break != KW_BREAK_ALL;
     float ascent = 0;
     float descent = 0;
     line_metrics_of(s, &ascent, &descent);
@@ -173,96 +171,58 @@ struct Collector {
       }
       InlineItem* it = data + count;
       last = count++;
-      *it = InlineItem{.node = n, .kind = kind, .start = start, .length = size, .width = w, .ascent = ascent,
-                        .descent = descent};
+      *it = InlineItem{
+          .node = node, .kind = kind, .start = start, .length = size, .width = w, .ascent = ascent, .descent = descent};
       return it;
     };
     auto previous = [&]() -> const InlineItem* { return last == UINT32_MAX ? nullptr : data + last; };
 
     bool first = true;
-    for (std::uint32_t i = 0; i < length && !failed;) {
-      std::size_t n1 = 1;
-      std::uint32_t c = p[i];
-      if (c >= 0x80) {
-        non_ascii = true;
-        c = utf8_decode(p + i, length - i, &n1);
-      }
-      if (c == '\n' && keep_feeds) {
-        if (InlineItem* it = append(ITEM_BREAK, i, 1, 0)) it->ascent = it->descent = 0;
-        i += 1;
-        first = false;
-        continue;
-      }
-      if (space_at(c)) {
-        std::uint32_t j = i + 1;  // c is ASCII here: no other byte is white space
-        while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
-        const InlineItem* prev = previous();
-        if (keep_spaces) {
-          const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
-          const bool break_before = may_wrap && prev && previous_allows_break(prev);
-          if (InlineItem* it = append(ITEM_TEXT, i, j - i, m.measure(t + i, j - i))) {
-            it->preserved = 1;
-            it->break_before = break_before;
+    const bool saw_non_ascii =
+        scan_text_pieces(src, [&](TextPiece kind, std::uint32_t i, std::uint32_t j, bool single) {
+          const InlineItem* prev = previous();
+          if (kind == TextPiece::LineFeed) {
+            if (InlineItem* it = append(ITEM_BREAK, i, 1, 0)) it->ascent = it->descent = 0;
+          } else if (kind == TextPiece::Spaces) {
+            if (keep_spaces) {
+              const bool may_wrap = first ? (prev && wraps_between(prev->node, node)) : wraps;
+              const bool break_before = may_wrap && prev && previous_allows_break(prev);
+              if (InlineItem* it = append(ITEM_TEXT, i, j - i, m.measure(t + i, j - i))) {
+                it->preserved = 1;
+                it->break_before = break_before;
+              }
+            } else if (!prev || (prev->kind != ITEM_SPACE && prev->kind != ITEM_BREAK)) {
+              append(ITEM_SPACE, i, j - i, m.space_width());
+            }
+          } else {
+            const float w = m.measure(t + i, j - i);
+            const bool may_wrap = first ? (prev && wraps_between(prev->node, node)) : wraps;
+            const bool break_before = prev && may_wrap && (previous_allows_break(prev) || single);
+            if (InlineItem* it = append(ITEM_TEXT, i, j - i, w)) {
+              it->breaks_after = single;
+              it->break_before = break_before;
+            }
           }
-        } else if (!prev || (prev->kind != ITEM_SPACE && prev->kind != ITEM_BREAK)) {
-          append(ITEM_SPACE, i, j - i, m.space_width());
-        }
-        first = false;
-        i = j;
-        continue;
-      }
-      std::uint32_t j = i + static_cast<std::uint32_t>(n1);
-      const bool single = breaks_after_at(c, word_break);
-      if (!single) {
-        while (j < length) {
-          const unsigned char b = p[j];
-          // Printable ASCII neither ends a word nor allows a break after it (but for break-all).
-          if (b > ' ' && b < 0x80 && ascii_words) {
-            ++j;
-            continue;
-          }
-          std::size_t n2 = 1;
-          std::uint32_t d = b;
-          if (b >= 0x80) {
-            non_ascii = true;
-            d = utf8_decode(p + j, length - j, &n2);
-          }
-          if (space_at(d) || breaks_after_at(d, word_break)) break;
-          j += static_cast<std::uint32_t>(n2);
-        }
-      }
-      const float w = m.measure(t + i, j - i);
-      const InlineItem* prev = previous();
-      const bool may_wrap = first ? (prev && wraps_between(prev->node, n)) : wraps;
-      const bool break_before = prev && may_wrap && (previous_allows_break(prev) || single);
-      if (InlineItem* it = append(ITEM_TEXT, i, j - i, w)) {
-        it->breaks_after = single;
-        it->break_before = break_before;
-      }
-      first = false;
-      i = j;
-      // The usual word end, one collapsible space before more text, taken at once.
-      if (!keep_spaces && i + 1 < length && p[i] == ' ' && !space_at(p[i + 1])) {
-        append(ITEM_SPACE, i, 1, m.space_width());
-        i += 1;
-      }
-    }
+          first = false;
+          return !failed;
+        });
+    non_ascii = non_ascii || saw_non_ascii;
     arr.count = count;
     last_real = last;
   }
 
-  void atomic(Node* n) {
-    LayoutBox* b = ensure_box(n);
+  void atomic(Node* node) {
+    LayoutBox* b = ensure_box(node);
     if (!b) return;
-    layout_node(layout, n, width, ch, -1, -1);
-    InlineItem it = make(n, ITEM_ATOMIC);
+    layout_node(layout, node, width, ch, -1, -1);
+    InlineItem it = make(node, ITEM_ATOMIC);
     it.width = b->margin[3] + b->width + b->margin[1];
     const float h = b->margin[0] + b->height + b->margin[2];
     float baseline = b->baseline;
     // An inline-block sits on its last line, as browsers place it; one that clips its
     // overflow sits on its bottom margin edge.
-    if (n->computed_style->layout.display == DISPLAY_INLINE_BLOCK) {
-      baseline = n->computed_style->layout.overflow != KW_VISIBLE ? -1 : last_line_baseline(n);
+    if (node->computed_style->layout.display == DISPLAY_INLINE_BLOCK) {
+      baseline = node->computed_style->layout.overflow != KW_VISIBLE ? -1 : last_line_baseline(node);
     }
     if (baseline >= 0) {
       it.ascent = b->margin[0] + baseline;
@@ -271,13 +231,13 @@ struct Collector {
       it.ascent = h;
       it.descent = 0;
     }
-    const ComputedStyle* ps = n->parent ? n->parent->computed_style : nullptr;
+    const ComputedStyle* ps = node->parent ? node->parent->computed_style : nullptr;
     if (ps) {
       const float f = ps->layout.font_size;
       float pa = 0;
       float pd = 0;
       font_metrics(layout, ps, &pa, &pd);
-      switch (n->computed_style->layout.vertical_align) {
+      switch (node->computed_style->layout.vertical_align) {
         case KW_MIDDLE: it.ascent = 0.25f * f + 0.5f * h; it.descent = h - it.ascent; break;
         case KW_SUB: it.ascent -= 0.2f * f; it.descent += 0.2f * f; break;
         case KW_SUPER: it.ascent += 0.34f * f; it.descent -= 0.34f * f; break;
@@ -290,19 +250,20 @@ struct Collector {
     push(it);
   }
 
-  void element_edges(Node* n, std::uint8_t kind) {
-    LayoutBox* b = n->layout_box;
-    InlineItem it = make(n, kind);
+  void element_edges(Node* node, std::uint8_t kind) {
+    LayoutBox* b = node->layout_box;
+    InlineItem it = make(node, kind);
     it.width = kind == ITEM_START ? b->margin[3] + b->border[3] + b->padding[3]
                                   : b->margin[1] + b->border[1] + b->padding[1];
-    line_metrics_of(n->computed_style, &it.ascent, &it.descent);
-    const float shift = vertical_shift(n->computed_style);
+    line_metrics_of(node->computed_style, &it.ascent, &it.descent);
+    const float shift = vertical_shift(node->computed_style);
     it.ascent += shift;
     it.descent -= shift;
     if (kind == ITEM_START) {
-      if (isolating(n) && n->computed_style->layout.direction == KW_RTL) rtl_isolate = true;
+      if (isolating(node) && node->computed_style->layout.direction == KW_RTL) rtl_isolate = true;
       const InlineItem* prev = previous_real();
-      if (prev) it.break_before = wraps_between(prev->node, n) && (prev->kind == ITEM_SPACE || prev->kind == ITEM_BREAK);
+      if (prev)
+        it.break_before = wraps_between(prev->node, node) && (prev->kind == ITEM_SPACE || prev->kind == ITEM_BREAK);
       else it.break_before = items->count > 0;
     }
     push(it);
@@ -339,9 +300,9 @@ struct Collector {
 
 }  // namespace
 
-bool collect_inline_items(LayoutContext* layout, Node*, Node* first, Node* end, float width, float ch,
+bool collect_inline_items(LayoutContext* layout, Node*, Node* first, Node* end, float width, float content_height,
                           ItemArray* items) {
-  Collector c{layout, items, width, ch};
+  Collector c{layout, items, width, content_height};
   for (std::uint32_t i = items->count; i-- > 0;) {
     if (Collector::is_real(items->data[i].kind)) {
       c.last_real = i;

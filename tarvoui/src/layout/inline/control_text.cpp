@@ -9,38 +9,38 @@
 namespace tui {
 namespace {
 
-bool store_text(LayoutBox* b, const char* text, std::uint32_t length) {
-  if (std::uint64_t{length} + 1 > b->text_buffer_capacity) {
-    std::uint64_t grown = b->text_buffer_capacity ? b->text_buffer_capacity : 64;
+bool store_text(LayoutBox* box, const char* text, std::uint32_t length) {
+  if (std::uint64_t{length} + 1 > box->text_buffer_capacity) {
+    std::uint64_t grown = box->text_buffer_capacity ? box->text_buffer_capacity : 64;
     while (grown < std::uint64_t{length} + 1) grown *= 2;
     if (grown > UINT32_MAX) return false;
-    void* bigger = mem_realloc(b->text_buffer, static_cast<std::size_t>(grown));
+    void* bigger = mem_realloc(box->text_buffer, static_cast<std::size_t>(grown));
     if (!bigger) return false;
-    b->text_buffer = static_cast<char*>(bigger);
-    b->text_buffer_capacity = static_cast<std::uint32_t>(grown);
+    box->text_buffer = static_cast<char*>(bigger);
+    box->text_buffer_capacity = static_cast<std::uint32_t>(grown);
   }
-  if (length) std::memcpy(b->text_buffer, text, length);
-  b->text_buffer[length] = 0;
-  b->text = b->text_buffer;
-  b->text_length = length;
+  if (length) std::memcpy(box->text_buffer, text, length);
+  box->text_buffer[length] = 0;
+  box->text = box->text_buffer;
+  box->text_length = length;
   return true;
 }
 
-bool push_run(LayoutBox* b, const LayoutRun& r) {
-  if (b->run_count == b->run_capacity) {
-    const std::uint32_t grown = b->run_capacity ? b->run_capacity * 2 : 64;
-    void* bigger = mem_realloc(b->runs, sizeof(LayoutRun) * grown);
+bool push_run(LayoutBox* box, const LayoutRun& run) {
+  if (box->run_count == box->run_capacity) {
+    const std::uint32_t grown = box->run_capacity ? box->run_capacity * 2 : 64;
+    void* bigger = mem_realloc(box->runs, sizeof(LayoutRun) * grown);
     if (!bigger) return false;
-    b->runs = static_cast<LayoutRun*>(bigger);
-    b->run_capacity = grown;
+    box->runs = static_cast<LayoutRun*>(bigger);
+    box->run_capacity = grown;
   }
-  b->runs[b->run_count++] = r;
+  box->runs[box->run_count++] = run;
   return true;
 }
 
 }  // namespace
 
-std::uint32_t fit_text_prefix(LayoutContext* layout, const ComputedStyle* s, const char* text, std::uint32_t start,
+std::uint32_t fit_text_prefix(LayoutContext* layout, const ComputedStyle* style, const char* text, std::uint32_t start,
                               std::uint32_t end, float width, std::uint8_t word_break, bool break_anywhere,
                               bool force) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -55,7 +55,7 @@ std::uint32_t fit_text_prefix(LayoutContext* layout, const ComputedStyle* s, con
       candidate = c == 0x200B || (word_break != KW_KEEP_ALL && (is_cjk(c) || is_cjk(prev)));
     }
     if (candidate) {
-      const float w = measure_text(layout, s, text + accepted, k - accepted);
+      const float w = measure_text(layout, style, text + accepted, k - accepted);
       if (sum + w > width + 0.01f) return accepted == start && force ? k : accepted;
       sum += w;
       accepted = k;
@@ -63,18 +63,17 @@ std::uint32_t fit_text_prefix(LayoutContext* layout, const ComputedStyle* s, con
     prev = c;
     k += static_cast<std::uint32_t>(n);
   }
-  const float tail = measure_text(layout, s, text + accepted, end - accepted);
+  const float tail = measure_text(layout, style, text + accepted, end - accepted);
   if (sum + tail <= width + 0.01f || (accepted == start && force)) return end;
   return accepted;
 }
 
-float emit_text_runs(LayoutContext* layout, LayoutBox* b, const ComputedStyle* s, std::uint32_t start,
-                     std::uint32_t length, bool rtl, float width, float x, float y, float line_height,
-                     float baseline) {
-  const char* text = b->text + start;
+float emit_text_runs(LayoutContext* layout, LayoutBox* box, const ComputedStyle* style, std::uint32_t start,
+                     std::uint32_t length, bool rtl, float width, float x, float y, float line_height, float baseline) {
+  const char* text = box->text + start;
   if (!rtl && !has_rtl(text, length)) {
-    const float w = width >= 0 ? width : measure_text(layout, s, text, length);
-    push_run(b, LayoutRun{x, y, w, line_height, baseline, start, length, 0, 0});
+    const float w = width >= 0 ? width : measure_text(layout, style, text, length);
+    push_run(box, LayoutRun{x, y, w, line_height, baseline, start, length, 0, 0});
     return w;
   }
   // Per code point: byte offset, class and level; per level run: start, level, visual slot.
@@ -82,8 +81,8 @@ float emit_text_runs(LayoutContext* layout, LayoutBox* b, const ComputedStyle* s
   const std::uint64_t bytes = std::uint64_t{length} * (3 * sizeof(std::uint32_t) + 3);
   auto* block = static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(bytes)));
   if (!block) {
-    const float w = width >= 0 ? width : measure_text(layout, s, text, length);
-    push_run(b, LayoutRun{x, y, w, line_height, baseline, start, length, 0, static_cast<std::uint8_t>(rtl)});
+    const float w = width >= 0 ? width : measure_text(layout, style, text, length);
+    push_run(box, LayoutRun{x, y, w, line_height, baseline, start, length, 0, static_cast<std::uint8_t>(rtl)});
     return w;
   }
   auto* offsets = reinterpret_cast<std::uint32_t*>(block);
@@ -114,17 +113,17 @@ float emit_text_runs(LayoutContext* layout, LayoutBox* b, const ComputedStyle* s
     const std::uint32_t r = visual[v];
     const std::uint32_t a = run_starts[r];
     const std::uint32_t e = r + 1 < runs ? run_starts[r + 1] : length;
-    const float w = measure_text(layout, s, text + a, e - a);
-    push_run(b, LayoutRun{pos, y, w, line_height, baseline, start + a, e - a, 0,
-                           static_cast<std::uint8_t>(run_levels[r] & 1)});
+    const float w = measure_text(layout, style, text + a, e - a);
+    push_run(box, LayoutRun{pos, y, w, line_height, baseline, start + a, e - a, 0,
+                            static_cast<std::uint8_t>(run_levels[r] & 1)});
     pos += w;
   }
   mem_free(block);
   return pos - x;
 }
 
-float layout_control_text_shown(LayoutContext* layout, Node* element, float cw, const char* text, std::uint32_t length,
-                                bool placeholder) {
+float layout_control_text_shown(LayoutContext* layout, Node* element, float content_width, const char* text,
+                                std::uint32_t length, bool placeholder) {
   LayoutBox* b = ensure_box(element);
   const ComputedStyle* s = element->computed_style;
   if (!b || !s) return 0;
@@ -143,7 +142,7 @@ float layout_control_text_shown(LayoutContext* layout, Node* element, float cw, 
   float descent = 0;
   font_metrics(layout, s, &ascent, &descent);
   const float t = (line - ascent - descent) / 2;
-  float w = cw;
+  float w = content_width;
   if (element->tag_id == TAG_SELECT) {
     w = std::fmax(0.0f, w - 20);
     if (rtl) x0 += 20;

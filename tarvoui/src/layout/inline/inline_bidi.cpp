@@ -6,8 +6,8 @@
 
 namespace tui {
 
-bool isolating(const Node* n) {
-  const std::uint8_t ub = n->computed_style->layout.unicode_bidi;
+bool isolating(const Node* node) {
+  const std::uint8_t ub = node->computed_style->layout.unicode_bidi;
   return ub == KW_ISOLATE || ub == KW_PLAINTEXT;
 }
 
@@ -41,8 +41,8 @@ struct Entries {
   ArenaArray<std::uint32_t> cps;
   ArenaArray<std::uint32_t> item;   // the item each entry belongs to
   ArenaArray<std::uint32_t> offset;  // byte offset of the code point in its text
-  bool add(std::uint8_t c, std::uint32_t cp, std::uint32_t it, std::uint32_t off) {
-    return classes.push(c) && cps.push(cp) && item.push(it) && offset.push(off);
+  bool add(std::uint8_t bidi_type, std::uint32_t cp, std::uint32_t it, std::uint32_t off) {
+    return classes.push(bidi_type) && cps.push(cp) && item.push(it) && offset.push(off);
   }
 };
 

@@ -24,37 +24,27 @@ struct IntrinsicWalk {
     can_break = false;
   }
 
-  void word(float w, float narrowest, bool break_before) {
+  void word(float width, float narrowest, bool break_before) {
     glue = break_before ? narrowest : glue + pending + narrowest;
-    line += pending + w;
+    line += pending + width;
     pending = 0;
     min = std::fmax(min, glue);
   }
 
-  void text(Node* n) {
+  void text(Node* node) {
     TextSource src;
-    if (!open_text(layout, n, &src)) return;
+    if (!open_text(layout, node, &src)) return;
     const char* t = src.text;
     const unsigned char* p = src.bytes;
-    const std::uint32_t length = src.length;
     const bool keep_spaces = src.keep_spaces;
-    const bool keep_feeds = src.keep_feeds;
     const bool wraps = src.wraps;
     const bool anywhere = wraps && src.style->layout.overflow_wrap == KW_ANYWHERE;
-    const std::uint8_t word_break = src.word_break;
     NodeMeasurer m(layout);
     style_font(src.style, &m.font);
-    for (std::uint32_t i = 0; i < length;) {
-      std::size_t n1 = 1;
-      const std::uint32_t c = p[i] < 0x80 ? p[i] : utf8_decode(p + i, length - i, &n1);
-      if (c == '\n' && keep_feeds) {
+    scan_text_pieces(src, [&](TextPiece kind, std::uint32_t i, std::uint32_t j, bool single) {
+      if (kind == TextPiece::LineFeed) {
         end_line();
-        ++i;
-        continue;
-      }
-      if (space_at(c)) {
-        std::uint32_t j = i;
-        while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
+      } else if (kind == TextPiece::Spaces) {
         if (keep_spaces) {
           const float w = m.measure(t + i, j - i);
           line += pending + w;
@@ -65,38 +55,28 @@ struct IntrinsicWalk {
           if (wraps) glue = 0;
         }
         can_break = wraps;
-        i = j;
-        continue;
-      }
-      std::uint32_t j = i + static_cast<std::uint32_t>(n1);
-      const bool single = breaks_after_at(c, word_break);
-      if (!single) {
-        while (j < length) {
-          std::size_t n2 = 1;
-          const std::uint32_t d = p[j] < 0x80 ? p[j] : utf8_decode(p + j, length - j, &n2);
-          if (space_at(d) || breaks_after_at(d, word_break)) break;
-          j += static_cast<std::uint32_t>(n2);
+      } else {
+        const float w = m.measure(t + i, j - i);
+        float narrowest = w;
+        if (anywhere) {
+          narrowest = 0;
+          for (std::uint32_t k = i; k < j;) {
+            std::size_t n3 = 1;
+            utf8_decode(p + k, j - k, &n3);
+            narrowest = std::fmax(narrowest, m.measure(t + k, static_cast<std::uint32_t>(n3)));
+            k += static_cast<std::uint32_t>(n3);
+          }
         }
+        word(w, narrowest, anywhere || (wraps && (can_break || single)));
+        can_break = wraps && single;
       }
-      const float w = m.measure(t + i, j - i);
-      float narrowest = w;
-      if (anywhere) {
-        narrowest = 0;
-        for (std::uint32_t k = i; k < j;) {
-          std::size_t n3 = 1;
-          utf8_decode(p + k, j - k, &n3);
-          narrowest = std::fmax(narrowest, m.measure(t + k, static_cast<std::uint32_t>(n3)));
-          k += static_cast<std::uint32_t>(n3);
-        }
-      }
-      word(w, narrowest, anywhere || (wraps && (can_break || single)));
-      can_break = wraps && single;
-      i = j;
-    }
+      return true;
+    });
   }
 
-  static float edges(const StyleLayout& l, int side) {
-    return resolve_length(l.margin[side], -1, 0) + l.border_width[side] + resolve_length(l.padding[side], -1, 0);
+  static float edges(const StyleLayout& style_layout, int side) {
+    return resolve_length(style_layout.margin[side], -1, 0) + style_layout.border_width[side] +
+           resolve_length(style_layout.padding[side], -1, 0);
   }
 
   void walk(Node* first, Node* end) {

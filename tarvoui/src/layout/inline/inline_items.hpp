@@ -20,15 +20,15 @@ enum InlineItemKind : std::uint8_t {
 struct InlineItem {
   Node* node = nullptr;  // the text node, or the element for the other kinds
   std::uint8_t kind = 0;
-  std::uint8_t break_before = 0;
-  std::uint8_t preserved = 0;     // preserved white space
-  std::uint8_t breaks_after = 0;  // a segment a line may break after
+  bool break_before = false;
+  bool preserved = false;     // preserved white space
+  bool breaks_after = false;  // a segment a line may break after
   std::uint32_t start = 0, length = 0;  // bytes into the node's laid-out text
   float width = 0, ascent = 0, descent = 0;
   float x = 0;
   std::uint8_t level = 0;
-  std::uint8_t word_piece = 0;  // a later piece of a word split by bidi level: fitted with the ones before
-  std::uint8_t swapped = 0;
+  bool word_piece = false;  // a later piece of a word split by bidi level: fitted with the ones before
+  bool swapped = false;
   std::uint8_t paragraph_level = 0;
 };
 
@@ -36,8 +36,8 @@ struct InlineLine {
   std::uint32_t first, end;
   float top, height, baseline, content_width;
   float x_offset, available;
-  std::uint8_t ellipsis_done;
-  std::uint8_t holds_float;  // a float item lies in [first, end)
+  bool ellipsis_done;
+  bool holds_float;  // a float item lies in [first, end)
 };
 
 // A growable array in the layout arena; push fails (and sets the flag) when memory runs out.
@@ -120,10 +120,13 @@ struct NodeMeasurer {
 };
 
 // The same answers as is_space and breaks_after, without the calls for ASCII.
-inline bool space_at(std::uint32_t c) { return c < 0x80 ? (c == ' ' || (c >= '\t' && c <= '\r' && c != 0x0B)) : is_space(c); }
-inline bool breaks_after_at(std::uint32_t c, std::uint8_t word_break) {
-  if (c < 0x80) return word_break == KW_BREAK_ALL && !space_at(c);
-  return breaks_after(c, word_break);
+inline bool space_at(std::uint32_t code_point) {
+  return code_point < 0x80 ? (code_point == ' ' || (code_point >= '\t' && code_point <= '\r' && code_point != 0x0B))
+                           : is_space(code_point);
+}
+inline bool breaks_after_at(std::uint32_t code_point, std::uint8_t word_break) {
+  if (code_point < 0x80) return word_break == KW_BREAK_ALL && !space_at(code_point);
+  return breaks_after(code_point, word_break);
 }
 
 // Stores the transformed copy of the text node's data in its box (or drops it for none).
@@ -144,13 +147,13 @@ struct TextSource {
 };
 // False when the node has no styled ancestor. Inline: the per-word loops after it keep the
 // modes in registers.
-inline bool open_text(LayoutContext* layout, Node* n, TextSource* out) {
-  const ComputedStyle* s = text_style(n);
+inline bool open_text(LayoutContext* layout, Node* node, TextSource* out) {
+  const ComputedStyle* s = text_style(node);
   if (!s) return false;
   const StyleLayout& l = s->layout;
-  apply_text_transform(layout, n, l.text_transform);
+  apply_text_transform(layout, node, l.text_transform);
   std::uint32_t length = 0;
-  const char* text = layout_text(n, &length);
+  const char* text = layout_text(node, &length);
   out->style = s;
   out->text = text;
   out->bytes = reinterpret_cast<const unsigned char*>(text);
@@ -162,11 +165,80 @@ inline bool open_text(LayoutContext* layout, Node* n, TextSource* out) {
   return true;
 }
 
+// What a text is cut into, the same for line breaking and for intrinsic widths.
+enum class TextPiece : std::uint8_t {
+  LineFeed,  // a preserved line feed, one byte
+  Spaces,    // a run of white space, ending before a preserved line feed
+  Word,      // a code point that breaks after itself, or the longest run up to white space or one
+};
+
+// Cuts a text node's laid-out text into pieces and hands each to on_piece(kind, start, end,
+// breaks_after) in text order, until it returns false. Returns whether a byte outside ASCII was
+// seen. Inline: the callers' per-piece work stays in registers around it.
+template <class OnPiece>
+inline bool scan_text_pieces(const TextSource& src, OnPiece&& on_piece) {
+  const unsigned char* p = src.bytes;
+  const std::uint32_t length = src.length;
+  const bool keep_spaces = src.keep_spaces;
+  const bool keep_feeds = src.keep_feeds;
+  const std::uint8_t word_break = src.word_break;
+  const bool ascii_words = word_break != KW_BREAK_ALL;
+  bool non_ascii = false;
+  for (std::uint32_t i = 0; i < length;) {
+    std::size_t n1 = 1;
+    std::uint32_t c = p[i];
+    if (c >= 0x80) {
+      non_ascii = true;
+      c = utf8_decode(p + i, length - i, &n1);
+    }
+    if (c == '\n' && keep_feeds) {
+      if (!on_piece(TextPiece::LineFeed, i, i + 1, false)) return non_ascii;
+      i += 1;
+      continue;
+    }
+    if (space_at(c)) {
+      std::uint32_t j = i + 1;  // c is ASCII here: no other byte is white space
+      while (j < length && space_at(p[j]) && !(p[j] == '\n' && keep_feeds)) ++j;
+      if (!on_piece(TextPiece::Spaces, i, j, false)) return non_ascii;
+      i = j;
+      continue;
+    }
+    std::uint32_t j = i + static_cast<std::uint32_t>(n1);
+    const bool single = breaks_after_at(c, word_break);
+    if (!single) {
+      while (j < length) {
+        const unsigned char b = p[j];
+        // Printable ASCII neither ends a word nor allows a break after it (but for break-all).
+        if (b > ' ' && b < 0x80 && ascii_words) {
+          ++j;
+          continue;
+        }
+        std::size_t n2 = 1;
+        std::uint32_t d = b;
+        if (b >= 0x80) {
+          non_ascii = true;
+          d = utf8_decode(p + j, length - j, &n2);
+        }
+        if (space_at(d) || breaks_after_at(d, word_break)) break;
+        j += static_cast<std::uint32_t>(n2);
+      }
+    }
+    if (!on_piece(TextPiece::Word, i, j, single)) return non_ascii;
+    i = j;
+    // The usual word end, one collapsible space before more text, handed on at once.
+    if (!keep_spaces && i + 1 < length && p[i] == ' ' && !space_at(p[i + 1])) {
+      if (!on_piece(TextPiece::Spaces, i, i + 1, false)) return non_ascii;
+      i += 1;
+    }
+  }
+  return non_ascii;
+}
+
 // Items of the children [first, end); floats and atomics are laid out on the way. Returns
 // whether anything in them may ask for reordering: text outside ASCII (ASCII holds nothing
 // right-to-left) or a right-to-left isolating element.
-bool collect_inline_items(LayoutContext* layout, Node* container, Node* first, Node* end, float width, float ch,
-                          ItemArray* items);
+bool collect_inline_items(LayoutContext* layout, Node* container, Node* first, Node* end, float width,
+                          float content_height, ItemArray* items);
 // Splits items by bidi level and sets levels; returns whether bidi reordering applies.
 // left_to_right: collection found nothing that may ask for reordering, so only the container can.
 bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* items, bool left_to_right = false);

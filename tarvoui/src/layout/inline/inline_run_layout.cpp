@@ -6,21 +6,21 @@
 namespace tui {
 namespace {
 
-bool fragments_of_this_layout(const Node* n, std::uint32_t generation) {
-  const LayoutBox* b = n->layout_box;
+bool fragments_of_this_layout(const Node* node, std::uint32_t generation) {
+  const LayoutBox* b = node->layout_box;
   return b && b->inline_generation == generation && b->run_count > 0;
 }
 
-bool is_inline_box(const Node* n) {
-  return n->kind == NODE_ELEMENT && n->computed_style && n->computed_style->layout.display == DISPLAY_INLINE &&
-         n->layout_box && n->layout_box->runs != nullptr;
+bool is_inline_box(const Node* node) {
+  return node->kind == NODE_ELEMENT && node->computed_style && node->computed_style->layout.display == DISPLAY_INLINE &&
+         node->layout_box && node->layout_box->runs != nullptr;
 }
 
 // Boxes of text nodes and inline elements become the union of their runs (container coordinates).
-void unite_runs(Node* n, std::uint32_t generation) {
-  if (n->kind == NODE_TEXT || is_inline_box(n)) {
-    if (fragments_of_this_layout(n, generation)) {
-      LayoutBox* b = n->layout_box;
+void unite_runs(Node* node, std::uint32_t generation) {
+  if (node->kind == NODE_TEXT || is_inline_box(node)) {
+    if (fragments_of_this_layout(node, generation)) {
+      LayoutBox* b = node->layout_box;
       float l = 1e30f, t = 1e30f, r = -1e30f, bt = -1e30f;
       for (std::uint32_t i = 0; i < b->run_count; ++i) {
         const LayoutRun& run = b->runs[i];
@@ -33,27 +33,27 @@ void unite_runs(Node* n, std::uint32_t generation) {
       b->y = t;
       b->width = r - l;
       b->height = bt - t;
-      if (n->kind == NODE_ELEMENT) b->baseline = b->runs[0].y + b->runs[0].baseline - t;
+      if (node->kind == NODE_ELEMENT) b->baseline = b->runs[0].y + b->runs[0].baseline - t;
       for (std::uint32_t i = 0; i < b->run_count; ++i) {
         b->runs[i].x -= l;
         b->runs[i].y -= t;
       }
     }
   }
-  if (n->kind == NODE_ELEMENT && n->computed_style && n->computed_style->layout.display == DISPLAY_INLINE) {
-    for (Node* c = n->first_child; c; c = c->next_sibling) unite_runs(c, generation);
+  if (node->kind == NODE_ELEMENT && node->computed_style && node->computed_style->layout.display == DISPLAY_INLINE) {
+    for (Node* c = node->first_child; c; c = c->next_sibling) unite_runs(c, generation);
   }
 }
 
 // Children first, while their parents still hold container coordinates.
-void make_relative(Node* container, Node* n) {
-  if (n->kind == NODE_ELEMENT && n->computed_style && n->computed_style->layout.display == DISPLAY_INLINE) {
-    for (Node* c = n->first_child; c; c = c->next_sibling) make_relative(container, c);
+void make_relative(Node* container, Node* node) {
+  if (node->kind == NODE_ELEMENT && node->computed_style && node->computed_style->layout.display == DISPLAY_INLINE) {
+    for (Node* c = node->first_child; c; c = c->next_sibling) make_relative(container, c);
   }
-  if (n->parent == container || !n->layout_box || !n->parent || !n->parent->layout_box) return;
-  const LayoutBox* pb = n->parent->layout_box;
-  n->layout_box->x -= pb->x;
-  n->layout_box->y -= pb->y;
+  if (node->parent == container || !node->layout_box || !node->parent || !node->parent->layout_box) return;
+  const LayoutBox* pb = node->parent->layout_box;
+  node->layout_box->x -= pb->x;
+  node->layout_box->y -= pb->y;
 }
 
 void finish_inline_boxes(Node* container, Node* first, Node* end, std::uint32_t generation) {
@@ -68,7 +68,7 @@ void finish_inline_boxes(Node* container, Node* first, Node* end, std::uint32_t 
 }  // namespace
 
 float layout_inline_run(LayoutContext* layout, Node* parent, Node* first, Node* end, float x, float y, float width,
-                        float ch) {
+                        float content_height) {
   const std::uint32_t generation = next_inline_generation();
   FloatContext* fc = layout->floats;
   LayoutBox* pb = parent->layout_box;
@@ -77,7 +77,7 @@ float layout_inline_run(LayoutContext* layout, Node* parent, Node* first, Node* 
   const float top = pb->padding[0] + pb->border[0];
   const float left = pb->padding[3] + pb->border[3];
   ItemArray items{layout->arena};
-  const bool may_reorder = collect_inline_items(layout, parent, first, end, width, ch, &items);
+  const bool may_reorder = collect_inline_items(layout, parent, first, end, width, content_height, &items);
 
   LineState st{};
   st.layout = layout;
@@ -122,7 +122,7 @@ float layout_inline_run(LayoutContext* layout, Node* parent, Node* first, Node* 
     if (!fc) return false;
     bottom_count = UINT32_MAX;
     const std::uint32_t before = fc->count;
-    place_float(layout, element, width, ch, fc->origin_y + (y - top) + line_y);
+    place_float(layout, element, width, content_height, fc->origin_y + (y - top) + line_y);
     // Placed against its parent's edges; inside an inline element that must be the container's,
     // so that making boxes relative to their parents later comes out right.
     const LayoutBox* own = element->parent ? element->parent->layout_box : nullptr;

@@ -13,8 +13,8 @@ void LineExtent::finish(InlineLine* line) const {
   if (phantom) line->baseline = line->height = 0;
 }
 
-bool split_text_item(LineState& st, std::uint32_t index, float limit) {
-  InlineItem& it = st.items->data[index];
+bool split_text_item(LineState& state, std::uint32_t index, float limit) {
+  InlineItem& it = state.items->data[index];
   std::uint32_t length = 0;
   const char* t = layout_text(it.node, &length);
   const auto* p = reinterpret_cast<const unsigned char*>(t);
@@ -26,12 +26,12 @@ bool split_text_item(LineState& st, std::uint32_t index, float limit) {
   k += static_cast<std::uint32_t>(n);
   std::uint32_t best = k;  // at least one code point stays
   std::uint32_t prev_cp = 0;
-  float best_width = measure_text(st.layout, s, t + it.start, best - it.start);
+  float best_width = measure_text(state.layout, s, t + it.start, best - it.start);
   while (k < end) {
     const std::uint32_t c = utf8_decode(p + k, end - k, &n);
     const std::uint32_t next = k + static_cast<std::uint32_t>(n);
     if (!never_breaks_before(c) && prev_cp != 0x200D) {
-      const float w = measure_text(st.layout, s, t + it.start, k - it.start);
+      const float w = measure_text(state.layout, s, t + it.start, k - it.start);
       if (w > limit + 0.01f) break;
       best = k;
       best_width = w;
@@ -40,7 +40,7 @@ bool split_text_item(LineState& st, std::uint32_t index, float limit) {
     k = next;
   }
   if (k >= end) {
-    const float w = measure_text(st.layout, s, t + it.start, end - it.start);
+    const float w = measure_text(state.layout, s, t + it.start, end - it.start);
     if (w <= limit + 0.01f) return false;  // fits whole after all
   }
   // Snap to a code point the split may go in front of.
@@ -48,50 +48,50 @@ bool split_text_item(LineState& st, std::uint32_t index, float limit) {
     const std::uint32_t c = utf8_decode(p + best, end - best, &n);
     if (!never_breaks_before(c)) break;
     best += static_cast<std::uint32_t>(n);
-    best_width = measure_text(st.layout, s, t + it.start, best - it.start);
+    best_width = measure_text(state.layout, s, t + it.start, best - it.start);
   }
   if (best >= end) return false;
   InlineItem rest = it;
   rest.start = best;
   rest.length = end - best;
   rest.break_before = 1;
-  rest.width = it.width - best_width <= 2 * limit ? measure_text(st.layout, s, t + best, end - best)
-                                                    : it.width - best_width;
+  rest.width =
+      it.width - best_width <= 2 * limit ? measure_text(state.layout, s, t + best, end - best) : it.width - best_width;
   it.length = best - it.start;
   it.width = best_width;
   it.breaks_after = 0;
-  return st.items->insert(index + 1, rest);
+  return state.items->insert(index + 1, rest);
 }
 
-void break_lines(LineState& st) {
-  ItemArray& items = *st.items;
+void break_lines(LineState& state) {
+  ItemArray& items = *state.items;
   std::uint32_t i = 0;
   float line_y = 0;
-  ArenaArray<Node*> deferred{st.layout->arena};
-  while (i < items.count && st.lines.count < st.line_limit) {
+  ArenaArray<Node*> deferred{state.layout->arena};
+  while (i < items.count && state.lines.count < state.line_limit) {
     InlineLine line{};
     line.first = i;
     line.top = line_y;
-    const bool first_line = st.lines.count == 0;
+    const bool first_line = state.lines.count == 0;
     auto band = [&] {
-      st.band(line_y, &line.x_offset, &line.available);
-      if (first_line && st.indent != 0) {
+      state.band(line_y, &line.x_offset, &line.available);
+      if (first_line && state.indent != 0) {
         std::uint32_t f = line.first;
         while (f < items.count && items.data[f].kind == ITEM_FLOAT) ++f;
-        const bool rtl = st.bidi && f < items.count && (items.data[f].level & 1);
-        if (!rtl) line.x_offset += st.indent;
-        line.available -= st.indent;
+        const bool rtl = state.bidi && f < items.count && (items.data[f].level & 1);
+        if (!rtl) line.x_offset += state.indent;
+        line.available -= state.indent;
       }
     };
     // Floats that did not fit beside the previous line's content go to this line's top.
-    for (std::uint32_t k = 0; k < deferred.count; ++k) st.place(deferred.data[k], line_y);
+    for (std::uint32_t k = 0; k < deferred.count; ++k) state.place(deferred.data[k], line_y);
     deferred.count = 0;
     band();
     float used = 0;
     bool content = false;
     bool forced = false;
     // Extent of the items taken so far; measured anew from the items when the line gives some back.
-    LineExtent extent{st.strut_ascent, st.strut_descent};
+    LineExtent extent{state.strut_ascent, state.strut_descent};
     bool gave_back = false;
     // A taken item's x is its offset from the line start in logical order, as placement needs it.
     auto take = [&](InlineItem& taken) {
@@ -103,12 +103,12 @@ void break_lines(LineState& st) {
       InlineItem& it = items.data[i];
       if (it.kind == ITEM_FLOAT) {
         line.holds_float = 1;
-        if (st.place(it.node, line_y)) {
+        if (state.place(it.node, line_y)) {
           const float offset = line.x_offset;
           const float available = line.available;
           band();
           if (content && used > line.available + 0.01f) {
-            st.unplace();
+            state.unplace();
             line.x_offset = offset;
             line.available = available;
             deferred.push(it.node);
@@ -136,9 +136,10 @@ void break_lines(LineState& st) {
         ++i;
         continue;
       }
-      if (!content && it.kind != ITEM_SPACE && it.kind != ITEM_END && line.available + (first_line ? st.indent : 0) < st.width - 0.01f) {
+      if (!content && it.kind != ITEM_SPACE && it.kind != ITEM_END &&
+          line.available + (first_line ? state.indent : 0) < state.width - 0.01f) {
         // Nothing fits beside the floats: the line moves down past the nearest one.
-        const float below = st.next_float_bottom(line_y);
+        const float below = state.next_float_bottom(line_y);
         if (below > line_y) {
           line_y = below;
           line.top = line_y;
@@ -149,7 +150,7 @@ void break_lines(LineState& st) {
       const ComputedStyle* ps = it.kind == ITEM_TEXT ? text_style(it.node) : nullptr;
       if (ps && it.width > c && ps->layout.overflow_wrap != KW_NORMAL && ps->layout.overflow_wrap != 0) {
         if (content && it.break_before) break;
-        if (split_text_item(st, i, c - used)) {
+        if (split_text_item(state, i, c - used)) {
           take(items.data[i]);
           content = true;
           ++i;
@@ -173,17 +174,17 @@ void break_lines(LineState& st) {
     }
     line.end = i;
     if (gave_back) {
-      extent = LineExtent{st.strut_ascent, st.strut_descent};
+      extent = LineExtent{state.strut_ascent, state.strut_descent};
       for (std::uint32_t k = line.first; k < line.end; ++k) extent.add(items.data[k]);
     }
     if (!extent.any && !forced) break;  // only floats were left
     extent.finish(&line);
-    if (!st.lines.push(line)) break;
+    if (!state.lines.push(line)) break;
     line_y += line.height;
   }
   // Floats still waiting go below the last line.
-  for (std::uint32_t k = 0; k < deferred.count; ++k) st.place(deferred.data[k], line_y);
-  st.clamped = i < items.count;
+  for (std::uint32_t k = 0; k < deferred.count; ++k) state.place(deferred.data[k], line_y);
+  state.clamped = i < items.count;
 }
 
 }  // namespace tui

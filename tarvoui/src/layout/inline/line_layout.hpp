@@ -54,12 +54,12 @@ struct LineExtent {
   bool leading = true;    // only collapsed spaces and inline edges so far
   bool phantom = true;    // collapsed white space and empty inline elements alone make no line box
   bool any = false;       // an item other than a float
-  void add(const InlineItem& it);  // inline: called for every item
+  void add(const InlineItem& item);  // inline: called for every item
   void finish(InlineLine* line) const;
 };
 
-inline void LineExtent::add(const InlineItem& it) {
-  switch (it.kind) {
+inline void LineExtent::add(const InlineItem& item) {
+  switch (item.kind) {
     case ITEM_FLOAT: return;
     case ITEM_BREAK:
       phantom = false;
@@ -71,7 +71,7 @@ inline void LineExtent::add(const InlineItem& it) {
       break;
     case ITEM_START:
     case ITEM_END:
-      if (it.width != 0) phantom = false;
+      if (item.width != 0) phantom = false;
       break;
     default:
       phantom = false;
@@ -80,13 +80,13 @@ inline void LineExtent::add(const InlineItem& it) {
   }
   any = true;
   // As fmax (a NaN on either side yields the other), with one compare when nothing grows.
-  if (!(it.ascent <= ascent) && (it.ascent > ascent || ascent != ascent)) ascent = it.ascent;
-  if (!(it.descent <= descent) && (it.descent > descent || descent != descent)) descent = it.descent;
+  if (!(item.ascent <= ascent) && (item.ascent > ascent || ascent != ascent)) ascent = item.ascent;
+  if (!(item.descent <= descent) && (item.descent > descent || descent != descent)) descent = item.descent;
 }
 
 // Splits a text item after the longest prefix no wider than limit (at least one code point);
 // false when nothing was split.
-bool split_text_item(LineState& st, std::uint32_t index, float limit);
-void break_lines(LineState& st);
+bool split_text_item(LineState& state, std::uint32_t index, float limit);
+void break_lines(LineState& state);
 
 }  // namespace tui

@@ -14,8 +14,8 @@ namespace {
 std::uint32_t g_generation = 0;
 
 // The next run slot of the node's box, or null when memory ran out.
-LayoutRun* new_run(Node* n, std::uint32_t generation) {
-  LayoutBox* b = ensure_box(n);
+LayoutRun* new_run(Node* node, std::uint32_t generation) {
+  LayoutBox* b = ensure_box(node);
   if (!b) return nullptr;
   if (b->inline_generation != generation) {
     b->inline_generation = generation;
@@ -33,9 +33,9 @@ LayoutRun* new_run(Node* n, std::uint32_t generation) {
 }
 
 // Written field by field into place: a run built on the stack and copied stalls on the copy.
-LayoutRun* add_run(Node* n, std::uint32_t generation, float x, float y, float width, float line_height, float baseline, std::uint32_t start,
-                    std::uint32_t length, std::uint8_t rtl) {
-  LayoutRun* r = new_run(n, generation);
+LayoutRun* add_run(Node* node, std::uint32_t generation, float x, float y, float width, float line_height,
+                   float baseline, std::uint32_t start, std::uint32_t length, std::uint8_t rtl) {
+  LayoutRun* r = new_run(node, generation);
   if (!r) return nullptr;
   r->x = x;
   r->y = y;
@@ -44,15 +44,15 @@ LayoutRun* add_run(Node* n, std::uint32_t generation, float x, float y, float wi
   r->baseline = baseline;
   r->start = start;
   r->length = length;
-  r->ellipsis = 0;
+  r->ellipsis = ELLIPSIS_NONE;
   r->rtl = rtl;
   return r;
 }
 
-bool holds_only_spaces(const Node* n, const LayoutRun& r) {
+bool holds_only_spaces(const Node* node, const LayoutRun& run) {
   std::uint32_t length = 0;
-  const char* t = layout_text(n, &length);
-  for (std::uint32_t i = r.start; i < r.start + r.length && i < length; ++i) {
+  const char* t = layout_text(node, &length);
+  for (std::uint32_t i = run.start; i < run.start + run.length && i < length; ++i) {
     if (!is_space(static_cast<unsigned char>(t[i]))) return false;
   }
   return true;
@@ -61,37 +61,37 @@ bool holds_only_spaces(const Node* n, const LayoutRun& r) {
 constexpr const char ELLIPSIS[] = "\xE2\x80\xA6";
 
 // Cuts the run so that it and "…" fit between its start and the edge.
-void apply_ellipsis(LayoutContext* layout, Node* n, LayoutRun* r, float left, float right, bool rtl) {
-  const ComputedStyle* s = text_style(n);
+void apply_ellipsis(LayoutContext* layout, Node* node, LayoutRun* run, float left, float right, bool rtl) {
+  const ComputedStyle* s = text_style(node);
   const float e = measure_text(layout, s, ELLIPSIS, 3);
-  const float room = rtl ? r->x + r->width - left : right - r->x;
-  if (r->width + e <= room + 0.01f) {
-    if (rtl) r->x -= e;
-    r->width += e;
-    r->ellipsis = rtl ? 2 : 1;
+  const float room = rtl ? run->x + run->width - left : right - run->x;
+  if (run->width + e <= room + 0.01f) {
+    if (rtl) run->x -= e;
+    run->width += e;
+    run->ellipsis = rtl ? ELLIPSIS_BEFORE : ELLIPSIS_AFTER;
     return;
   }
   std::uint32_t length = 0;
-  const char* t = layout_text(n, &length);
+  const char* t = layout_text(node, &length);
   const auto* p = reinterpret_cast<const unsigned char*>(t);
-  std::uint32_t best = r->start;
+  std::uint32_t best = run->start;
   float best_width = 0;
-  for (std::uint32_t k = r->start; k < r->start + r->length;) {
+  for (std::uint32_t k = run->start; k < run->start + run->length;) {
     std::size_t len = 1;
-    utf8_decode(p + k, r->start + r->length - k, &len);
+    utf8_decode(p + k, run->start + run->length - k, &len);
     k += static_cast<std::uint32_t>(len);
-    const float w = measure_text(layout, s, t + r->start, k - r->start);
+    const float w = measure_text(layout, s, t + run->start, k - run->start);
     if (w + e > room + 0.01f) break;
     best = k;
     best_width = w;
   }
-  while (best > r->start && is_space(p[best - 1])) --best;
-  best_width = measure_text(layout, s, t + r->start, best - r->start);
-  const float right_edge = r->x + r->width;
-  r->length = best - r->start;
-  r->width = best_width + e;
-  if (rtl) r->x = right_edge - r->width;
-  r->ellipsis = rtl ? 2 : 1;
+  while (best > run->start && is_space(p[best - 1])) --best;
+  best_width = measure_text(layout, s, t + run->start, best - run->start);
+  const float right_edge = run->x + run->width;
+  run->length = best - run->start;
+  run->width = best_width + e;
+  if (rtl) run->x = right_edge - run->width;
+  run->ellipsis = rtl ? ELLIPSIS_BEFORE : ELLIPSIS_AFTER;
 }
 
 struct Fragment {
@@ -132,7 +132,7 @@ class LinePlacer {
   bool right_to_left(const InlineLine& line) const;
   float aligned_start(const InlineLine& line, bool rtl) const;
   bool visual_order(const InlineLine& line, bool direct);
-  void widen_fragments(const InlineItem& it, float left);
+  void widen_fragments(const InlineItem& item, float left);
   template <bool Reordered, class At>
   void place_runs(std::uint32_t shown, At at, const LinePosition& pos);
   void place_fragments(float base, bool rtl);
@@ -419,9 +419,10 @@ void LinePlacer::place(InlineLine& line, bool last_line) {
 
 std::uint32_t next_inline_generation() { return ++g_generation; }
 
-void place_lines(LineState& st, const PlacementFrame& f) {
-  LinePlacer placer(st, f);
-  for (std::uint32_t li = 0; li < st.lines.count; ++li) placer.place(st.lines.data[li], li + 1 == st.lines.count);
+void place_lines(LineState& state, const PlacementFrame& frame) {
+  LinePlacer placer(state, frame);
+  for (std::uint32_t li = 0; li < state.lines.count; ++li)
+    placer.place(state.lines.data[li], li + 1 == state.lines.count);
 }
 
 }  // namespace tui

@@ -11,6 +11,6 @@ struct PlacementFrame {
 
 // A new number for the boxes one inline layout resets.
 std::uint32_t next_inline_generation();
-void place_lines(LineState& st, const PlacementFrame& f);
+void place_lines(LineState& state, const PlacementFrame& frame);
 
 }  // namespace tui
