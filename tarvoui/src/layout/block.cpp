@@ -139,16 +139,7 @@ float layout_block_flow(LayoutContext* layout, Node* element, float content_widt
     if (rtl && !(k > 0 && (auto_left || auto_right))) j += k;
     cb->x = left + j + shift;
     cb->y = top + st.y + collapsed;
-    if (l.position == KW_RELATIVE) {
-      const float il = resolve_length(l.inset[3], available, AUTO_INSET);
-      const float ir = resolve_length(l.inset[1], available, AUTO_INSET);
-      const float it = resolve_length(l.inset[0], content_height, AUTO_INSET);
-      const float ib = resolve_length(l.inset[2], content_height, AUTO_INSET);
-      if (il > AUTO_INSET_THRESHOLD) cb->x += il;
-      else if (ir > AUTO_INSET_THRESHOLD) cb->x -= ir;
-      if (it > AUTO_INSET_THRESHOLD) cb->y += it;
-      else if (ib > AUTO_INSET_THRESHOLD) cb->y -= ib;
-    }
+    apply_relative_offset(l, cb, available, content_height);
     st.y = collapsed + st.y + cb->height;
     st.pending = cb->margin[2];
     st.after_block = true;

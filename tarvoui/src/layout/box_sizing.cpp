@@ -134,4 +134,16 @@ void image_box_size(const Node* node, float width, float height, float* out_w, f
   *out_h = height;
 }
 
+void apply_relative_offset(const StyleLayout& style_layout, LayoutBox* box, float content_width, float content_height) {
+  if (style_layout.position != KW_RELATIVE) return;
+  const float il = resolve_length(style_layout.inset[3], content_width, AUTO_INSET);
+  const float ir = resolve_length(style_layout.inset[1], content_width, AUTO_INSET);
+  const float it = resolve_length(style_layout.inset[0], content_height, AUTO_INSET);
+  const float ib = resolve_length(style_layout.inset[2], content_height, AUTO_INSET);
+  if (il > AUTO_INSET_THRESHOLD) box->x += il;
+  else if (ir > AUTO_INSET_THRESHOLD) box->x -= ir;
+  if (it > AUTO_INSET_THRESHOLD) box->y += it;
+  else if (ib > AUTO_INSET_THRESHOLD) box->y -= ib;
+}
+
 }  // namespace tui

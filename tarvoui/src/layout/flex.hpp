@@ -20,8 +20,5 @@ bool text_takes_part(const Node* text);
 // An anonymous text item laid out as one inline run of the given width, its runs relative to
 // its own box; returns the height. The container's baseline and content width are left alone.
 float layout_anonymous_text(LayoutContext* layout, Node* text, float width);
-// The offset of a position: relative item after placement (left, else minus right, against cw;
-// top, else minus bottom, against ch).
-void apply_relative_offset(const StyleLayout& style_layout, LayoutBox* box, float content_width, float content_height);
 
 }  // namespace tui

@@ -128,6 +128,8 @@ void intrinsic_widths(LayoutContext* layout, Node* node, float* min, float* max)
 void resolve_box_edges(LayoutContext* layout, Node* node, float base);
 float clamp_width(const ComputedStyle* style, const LayoutBox* box, float width, float base);
 float clamp_height(const ComputedStyle* style, const LayoutBox* box, float height, float base);
+// A relatively positioned box moved by its insets (percentages of the containing content box).
+void apply_relative_offset(const StyleLayout& style_layout, LayoutBox* box, float content_width, float content_height);
 void image_box_size(const Node* node, float width, float height, float* out_width, float* out_height);
 float used_line_height(const ComputedStyle* style);
 void style_font(const ComputedStyle* style, FontDesc* out);

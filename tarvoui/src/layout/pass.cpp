@@ -126,9 +126,12 @@ void document_layout(Document* document, float width, float height, const TextMe
   // A broken window size must not turn every box into NaN.
   if (!std::isfinite(width) || width < 0) width = 0;
   if (!std::isfinite(height) || height < 0) height = 0;
-  // Image requests the pass flags would be issued here and the pass repeated (at most three
-  // times); no image registry reports requests yet, so one pass settles the layout.
-  layout_pass(document, width, height, measurer);
+  // Images the pass found missing are asked for; an answer given at once changes sizes, so the
+  // pass runs again (three times at most).
+  for (int pass = 0; pass < 3; ++pass) {
+    layout_pass(document, width, height, measurer);
+    if (!request_missing_images(document) || !root_element(document)) break;
+  }
 }
 
 }  // namespace tui

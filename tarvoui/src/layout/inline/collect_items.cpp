@@ -179,7 +179,12 @@ struct Collector {
 
     bool first = true;
     const bool saw_non_ascii =
-        scan_text_pieces(src, [&](TextPiece kind, std::uint32_t i, std::uint32_t j, bool single) {
+        scan_text_pieces(src, [&](TextPiece kind, std::uint32_t i, std::uint32_t j, bool single) __attribute__((always_inline)) {
+          if (kind == TextPiece::WordSpace) {  // right behind the word just taken
+            append(ITEM_SPACE, i, 1, m.space_width());
+            first = false;
+            return !failed;
+          }
           const InlineItem* prev = previous();
           if (kind == TextPiece::LineFeed) {
             if (InlineItem* it = append(ITEM_BREAK, i, 1, 0)) it->ascent = it->descent = 0;

@@ -41,10 +41,10 @@ struct IntrinsicWalk {
     const bool anywhere = wraps && src.style->layout.overflow_wrap == KW_ANYWHERE;
     NodeMeasurer m(layout);
     style_font(src.style, &m.font);
-    scan_text_pieces(src, [&](TextPiece kind, std::uint32_t i, std::uint32_t j, bool single) {
+    scan_text_pieces(src, [&](TextPiece kind, std::uint32_t i, std::uint32_t j, bool single) __attribute__((always_inline)) {
       if (kind == TextPiece::LineFeed) {
         end_line();
-      } else if (kind == TextPiece::Spaces) {
+      } else if (kind == TextPiece::Spaces || kind == TextPiece::WordSpace) {
         if (keep_spaces) {
           const float w = m.measure(t + i, j - i);
           line += pending + w;

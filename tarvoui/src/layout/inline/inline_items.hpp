@@ -170,13 +170,14 @@ enum class TextPiece : std::uint8_t {
   LineFeed,  // a preserved line feed, one byte
   Spaces,    // a run of white space, ending before a preserved line feed
   Word,      // a code point that breaks after itself, or the longest run up to white space or one
+  WordSpace, // the one collapsible space between a word and more text: Spaces, told apart for speed
 };
 
 // Cuts a text node's laid-out text into pieces and hands each to on_piece(kind, start, end,
 // breaks_after) in text order, until it returns false. Returns whether a byte outside ASCII was
 // seen. Inline: the callers' per-piece work stays in registers around it.
 template <class OnPiece>
-inline bool scan_text_pieces(const TextSource& src, OnPiece&& on_piece) {
+[[gnu::always_inline]] inline bool scan_text_pieces(const TextSource& src, OnPiece&& on_piece) {
   const unsigned char* p = src.bytes;
   const std::uint32_t length = src.length;
   const bool keep_spaces = src.keep_spaces;
@@ -227,7 +228,7 @@ inline bool scan_text_pieces(const TextSource& src, OnPiece&& on_piece) {
     i = j;
     // The usual word end, one collapsible space before more text, handed on at once.
     if (!keep_spaces && i + 1 < length && p[i] == ' ' && !space_at(p[i + 1])) {
-      if (!on_piece(TextPiece::Spaces, i, i + 1, false)) return non_ascii;
+      if (!on_piece(TextPiece::WordSpace, i, i + 1, false)) return non_ascii;
       i += 1;
     }
   }

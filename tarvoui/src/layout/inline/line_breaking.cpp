@@ -68,6 +68,7 @@ void break_lines(LineState& state) {
   std::uint32_t i = 0;
   float line_y = 0;
   ArenaArray<Node*> deferred{state.layout->arena};
+  const bool bidi = state.bidi;
   while (i < items.count && state.lines.count < state.line_limit) {
     InlineLine line{};
     line.first = i;
@@ -127,9 +128,11 @@ void break_lines(LineState& state) {
       }
       if (it.kind == ITEM_SPACE && !content) it.width = 0;
       const float c = line.available;
-      // A word cut by bidi levels fits or moves as a whole.
+      // A word cut by bidi levels fits or moves as a whole (only bidi cuts words).
       float unit = it.width;
-      for (std::uint32_t k = i + 1; k < items.count && items.data[k].word_piece; ++k) unit += items.data[k].width;
+      if (bidi) {
+        for (std::uint32_t k = i + 1; k < items.count && items.data[k].word_piece; ++k) unit += items.data[k].width;
+      }
       if (c + 0.01f >= used + unit) {
         take(it);
         content = true;
