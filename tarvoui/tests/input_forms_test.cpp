@@ -180,4 +180,15 @@ TEST_F(Forms, APopUpWheelScrollsByWholeRows) {
   EXPECT_FLOAT_EQ(doc->popup->scroll_y, 0);
 }
 
+TEST_F(Forms, ScrollingElsewhereClosesThePopUp) {
+  load(R"(<div id="pane" style="height:50px;overflow:auto"><div style="height:500px"></div></div>)"
+       R"(<select id="s"><option>a</option></select>)");
+  click_on("s");
+  ASSERT_NE(doc->popup, nullptr);
+  const tui_rect pane = rect("pane");
+  tui_input_wheel(doc, pane.x + 5, pane.y + 5, -1, 0);
+  EXPECT_EQ(doc->popup, nullptr);
+  EXPECT_EQ(tui_query_selector(doc, ".ui-select-popup", 16), nullptr);
+}
+
 }  // namespace

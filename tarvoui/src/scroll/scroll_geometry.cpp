@@ -33,10 +33,11 @@ void local_point(const Node* node, float x, float y, float* local_x, float* loca
 void close_unrelated_popup(Node* node) {
   Document* d = node->document;
   if (!d->popup || is_ancestor_or_self(d->popup, node)) return;
+  // A scroll elsewhere closes the select pop-up: the list leaves the body with it.
   Node* popup = d->popup;
   d->popup = nullptr;
   d->popup_select = nullptr;
-  node_invalidate(popup, DIRTY_PAINT);
+  remove_node(popup);
 }
 
 }  // namespace
