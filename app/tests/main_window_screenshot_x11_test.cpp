@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QPainter>
 
 #include <cstdlib>
 
@@ -32,18 +31,6 @@ struct Scene {
   const char* language;
 };
 
-// A fixed icon, so that the picture does not depend on an icon theme.
-QIcon fixed_icon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor(0x3D, 0x84, 0xDD));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(2, 2, 28, 28, 6, 6);
-  return QIcon(pixmap);
-}
-
 class MainWindowScreenshot : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(MainWindowScreenshot, TheEndOfARunMatchesTheReference) {
@@ -62,7 +49,7 @@ TEST_P(MainWindowScreenshot, TheEndOfARunMatchesTheReference) {
   state.format = "PNG";
   app::MainWindow window(std::move(state), core::is_rtl());
   ASSERT_TRUE(window.ready());
-  window.setWindowIcon(fixed_icon());
+  window.setWindowIcon(qv::test::fixed_test_icon());
   std::vector<app::ConvJob> jobs;
   window.set_worker_start([&](app::ConvJob job) {
     jobs.push_back(std::move(job));

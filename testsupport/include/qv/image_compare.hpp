@@ -1,10 +1,13 @@
-// Fuzzy comparison of a picture with its reference PNG, for window screenshots: a pixel differs
+// Fuzzy comparison of a picture with its reference PNG, and a fixed icon for pictures, for window screenshots: a pixel differs
 // when a channel moves by more than the tolerance, and a picture matches when only a small share
 // of its pixels differ (text antialiasing varies a little between font builds). Header-only, for
 // tests that already link Qt.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
 
 #include <algorithm>
@@ -64,6 +67,20 @@ inline ReferenceCheck check_against_reference(const QImage& actual, const QStrin
   check.comparison = compare_pictures(actual, expected, tolerance.channel);
   if (!check.comparison.matches(tolerance)) actual.save(actual_dir + QStringLiteral("/%1.actual.png").arg(name));
   return check;
+}
+
+// A fixed little icon, so that pictures do not depend on the icon theme.
+inline QIcon fixed_test_icon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(0x3D, 0x84, 0xDD));
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(2, 2, 28, 28, 6, 6);
+  p.setBrush(Qt::white);
+  p.drawEllipse(10, 10, 12, 12);
+  return QIcon(pixmap);
 }
 
 }  // namespace qv::test

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "qv/image_compare.hpp"
 #include "tlib/caption.hpp"
 #include "tlib/caption_host.hpp"
 
@@ -42,19 +43,7 @@ inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 
   return true;
 }
 
-// A fixed little icon, so that pictures do not depend on the icon theme.
-inline QIcon test_icon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor(0x3D, 0x84, 0xDD));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(2, 2, 28, 28, 6, 6);
-  p.setBrush(Qt::white);
-  p.drawEllipse(10, 10, 12, 12);
-  return QIcon(pixmap);
-}
+inline QIcon test_icon() { return qv::test::fixed_test_icon(); }
 
 struct CaptionFixture : ::testing::Test {
   std::unique_ptr<tlib::CaptionHostWindow> window;
