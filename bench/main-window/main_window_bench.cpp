@@ -32,6 +32,7 @@
 #include "app/main_window.hpp"
 #include "core/input_list.hpp"
 #include "core/translate.hpp"
+#include "present_watch.hpp"
 #include "tarvoui_view/view.hpp"
 
 namespace {
@@ -52,20 +53,10 @@ double monotonic_ms() {
 }
 
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = TIMEOUT_MS) {
-  QElapsedTimer t;
-  t.start();
-  while (!condition()) {
-    if (t.elapsed() > timeout_ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
+  return qv_bench::wait_until(condition, timeout_ms);
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using qv_bench::median;
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -73,26 +64,8 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
 }
 
-// Stamps every presented frame of a widget: its paint is followed by the flush in the same pass
-// of the event loop, so the next posted call runs after it.
-class PresentWatch : public QObject {
- public:
-  std::vector<double> presented_ms;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint && !pending_) {
-      pending_ = true;
-      QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        presented_ms.push_back(monotonic_ms());
-      });
-    }
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  bool pending_ = false;
+struct PresentWatch : qv_bench::PresentWatch {
+  PresentWatch() : qv_bench::PresentWatch(monotonic_ms) {}
 };
 
 // The document's view is the window's child over the client area; a GL presenter covers it with

@@ -20,6 +20,7 @@
 
 #include "host/host.hpp"
 #include "main_window_document.hpp"
+#include "present_watch.hpp"
 #include "tarvoui_view/view.hpp"
 #include "window/gl_presenter.hpp"
 #include "window/view_widget.hpp"
@@ -31,45 +32,13 @@ constexpr int SHOW_ROUNDS = 11;
 constexpr int HOVER_ROUNDS = 40;
 constexpr int TIMEOUT_MS = 5000;
 
-// Stamps the time of every presented frame of the view: paints of the presenting widget are
-// followed by the flush in the same pass of the event loop, so the next posted call runs after it.
-class PresentWatch : public QObject {
- public:
-  explicit PresentWatch(QElapsedTimer& clock) : clock_(clock) {}
-  std::vector<double> presented_ms;
+using qv_bench::median;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint && !pending_) {
-      pending_ = true;
-      QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        presented_ms.push_back(clock_.nsecsElapsed() / 1e6);
-      });
-    }
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  QElapsedTimer& clock_;
-  bool pending_ = false;
+struct PresentWatch : qv_bench::PresentWatch {
+  explicit PresentWatch(QElapsedTimer& clock) : qv_bench::PresentWatch([&clock] { return clock.nsecsElapsed() / 1e6; }) {}
 };
 
-bool wait_until(const std::function<bool()>& condition) {
-  QElapsedTimer t;
-  t.start();
-  while (!condition()) {
-    if (t.elapsed() > TIMEOUT_MS) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+bool wait_until(const std::function<bool()>& condition) { return qv_bench::wait_until(condition, TIMEOUT_MS); }
 
 struct Window {
   QWidget top;
