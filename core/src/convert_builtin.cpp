@@ -1,5 +1,6 @@
 // The built-in path: image layer decode, resize, image layer encode, all from one read of the
-// source; animated sources keep their frames on the animation-capable targets.
+// source (JPEG to JPEG streams it instead); animated sources keep their frames on the
+// animation-capable targets.
 #include <algorithm>
 
 #include "core/animated_output.hpp"
@@ -7,6 +8,7 @@
 #include "core/isolated_decode.hpp"
 #include "core/naming.hpp"
 #include "core/resize.hpp"
+#include "platform/file_read.hpp"
 #include "utf8_text.hpp"
 
 namespace core {
@@ -111,6 +113,14 @@ ImageResult<void> convert_builtin_to(const fs::path& source, std::string_view so
                                      const ConvOptions& options, std::int32_t percent, ByteSink& sink) {
   const DecodeOptions decode = decode_options_for(source, source_format, options.resize_mode, options.resize_size, true);
   const EncodeTag tag = format.tag();
+  // JPEG to JPEG as it stands streams from the file: neither the source nor a canvas is held.
+  if (tag == EncodeTag::Jpeg && !resize_asked(options, percent) &&
+      (decode.format_hint == HINT_DETECT || decode.format_hint == static_cast<std::uint8_t>(ImageKind::Jpeg))) {
+    if (auto file = platform::InputFile::open(source)) {
+      if (auto streamed = transcode_jpeg(*file, format.quality(), decode, sink)) return std::move(*streamed);
+      if (!sink.restart()) return std::unexpected(ImageError::encoding(sink.failure()));
+    }
+  }
   auto bytes = read_image_file(source, decode);
   if (!bytes) return std::unexpected(bytes.error());
 
@@ -125,12 +135,6 @@ ImageResult<void> convert_builtin_to(const fs::path& source, std::string_view so
       if (!sink.write(**animated)) return std::unexpected(ImageError::encoding(sink.failure()));
       return {};
     }
-  }
-
-  if (tag == EncodeTag::Jpeg && !resize_asked(options, percent) &&
-      (decode.format_hint == HINT_DETECT || decode.format_hint == static_cast<std::uint8_t>(ImageKind::Jpeg))) {
-    if (auto streamed = transcode_jpeg(*bytes, format.quality(), decode, sink)) return std::move(*streamed);
-    if (!sink.restart()) return std::unexpected(ImageError::encoding(sink.failure()));
   }
 
   auto image = decode_source_bytes(source, *bytes, decode);

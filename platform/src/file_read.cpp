@@ -22,11 +22,12 @@ const char* kind_of(mode_t mode) {
   return "not a regular file";
 }
 
-// pread until `out` holds `want` bytes or the file ends; the number read.
-Result<std::size_t> read_at_most(int fd, const std::filesystem::path& path, std::uint8_t* out, std::size_t want) {
+// pread from `offset` until `out` holds `want` bytes or the file ends; the number read.
+Result<std::size_t> read_at_most(int fd, const std::filesystem::path& path, std::uint8_t* out, std::size_t want,
+                                 std::uint64_t offset = 0) {
   std::size_t got = 0;
   while (got < want) {
-    const ssize_t n = ::pread(fd, out + got, std::min(want - got, READ_CHUNK), static_cast<off_t>(got));
+    const ssize_t n = ::pread(fd, out + got, std::min(want - got, READ_CHUNK), static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(errno_at(path, "read"));
@@ -82,6 +83,10 @@ Result<FileBytes> InputFile::read_head(std::size_t count) const {
   if (!got) return std::unexpected(got.error());
   head.resize(*got);
   return head;
+}
+
+Result<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t* out, std::size_t count) const {
+  return read_at_most(fd_, path_, out, count, offset);
 }
 
 Result<FileBytes> InputFile::read_all(std::uint64_t max_bytes) const {

@@ -38,8 +38,7 @@ void on_jpeg_progress(j_common_ptr cinfo) {
 
 }  // namespace
 
-void start_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jpeg_progress_mgr& progress,
-                           ByteView bytes) {
+void create_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jpeg_progress_mgr& progress) {
   cinfo.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = on_jpeg_error;
   errors.base.emit_message = on_jpeg_message;
@@ -47,9 +46,14 @@ void start_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jp
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress;
   cinfo.mem->max_memory_to_use = static_cast<long>(DECODER_ALLOC_LIMIT);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+}
+
+void start_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jpeg_progress_mgr& progress,
+                           ByteView bytes) {
+  create_jpeg_decompress(cinfo, errors, progress);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
 std::uint8_t jpeg_marker_orientation(const jpeg_decompress_struct& cinfo) {

@@ -16,9 +16,11 @@ struct JpegErrors {
   char message[JMSG_LENGTH_MAX] = {};
 };
 
-// Creates the decompressor over `bytes` with our error exit (a longjmp to errors.abandon, which
-// the caller has set), no warnings, the progressive-scan guard, the memory ceiling, and the
-// Exif and ICC markers kept.
+// Creates the decompressor with our error exit (a longjmp to errors.abandon, which the caller
+// has set), no warnings, the progressive-scan guard, the memory ceiling, and the Exif and ICC
+// markers kept; its source is the caller's to attach.
+void create_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jpeg_progress_mgr& progress);
+// The same over `bytes`.
 void start_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jpeg_progress_mgr& progress,
                            ByteView bytes);
 // The Exif orientation among the kept markers; 1 without one.

@@ -11,6 +11,7 @@
 
 #include "decode_internal.hpp"
 #include "jpeg_decode.hpp"
+#include "jpeg_file_source.hpp"
 #include "jpeg_writer.hpp"
 #include "writers.hpp"
 
@@ -27,6 +28,7 @@ struct StreamPlan {
   bool grey_rows = false;     // the decoder gives one grey byte a pixel
   bool watch_grey = false;    // colour rows that may all turn out grey
   std::optional<Bytes> icc;
+  std::optional<Dpi> dpi;
 };
 
 class RowRing final : public JpegRowSource {
@@ -89,6 +91,8 @@ struct DecodeJob {
   jpeg_decompress_struct cinfo{};
   JpegErrors errors;
   jpeg_progress_mgr progress{};
+  ByteView bytes;                           // the input, unless it is read from `file.file`
+  JpegFileSource file{};
   RowRing* ring = nullptr;
   bool watch_grey = false;
   bool all_grey = true;
@@ -127,10 +131,31 @@ void decode_rows(DecodeJob& job) {
   job.complete = true;
 }
 
+// The resolution the header states: the kept APP0 and APP1 markers laid out again as the file
+// has them, for read_resolution looks at nothing else before the image data.
+std::optional<Dpi> marker_resolution(const jpeg_decompress_struct& cinfo) {
+  Bytes head{0xFF, 0xD8};
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 && m->marker != JPEG_APP0 + 1) continue;
+    const std::size_t length = std::size_t{m->data_length} + 2;
+    head.insert(head.end(), {0xFF, static_cast<std::uint8_t>(m->marker), static_cast<std::uint8_t>(length >> 8),
+                             static_cast<std::uint8_t>(length)});
+    head.insert(head.end(), m->data, m->data + m->data_length);
+  }
+  head.insert(head.end(), {0xFF, 0xDA, 0x00, 0x00});
+  return read_resolution(static_cast<std::uint8_t>(ImageKind::Jpeg), head);
+}
+
 // Reads the header and decides whether the rows may stream; nullopt sends the file the general way.
-std::optional<StreamPlan> plan_stream(DecodeJob& job, ByteView bytes, const DecodeOptions& options) {
+std::optional<StreamPlan> plan_stream(DecodeJob& job, const DecodeOptions& options) {
   if (setjmp(job.errors.abandon)) return std::nullopt;
-  start_jpeg_decompress(job.cinfo, job.errors, job.progress, bytes);
+  if (job.file.file) {
+    create_jpeg_decompress(job.cinfo, job.errors, job.progress);
+    attach_file_source(job.cinfo, job.file);
+  } else {
+    start_jpeg_decompress(job.cinfo, job.errors, job.progress, job.bytes);
+  }
+  jpeg_save_markers(&job.cinfo, JPEG_APP0, 0xFFFF);
   jpeg_read_header(&job.cinfo, TRUE);
   const J_COLOR_SPACE space = job.cinfo.jpeg_color_space;
   if (space != JCS_YCbCr && space != JCS_RGB && space != JCS_GRAYSCALE) return std::nullopt;
@@ -145,6 +170,7 @@ std::optional<StreamPlan> plan_stream(DecodeJob& job, ByteView bytes, const Deco
   // A profile the general path would convert with, rather than keep, needs the pixels.
   if (plan.icc && !(options.keep_icc && icc_is_rgb_or_gray(*plan.icc))) return std::nullopt;
   const bool rgb_profile = plan.icc && icc_is_rgb(*plan.icc);
+  plan.dpi = marker_resolution(job.cinfo);
   plan.width = job.cinfo.image_width;
   plan.height = job.cinfo.image_height;
   plan.grey_rows = space == JCS_GRAYSCALE && !rgb_profile;
@@ -153,39 +179,57 @@ std::optional<StreamPlan> plan_stream(DecodeJob& job, ByteView bytes, const Deco
   return plan;
 }
 
+std::optional<ImageResult<void>> transcode(DecodeJob& job, std::uint8_t quality, const DecodeOptions& options,
+                                           ByteSink& sink) {
+  struct Destroy {
+    DecodeJob& job;
+    ~Destroy() { jpeg_destroy_decompress(&job.cinfo); }
+  } destroy{job};
+  const auto plan = plan_stream(job, options);
+  if (!plan) return std::nullopt;
+
+  RowRing ring(plan->width, plan->height, plan->grey_rows ? 1 : 4);
+  job.ring = &ring;
+  job.watch_grey = plan->watch_grey;
+  std::thread decoder;
+  try {
+    decoder = std::thread(decode_rows, std::ref(job));
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  std::optional<ByteView> icc;
+  if (plan->icc) icc = ByteView(*plan->icc);
+  const JpegTarget target{plan->width, plan->height, quality, plan->grey_rows, icc, plan->dpi};
+  auto encoded = write_jpeg_rows(target, ring, sink);
+  ring.abandon();
+  decoder.join();
+  // A decode that failed, or colour rows that were all grey (written as one channel by the
+  // general path), take the general path, which decides those the way it always has; so does
+  // a file that could not be read to its end.
+  if (!job.complete || (plan->watch_grey && job.all_grey) || job.file.read_failed) return std::nullopt;
+  return encoded;
+}
+
 }  // namespace
 
 std::optional<ImageResult<void>> transcode_jpeg(ByteView bytes, std::uint8_t quality, const DecodeOptions& options,
                                                 ByteSink& sink) {
   if (detect_format(bytes) != ImageKind::Jpeg || bytes.size() > 0xFFFFFFFFu) return std::nullopt;
   auto job = std::make_unique<DecodeJob>();
-  struct Destroy {
-    DecodeJob& job;
-    ~Destroy() { jpeg_destroy_decompress(&job.cinfo); }
-  } destroy{*job};
-  const auto plan = plan_stream(*job, bytes, options);
-  if (!plan) return std::nullopt;
+  job->bytes = bytes;
+  return transcode(*job, quality, options, sink);
+}
 
-  RowRing ring(plan->width, plan->height, plan->grey_rows ? 1 : 4);
-  job->ring = &ring;
-  job->watch_grey = plan->watch_grey;
-  std::thread decoder;
-  try {
-    decoder = std::thread(decode_rows, std::ref(*job));
-  } catch (const std::system_error&) {
+std::optional<ImageResult<void>> transcode_jpeg(const platform::InputFile& file, std::uint8_t quality,
+                                                const DecodeOptions& options, ByteSink& sink) {
+  constexpr std::size_t SIGNATURE_BYTES = 16;
+  const auto head = file.read_head(SIGNATURE_BYTES);
+  // A file the general path would refuse to read is left to it, so it says why.
+  if (!head || detect_format(*head) != ImageKind::Jpeg || file.size() > source_size_cap(ImageKind::Jpeg, options))
     return std::nullopt;
-  }
-  std::optional<ByteView> icc;
-  if (plan->icc) icc = ByteView(*plan->icc);
-  const JpegTarget target{plan->width, plan->height, quality, plan->grey_rows, icc,
-                          read_resolution(static_cast<std::uint8_t>(ImageKind::Jpeg), bytes)};
-  auto encoded = write_jpeg_rows(target, ring, sink);
-  ring.abandon();
-  decoder.join();
-  // A decode that failed, or colour rows that were all grey (written as one channel by the
-  // general path), take the general path, which decides those the way it always has.
-  if (!job->complete || (plan->watch_grey && job->all_grey)) return std::nullopt;
-  return encoded;
+  auto job = std::make_unique<DecodeJob>();
+  job->file.file = &file;
+  return transcode(*job, quality, options, sink);
 }
 
 }  // namespace tlib::image

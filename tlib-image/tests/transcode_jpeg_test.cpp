@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image_test_support.hpp"
+#include "platform/file_read.hpp"
 
 namespace tlib::image {
 namespace {
@@ -79,11 +80,19 @@ TEST(TranscodeJpeg, StreamsWhatNeedsNoCanvasAndDeclinesTheRest) {
     BytesSink sink;
     const auto streamed = transcode_jpeg(qv::test::read_bytes(c.file), QUALITY, o, sink);
     ASSERT_EQ(streamed.has_value(), c.streams);
+    // Read from the file a piece at a time: the same decision and the same bytes.
+    const auto file = platform::InputFile::open(c.file);
+    ASSERT_TRUE(file.has_value());
+    BytesSink from_file;
+    const auto piecewise = transcode_jpeg(*file, QUALITY, o, from_file);
+    ASSERT_EQ(piecewise.has_value(), c.streams);
     if (!streamed) continue;
     ASSERT_TRUE(streamed->has_value()) << streamed->error().to_string();
+    ASSERT_TRUE(piecewise->has_value()) << piecewise->error().to_string();
     const auto expected = through_canvas(c.file, o);
     ASSERT_TRUE(expected.has_value());
     EXPECT_EQ(sink.bytes, *expected);
+    EXPECT_EQ(from_file.bytes, *expected);
   }
 }
 

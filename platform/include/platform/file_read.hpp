@@ -1,5 +1,6 @@
-// Reading files whole, the one place that does: regular files only, opened without blocking (a
-// named pipe without a writer would hang a plain open), the size checked before any read.
+// Reading files whole (or streamed by offset), the one place that does: regular files only,
+// opened without blocking (a named pipe without a writer would hang a plain open), the size
+// checked before any read.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,9 @@ class InputFile {
   const std::filesystem::path& path() const { return path_; }
   // Up to `count` bytes from the start.
   Result<FileBytes> read_head(std::size_t count) const;
+  // Up to `count` bytes from `offset` into `out`, for a reader that streams the file; fewer only
+  // where the file ends.
+  Result<std::size_t> read_at(std::uint64_t offset, std::uint8_t* out, std::size_t count) const;
   // The whole file; a file over `max_bytes` (also one that grows past it while read) is refused
   // with std::errc::file_too_large before memory is taken for it.
   Result<FileBytes> read_all(std::uint64_t max_bytes) const;

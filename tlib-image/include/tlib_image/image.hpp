@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class InputFile;
+}
+
 namespace tlib::image {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -179,6 +183,10 @@ ImageResult<void> encode_image_to(RgbaBuffer&& buffer, EncodeFormat format, cons
 // When the result is nullopt the sink may hold part of an output, which the caller discards.
 std::optional<ImageResult<void>> transcode_jpeg(ByteView bytes, std::uint8_t quality, const DecodeOptions& options,
                                                 ByteSink& sink);
+// The same read from the file a piece at a time, so the encoded bytes are never held whole; a file
+// larger than source_size_cap allows, or one that cannot be read to its end, takes the general path.
+std::optional<ImageResult<void>> transcode_jpeg(const platform::InputFile& file, std::uint8_t quality,
+                                                const DecodeOptions& options, ByteSink& sink);
 // Engine helper used before JPEG output and on PDF pages.
 void flatten_alpha_on_white(std::span<std::uint8_t> rgba);
 
