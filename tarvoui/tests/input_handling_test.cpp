@@ -2,8 +2,6 @@
 // points.
 #include "css/vocabulary.hpp"
 #include "edit_state/edit_state.hpp"
-#include "layout/scroll_extent.hpp"
-#include <cmath>
 #include "input_fixture.hpp"
 
 namespace {
@@ -135,9 +133,7 @@ TEST_F(Input, AWheelNotchOverASnappingTextareaScrollsWholeLines) {
   tui_node* t = id("t");
   if (!t->layout_box) tui_element_rect(t);
   tui_input_wheel(doc, 50, 40, -1, 0);
-  tui::ScrollGeometry g{};
-  ASSERT_TRUE(tui::scrollbar_geometry(t, &g));
-  EXPECT_FLOAT_EQ(t->scroll_y, std::fmin(102.0f, g.range_y));  // six lines, as far as the text goes
+  EXPECT_FLOAT_EQ(t->scroll_y, 102);  // six 17 px lines
   tui_input_wheel(doc, 50, 40, 1, 0);
   EXPECT_FLOAT_EQ(t->scroll_y, 0);
   // Over the page the amount is 100 px per notch.
