@@ -49,6 +49,18 @@ TEST_F(Forms, ThreeHundredRowsOfRadios) {
   EXPECT_EQ(tui_is_checked(last), 1);
 }
 
+// The label's search for its control is as unbounded as the radio walk: 300 wide, nested
+// siblings come before the check box.
+TEST_F(Forms, ALabelFindsItsControlAfterManyElements) {
+  std::string html = "<label id=\"l\">";
+  for (int i = 0; i < 300; ++i) html += "<span><b></b><i></i></span>";
+  load(html + "<input id=\"c\" type=\"checkbox\"></label>", "label{display:block}");
+  EXPECT_EQ(tui::label_control(id("l")), id("c"));
+  const tui_rect r = rect("l");
+  click(r.x + 1, r.y + 1);
+  EXPECT_EQ(tui_is_checked(id("c")), 1);
+}
+
 TEST_F(Forms, LabelsFocusOrToggleTheirControlOnce) {
   load(R"(<label id="l1" for="t">name</label><input id="t">)"
        R"(<label id="l2">tick <input id="c" type="checkbox"></label>)"
