@@ -213,15 +213,15 @@ void next_token_nonspace(CssCursor& cur, CssToken& tok) {
   } while (tok.kind == TOK_WHITESPACE);
 }
 
-int tokenize_value(const char* text, size_t length, TokenList& list) {
+bool tokenize_value(const char* text, size_t length, TokenList& list) {
   CssCursor cur{text, length, 0};
   list.count = 0;
   list.uses_var = false;
   CssToken tok;
   for (;;) {
     next_token_nonspace(cur, tok);
-    if (tok.kind == TOK_END) return 1;
-    if (list.count >= MAX_TOKENS) return 0;
+    if (tok.kind == TOK_END) return true;
+    if (list.count >= MAX_TOKENS) return false;
     if (tok.kind == TOK_FUNCTION && tok.text_length == 3 && tok.text[0] == 'v' && tok.text[1] == 'a' &&
         tok.text[2] == 'r')
       list.uses_var = true;

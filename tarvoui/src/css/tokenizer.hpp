@@ -61,8 +61,8 @@ struct TokenList {
 void next_token(CssCursor& cursor, CssToken& token);
 void next_token_nonspace(CssCursor& cursor, CssToken& token);
 
-// 0 when the text holds more than MAX_TOKENS tokens other than white space.
-int tokenize_value(const char* text, size_t length, TokenList& list);
+// False when the text holds more than MAX_TOKENS tokens other than white space.
+bool tokenize_value(const char* text, size_t length, TokenList& list);
 
 // Value of the number at the start of the text; consumed is 0 when the text
 // does not start with a number or the number is not a finite float.

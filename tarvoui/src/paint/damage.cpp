@@ -117,14 +117,14 @@ void display_item_bounds(const DisplayList* list, tui_rect* out) {
   }
 }
 
-int display_list_diff(const DisplayList* previous, const DisplayList* current, tui_rect* damage,
+bool display_list_diff(const DisplayList* previous, const DisplayList* current, tui_rect* damage,
                       tui_rect** item_bounds) {
   *damage = tui_rect{0, 0, 0, 0};
   *item_bounds = nullptr;
-  if (previous->count != current->count) return 0;
-  if (current->count == 0) return 1;
+  if (previous->count != current->count) return false;
+  if (current->count == 0) return true;
   for (std::uint32_t i = 0; i < current->count; ++i) {
-    if (previous->items[i].kind != current->items[i].kind) return 0;
+    if (previous->items[i].kind != current->items[i].kind) return false;
   }
   const std::size_t n = current->count;
   auto* before = static_cast<tui_rect*>(mem_alloc(sizeof(tui_rect) * n));
@@ -132,7 +132,7 @@ int display_list_diff(const DisplayList* previous, const DisplayList* current, t
   if (!before || !after) {
     mem_free(before);
     mem_free(after);
-    return 0;
+    return false;
   }
   display_item_bounds(previous, before);
   display_item_bounds(current, after);
@@ -144,7 +144,7 @@ int display_list_diff(const DisplayList* previous, const DisplayList* current, t
   }
   mem_free(before);
   *item_bounds = after;
-  return 1;
+  return true;
 }
 
 int snap_rect_to_pixels(float rect[4], float* widths, const float matrix[6]) {

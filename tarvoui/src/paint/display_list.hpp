@@ -122,9 +122,9 @@ DisplayItem* display_list_append(DisplayList* list, std::uint8_t kind);
 // Builds the list of the laid-out document: 0, or 5 when an append failed (the list then holds
 // what was built so far).
 int build_display_list(Document* document, DisplayList* list);
-// 1 with the damaged rectangle (possibly empty) and an owned array of per-item bounds of the
-// current list; 0 when the frame must be painted in full.
-int display_list_diff(const DisplayList* previous, const DisplayList* current, tui_rect* damage,
+// True with the damaged rectangle (possibly empty) and an owned array of per-item bounds of the
+// current list; false when the frame must be painted in full.
+bool display_list_diff(const DisplayList* previous, const DisplayList* current, tui_rect* damage,
                       tui_rect** item_bounds);
 // Bounds in view coordinates of every item (out has one entry per item).
 void display_item_bounds(const DisplayList* list, tui_rect* out);

@@ -108,7 +108,7 @@ Node* hit(Node* node, float px, float py, float ox, float oy) {
     ScrollGeometry g;
     float lx = 0;
     float ly = 0;
-    if (scrollbar_hit(node, px, py, &g, &lx, &ly)) return node;
+    if (scrollbar_hit(node, px, py, &g, &lx, &ly) != SCROLLBAR_NONE) return node;
   }
   if (!has_control_text(node)) {
     float cx = x;

@@ -115,17 +115,17 @@ Node* resize_handle_at(Document* document, float x, float y, std::int32_t* index
   return nullptr;
 }
 
-int resize_begin(Document* document, float x, float y) {
+bool resize_begin(Document* document, float x, float y) {
   std::int32_t index = -1;
   Node* container = resize_handle_at(document, x, y, &index);
-  if (!container) return 0;
+  if (!container) return false;
   Node* child = nth_child(container, index);
-  if (!child || !child->layout_box) return 0;
+  if (!child || !child->layout_box) return false;
   document->resize_drag = container;
   document->resize_index = index;
   document->resize_start_x = x;
   document->resize_start_width = child->layout_box->width;
-  return 1;
+  return true;
 }
 
 void resize_move(Document* document, float x) {

@@ -22,10 +22,14 @@ struct PositionedEntry {
 
 // Snapping of a textarea's scroll y to its lines: mode 0 nearest, 1 downward, 2 upward.
 float snap_scroll_y(const Node* node, float y, float range_y, int mode);
-int scroll_to(Node* node, float x, float y);
-// 0 none, 1 vertical track, 2 horizontal track.
-int scrollbar_hit(const Node* node, float x, float y, ScrollGeometry* geometry, float* local_x, float* local_y);
-int scrollbar_press(Node* node, float x, float y);
+// True when the position changed (and a scroll event went out).
+bool scroll_to(Node* node, float x, float y);
+// Which track of a scroll container's bars a point is over; the values are those of the
+// document's scrollbar_hover_bar.
+enum ScrollbarPart : std::uint8_t { SCROLLBAR_NONE = 0, SCROLLBAR_VERTICAL = 1, SCROLLBAR_HORIZONTAL = 2 };
+ScrollbarPart scrollbar_hit(const Node* node, float x, float y, ScrollGeometry* geometry, float* local_x, float* local_y);
+// True when the press landed on one of the node's scrollbars, which then take it.
+bool scrollbar_press(Node* node, float x, float y);
 void scrollbar_drag(Document* document, float x, float y);
 void scrollbar_hover(Document* document, Node* under, float x, float y);
 Node* wheel_target(Node* node, float dx, float dy);
@@ -37,7 +41,8 @@ std::uint32_t collect_positioned_by_z(Node* element, float x, float y, Positione
 Node* element_at_point(Document* document, float x, float y);
 
 Node* resize_handle_at(Document* document, float x, float y, std::int32_t* index);
-int resize_begin(Document* document, float x, float y);
+// True when the point is on a resize handle, which starts a drag.
+bool resize_begin(Document* document, float x, float y);
 void resize_move(Document* document, float x);
 void resize_end(Document* document);
 

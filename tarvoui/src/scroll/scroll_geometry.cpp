@@ -59,8 +59,8 @@ float snap_scroll_y(const Node* node, float y, float range_y, int mode) {
   return std::fmax(0.0f, snapped);
 }
 
-int scroll_to(Node* node, float x, float y) {
-  if (!node || !node->layout_box || !is_scroll_container(node)) return 0;
+bool scroll_to(Node* node, float x, float y) {
+  if (!node || !node->layout_box || !is_scroll_container(node)) return false;
   ScrollGeometry g;
   scrollbar_geometry(node, &g);
   float lo = 0;
@@ -69,7 +69,7 @@ int scroll_to(Node* node, float x, float y) {
   x = clampf(x, lo, hi);
   y = clampf(y, 0, g.range_y);
   y = snap_scroll_y(node, y, g.range_y, 0);
-  if (x == node->scroll_x && y == node->scroll_y) return 0;
+  if (x == node->scroll_x && y == node->scroll_y) return false;
   const float dx = x - node->scroll_x;
   const float dy = y - node->scroll_y;
   node->scroll_x = x;
@@ -86,53 +86,53 @@ int scroll_to(Node* node, float x, float y) {
   node_invalidate(node, DIRTY_PAINT);
   close_unrelated_popup(node);
   fire_simple_event(EVENT_SCROLL, node);
-  return 1;
+  return true;
 }
 
-int scrollbar_hit(const Node* node, float x, float y, ScrollGeometry* geometry, float* local_x, float* local_y) {
+ScrollbarPart scrollbar_hit(const Node* node, float x, float y, ScrollGeometry* geometry, float* local_x, float* local_y) {
   *geometry = ScrollGeometry{};
   *local_x = *local_y = 0;
-  if (!node || !is_scroll_container(node) || bars_hidden(node) || !scrollbar_geometry(node, geometry)) return 0;
+  if (!node || !is_scroll_container(node) || bars_hidden(node) || !scrollbar_geometry(node, geometry)) return SCROLLBAR_NONE;
   local_point(node, x, y, local_x, local_y);
   auto inside = [&](float tx, float ty, float tw, float th) {
     return *local_x >= tx && *local_y >= ty && *local_x < tx + tw && *local_y < ty + th;
   };
   if (geometry->range_y > 0 &&
       inside(geometry->vtrack_x, geometry->vtrack_y, geometry->vtrack_width, geometry->vtrack_height))
-    return 1;
+    return SCROLLBAR_VERTICAL;
   if (geometry->range_x > 0 &&
       inside(geometry->htrack_x, geometry->htrack_y, geometry->htrack_width, geometry->htrack_height))
-    return 2;
-  return 0;
+    return SCROLLBAR_HORIZONTAL;
+  return SCROLLBAR_NONE;
 }
 
-int scrollbar_press(Node* node, float x, float y) {
+bool scrollbar_press(Node* node, float x, float y) {
   ScrollGeometry g;
   float lx = 0;
   float ly = 0;
-  const int bar = scrollbar_hit(node, x, y, &g, &lx, &ly);
-  if (!bar) return 0;
+  const ScrollbarPart bar = scrollbar_hit(node, x, y, &g, &lx, &ly);
+  if (bar == SCROLLBAR_NONE) return false;
   Document* d = node->document;
-  if (bar == 1) {
+  if (bar == SCROLLBAR_VERTICAL) {
     if (ly >= g.vthumb_y && ly < g.vthumb_y + g.vthumb_height) {
       d->scrollbar_drag = node;
       d->scrollbar_drag_axis = 0;
       d->scrollbar_grab = ly - g.vthumb_y;
-      return 1;
+      return true;
     }
     const float step = PAGE_FRACTION * g.viewport_height;
     scroll_to(node, node->scroll_x, node->scroll_y + (ly < g.vthumb_y ? -step : step));
-    return 1;
+    return true;
   }
   if (lx >= g.hthumb_x && lx < g.hthumb_x + g.hthumb_width) {
     d->scrollbar_drag = node;
     d->scrollbar_drag_axis = 1;
     d->scrollbar_grab = lx - g.hthumb_x;
-    return 1;
+    return true;
   }
   const float step = PAGE_FRACTION * g.viewport_width;
   scroll_to(node, node->scroll_x + (lx < g.hthumb_x ? -step : step), node->scroll_y);
-  return 1;
+  return true;
 }
 
 void scrollbar_drag(Document* document, float x, float y) {
@@ -166,7 +166,7 @@ void scrollbar_hover(Document* document, Node* under, float x, float y) {
     ScrollGeometry g;
     float lx = 0;
     float ly = 0;
-    bar = static_cast<std::uint8_t>(scrollbar_hit(under, x, y, &g, &lx, &ly));
+    bar = scrollbar_hit(under, x, y, &g, &lx, &ly);
     if (bar) element = under;
   }
   if (element == document->scrollbar_hover && bar == document->scrollbar_hover_bar) return;

@@ -120,26 +120,30 @@ void remove_transition(AnimationState* state, std::uint16_t index) {
 
 // --- keyframe instances ---
 
-int instance_state(const AnimationInstance& instance, double now, double& progress) {
+// Where a keyframe instance stands at a time: in its delay, between its keyframes, or past its
+// last iteration (an instance of no duration is done at once).
+enum class InstancePhase { Waiting, Running, Done };
+
+InstancePhase instance_state(const AnimationInstance& instance, double now, double& progress) {
   const double elapsed = (now - instance.start) - instance.delay;
   if (elapsed < 0) {
     progress = 0;
-    return 0;
+    return InstancePhase::Waiting;
   }
   if (instance.duration <= 0) {
     progress = 1;
-    return 2;
+    return InstancePhase::Done;
   }
   const double q = elapsed / instance.duration;
   const double d = std::floor(q);
   if (instance.iterations >= 0 && instance.iterations <= d) {
     const double last = std::floor(std::fmax(instance.iterations - 1.0, 0.0));
     progress = instance.alternate && std::fmod(last, 2.0) == 1.0 ? 0 : 1;
-    return 2;
+    return InstancePhase::Done;
   }
   progress = q - d;
   if (instance.alternate && std::fmod(d, 2.0) == 1.0) progress = 1 - progress;
-  return 1;
+  return InstancePhase::Running;
 }
 
 void apply_instance(Document* document, AnimationInstance& instance, ComputedStyle& style, double x, bool restore) {
@@ -271,8 +275,8 @@ void update_animations(Document* document, Node* node, ComputedStyle& fresh) {
   if (s) s->instance_count = static_cast<std::uint16_t>(count);
   for (int i = 0; i < count; ++i) {
     double progress = 0;
-    const int state = instance_state(*made[i], document->current_time, progress);
-    if (state == 1 || (state == 2 && made[i]->forwards)) apply_instance(document, *made[i], fresh, progress, false);
+    const InstancePhase phase = instance_state(*made[i], document->current_time, progress);
+    if (phase == InstancePhase::Running || (phase == InstancePhase::Done && made[i]->forwards)) apply_instance(document, *made[i], fresh, progress, false);
   }
 }
 
@@ -413,12 +417,12 @@ int animations_tick(Document* document, double now) {
     for (std::uint16_t k = 0; k < s->instance_count; ++k) {
       AnimationInstance& a = *s->instances[k];
       double progress = 0;
-      const int state = instance_state(a, now, progress);
-      if (state == 1) {
+      const InstancePhase phase = instance_state(a, now, progress);
+      if (phase == InstancePhase::Running) {
         apply_instance(document, a, *style, progress, false);
         for (std::uint8_t p = 0; p < a.property_count; ++p) invalidate_for(node, a.properties[p]);
       }
-      if (state <= 1) {
+      if (phase != InstancePhase::Done) {
         ++running;
         earliest = std::fmin(earliest, next_frame_time(now, a.start, a.delay, a.duration, a.timing, smallest_offset_step(a)));
       } else if (!a.finished) {
