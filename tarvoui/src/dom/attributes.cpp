@@ -180,9 +180,9 @@ std::int32_t set_attribute_internal(Node* element, const char* name, std::size_t
   } else if (name_atom == n.disabled) {
     element->state |= STATE_DISABLED;
   } else if (name_atom == n.dir) {
-    d->dir_seen = 1;
+    d->dir_seen = true;
   } else if (name_is(d, name_atom, "lang")) {
-    d->lang_seen = 1;
+    d->lang_seen = true;
   } else if (name_atom == n.type && element->tag_id == TAG_INPUT) {
     element->control_kind = input_control_kind(value, value_length);
   }

@@ -74,7 +74,7 @@ void forget_references(Document* document, const Node* node) {
     document->selection_focus = nullptr;
     document->selection_anchor_offset = 0;
     document->selection_focus_offset = 0;
-    document->selecting = 0;
+    document->selecting = false;
   }
   if (document->context_menu.element == node) document->context_menu = ContextMenuRequest{};
   for (std::uint32_t i = 0; i < document->animated_count; ++i) {
@@ -143,7 +143,7 @@ Document* document_create() {
   d->root->kind = NODE_ROOT;
   d->root->tag_id = -1;
   d->measurer = fallback_text_measurer();
-  d->caret_visible = 1;
+  d->caret_visible = true;
   return d;
 }
 
@@ -172,7 +172,7 @@ void document_clear(Document* document) {
   document->head = nullptr;
   document->body = nullptr;
   document->root->dirty |= DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_PAINT;
-  document->needs_restyle_or_relayout = 1;
+  document->needs_restyle_or_relayout = true;
   if (document->change) document->change(document, document->change_data);
 }
 

@@ -27,9 +27,9 @@ using OwnerHold = void (*)(void* owner);
 
 // Filled in by the CSS code when it installs the author sheet; read by tree invalidation.
 struct AuthorSheetHooks {
-  std::uint8_t structural;              // the sheet uses structural pseudo-classes
-  std::uint8_t has;                     // the sheet uses :has()
-  std::uint8_t has_needs_full_restyle;  // a :has() the per-element test cannot handle
+  bool structural;                      // the sheet uses structural pseudo-classes
+  bool has;                             // the sheet uses :has()
+  bool has_needs_full_restyle;          // a :has() the per-element test cannot handle
   // Whether one of the sheet's :has() subject compounds matches the element (with its
   // :not() and :has() parts removed).
   bool (*has_compound_matches)(const tui_document* document, const tui_node* element);
@@ -68,26 +68,26 @@ struct tui_document {
   // dispatch
   std::int32_t dispatch_depth;
   tui_node* deferred_free;  // removed subtrees, linked through their pending fields
-  std::uint8_t destroyed;   // listeners are no longer called
+  bool destroyed;           // listeners are no longer called
   tui::InternedNames names;
   // styling
   tui::StyleSheet* author_sheet;
   void* selector_scratch;
   void* cascade;
   tui::AuthorSheetHooks sheet_hooks;
-  std::uint8_t repaint_all;
+  bool repaint_all;
   tui::Arena style_arena;
   float viewport_width;
   float viewport_height;
-  std::uint8_t prefers_dark;
-  std::uint8_t coarse_pointer;
+  bool prefers_dark;
+  bool coarse_pointer;
   // services
   tui::TextMeasurer measurer;
-  std::uint8_t needs_restyle_or_relayout;
+  bool needs_restyle_or_relayout;
   // layout
   std::uint32_t layout_counter;     // passes run; numbers the next one
   std::uint32_t layout_node_count;  // node layouts in the last pass
-  std::uint8_t in_layout;
+  bool in_layout;
   // images
   void* image_registry;
   tui::ImageDecoder image_decoder;
@@ -108,8 +108,8 @@ struct tui_document {
   tui_node* popup_select;
   tui_node* tooltip;
   tui_node* tooltip_owner;
-  std::uint8_t tooltip_pending;
-  std::uint8_t swallow_next_character;
+  bool tooltip_pending;
+  bool swallow_next_character;
   float last_pointer_x;
   float last_pointer_y;
   tui_node* scrollbar_drag;
@@ -122,16 +122,16 @@ struct tui_document {
   float resize_start_x, resize_start_width;
   std::uint32_t pressed_button;
   tui::ContextMenuRequest context_menu;
-  std::uint8_t press_was_double;
-  std::uint8_t pointer_inside;
-  std::uint8_t caret_visible;
-  std::uint8_t caret_restart;
-  std::uint8_t view_unfocused;
+  bool press_was_double;
+  bool pointer_inside;
+  bool caret_visible;
+  bool caret_restart;
+  bool view_unfocused;
   float caret_width;
   // flags
-  std::uint8_t dir_seen;
-  std::uint8_t lang_seen;
-  std::uint8_t window_inactive;
+  bool dir_seen;
+  bool lang_seen;
+  bool window_inactive;
   // clipboard
   tui::ClipboardRead clipboard_read;
   tui::ClipboardWrite clipboard_write;
@@ -143,7 +143,7 @@ struct tui_document {
   tui_node* selection_focus;
   std::uint32_t selection_anchor_offset;
   std::uint32_t selection_focus_offset;
-  std::uint8_t selecting;
+  bool selecting;
   char* selected_text;  // the last collection of the selected text (heap)
   std::size_t selected_text_length;
   // scratch

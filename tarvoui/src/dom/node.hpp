@@ -88,10 +88,10 @@ struct tui_node {
   std::uint8_t kind;
   std::uint8_t dirty;
   std::uint16_t state;
-  std::uint8_t value_edited;
+  bool value_edited;
   std::uint8_t control_kind;
   std::uint8_t generated_kind;  // non-zero for ::before, ::after and ::marker nodes
-  std::uint8_t pending_free;    // removed during a dispatch, waiting on the deferred-free list
+  bool pending_free;    // removed during a dispatch, waiting on the deferred-free list
   float scroll_x;
   float scroll_y;
   char* text;  // heap, NUL-terminated: a text node's data or a control's edited value

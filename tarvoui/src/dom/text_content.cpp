@@ -220,7 +220,7 @@ int32_t set_value(tui_node* node, const char* value, size_t length) {
   const bool stored = node_set_text(node, copy, normalized);
   mem_free(copy);
   if (!stored) return out_of_memory();
-  node->value_edited = 1;
+  node->value_edited = true;
   node_invalidate(node, DIRTY_LAYOUT | DIRTY_PAINT);
   dir_refresh(node);
   return TUI_OK;

@@ -62,11 +62,11 @@ void deferred_unlink(Document* document, Node* node) {
   if (node->pending_next) node->pending_next->pending_prev = node->pending_prev;
   node->pending_next = nullptr;
   node->pending_prev = nullptr;
-  node->pending_free = 0;
+  node->pending_free = false;
 }
 
 void deferred_push(Document* document, Node* node) {
-  node->pending_free = 1;
+  node->pending_free = true;
   node->pending_prev = nullptr;
   node->pending_next = document->deferred_free;
   if (document->deferred_free) document->deferred_free->pending_prev = node;
@@ -95,7 +95,7 @@ void node_invalidate(Node* node, std::uint8_t bits) {
   if (!node) return;
   Document* d = node->document;
   node->dirty |= bits;
-  if (bits & (DIRTY_STYLE | DIRTY_LAYOUT)) d->needs_restyle_or_relayout = 1;
+  if (bits & (DIRTY_STYLE | DIRTY_LAYOUT)) d->needs_restyle_or_relayout = true;
   if (bits & DIRTY_STYLE) has_invalidation(node);
   mark_ancestors_dirty(node);
   if (d->change) d->change(d, d->change_data);

@@ -31,7 +31,7 @@ void unhold(void* host) { tui_host_release(static_cast<Host*>(host)); }
 
 void host_on_invalidate(tui_document*, void* user_data) {
   auto* host = static_cast<Host*>(user_data);
-  host->dirty = 1;
+  host->dirty = true;
   if (host->view) platform_services().win_invalidate(host->view);
 }
 
@@ -59,7 +59,7 @@ tui_host* host_create(void) {
   d->owner_retain = hold;
   d->owner_release = unhold;
   d->owner = host;
-  host->show = 1;
+  host->show = true;
   tui_host_set_bounds(host, 0, 0, HOST_INITIAL_WIDTH, HOST_INITIAL_HEIGHT);
   return host;
 }
@@ -76,8 +76,8 @@ void host_release(tui_host* host) {
 void host_destroy(tui_host* host) {
   if (!host || host->destroyed) return;
   if (host->reference_count > 0) {
-    host->destroyed = 1;
-    host->document->destroyed = 1;
+    host->destroyed = true;
+    host->document->destroyed = true;
     if (host->view) platform_services().win_show(host->view, 0);
     return;
   }
@@ -103,7 +103,7 @@ int32_t attach(tui_host* host, void* parent_window) {
   host->view = s.win_attach(host, parent_window, host->composition);
   if (!host->view) return TUI_WINDOW_FAILED;
   host->attached_with_composition = host->composition;
-  host->previous_valid = 0;
+  host->previous_valid = false;
   if (host->scale_override > 0) s.win_set_scale(host->view, host->scale_override);
   s.win_set_bounds(host->view, host->x, host->y, host->width, host->height);
   s.win_show(host->view, host->show);

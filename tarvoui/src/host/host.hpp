@@ -15,17 +15,17 @@ struct tui_host {
   tui::View* view;
   tui::DisplayList current;
   tui::DisplayList previous;
-  std::int32_t previous_valid;
-  std::int32_t force_full;
+  bool previous_valid;
+  bool force_full;
   std::int32_t x, y, width, height;
   float scale_override;
-  std::int32_t show;
-  std::int32_t composition;
-  std::int32_t attached_with_composition;
-  std::int32_t dirty;
-  std::int32_t in_frame;
+  bool show;
+  bool composition;
+  bool attached_with_composition;
+  bool dirty;
+  bool in_frame;
   std::int32_t reference_count;
-  std::int32_t destroyed;
+  bool destroyed;
 };
 
 namespace tui {

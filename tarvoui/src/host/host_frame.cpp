@@ -61,9 +61,9 @@ void keep_previous(Host* host) {
   if (prev.capacity >= cur.count) {
     for (std::uint32_t i = 0; i < cur.count; ++i) prev.items[i] = cur.items[i];
     prev.count = cur.count;
-    host->previous_valid = 1;
+    host->previous_valid = true;
   } else {
-    host->previous_valid = 0;
+    host->previous_valid = false;
   }
 }
 
@@ -123,11 +123,11 @@ void host_frame(Host* host) {
   Document* d = host->document;
   View* view = host->view;
 
-  host->in_frame = 1;
+  host->in_frame = true;
   const int animations_running = animations_tick(d, now_ms()) > 0;
 
   bool full = host->force_full || !host->previous_valid || d->needs_restyle_or_relayout || d->repaint_all;
-  d->repaint_all = 0;
+  d->repaint_all = false;
 
   const double t_start = wall_ms();
   float width = static_cast<float>(host->width);
@@ -137,7 +137,7 @@ void host_frame(Host* host) {
   const double t_layout = wall_ms();
   build_display_list(d, &host->current);
   const double t_list = wall_ms();
-  host->dirty = 0;
+  host->dirty = false;
 
   const int env = environment_flags();
   if (env & ENV_FULLPAINT) full = true;
@@ -159,12 +159,12 @@ void host_frame(Host* host) {
 
   mem_free(item_bounds);
   keep_previous(host);
-  host->force_full = 0;
-  host->in_frame = 0;
+  host->force_full = false;
+  host->in_frame = false;
 
   s.win_request_frames(view, animations_running, d->next_animation_delay);
   if (d->caret_restart) {
-    d->caret_restart = 0;
+    d->caret_restart = false;
     s.win_set_caret_blink(view, 0);
   }
   s.win_set_caret_blink(view, focused_enabled_text_control(d) && s.win_has_keyboard_focus(view) ? 1 : 0);

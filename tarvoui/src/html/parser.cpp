@@ -445,7 +445,7 @@ std::int32_t html(Document* document, const char* text, std::size_t length) {
   }
   apply_window_inactive_class(document);
   document->root->dirty |= DIRTY_STYLE | DIRTY_LAYOUT | DIRTY_PAINT;
-  document->needs_restyle_or_relayout = 1;
+  document->needs_restyle_or_relayout = true;
   if (document->change) document->change(document, document->change_data);
   return TUI_OK;
 }

@@ -22,9 +22,9 @@ std::int32_t load_author_css(Document* document, const char* text, std::size_t l
   const int status = css(*sheet, text, length);
   document->author_sheet = sheet;
   AuthorSheetHooks& h = document->sheet_hooks;
-  h.structural = (sheet->flags & SHEET_STRUCTURAL) ? 1 : 0;
-  h.has = (sheet->flags & SHEET_HAS) ? 1 : 0;
-  h.has_needs_full_restyle = (sheet->flags & SHEET_HAS_FULL_RESTYLE) ? 1 : 0;
+  h.structural = (sheet->flags & SHEET_STRUCTURAL) != 0;
+  h.has = (sheet->flags & SHEET_HAS) != 0;
+  h.has_needs_full_restyle = (sheet->flags & SHEET_HAS_FULL_RESTYLE) != 0;
   h.has_compound_matches = author_has_compound_matches;
   h.sheet_free = style_sheet_destroy;
   h.attribute_affects_style = attribute_affects_style;

@@ -77,7 +77,7 @@ void mark_layout_ancestors(Node* node) {
 void classify_change(Document* document, Node* node, const ComputedStyle* old_style, const ComputedStyle* fresh) {
   if (!old_style || !same_layout(*old_style, *fresh)) {
     node->dirty |= DIRTY_LAYOUT | DIRTY_PAINT;
-    document->needs_restyle_or_relayout = 1;
+    document->needs_restyle_or_relayout = true;
   } else if (!same_paint(*old_style, *fresh) || !same_transforms(*old_style, *fresh)) {
     node->dirty |= DIRTY_PAINT;
   }
@@ -282,7 +282,7 @@ void restyle(Document* document) {
     if (size > 2 * c->size_after_restyle && size - c->size_after_restyle > COMPACTION_MIN_GROWTH) {
       restyle_into_spare_arena(document, c);
       c->size_after_restyle = document->style_arena.total;
-      document->repaint_all = 1;
+      document->repaint_all = true;
     }
   }
 }

@@ -130,7 +130,7 @@ MediaEnv media_state(const Document* document) {
   env.width = document->viewport_width;
   env.height = document->viewport_height;
   env.dark = document->prefers_dark != 0;
-  env.coarse_pointer = document->coarse_pointer != 0;
+  env.coarse_pointer = document->coarse_pointer;
   return env;
 }
 
