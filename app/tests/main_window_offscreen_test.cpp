@@ -295,6 +295,28 @@ TEST_F(MainWindowTest, TheSizeModeStoresItselfAndShowsItsStoredSize) {
   EXPECT_EQ(again->document()->element_by_id("size")->value(), "540");
 }
 
+TEST_F(MainWindowTest, ALanguageChosenInThePreferencesReachesTheMainWindowAndItsCaption) {
+  auto w = window();
+  w->add_paths({file("a.png")});
+  app::open_prefs_window(*w);
+  app::PrefsWindow* prefs = app::preferences_window();
+  ASSERT_NE(prefs, nullptr);
+  const auto language = prefs->document()->element_by_id("language");
+  (void)language->set_value("ar");
+  prefs_probe::fire_change(language->node());
+  EXPECT_EQ(w->document()->root().attribute("dir"), std::optional<std::string>("rtl"));
+  EXPECT_TRUE(tlib::caption_rtl());
+  EXPECT_EQ(w->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(rows(*w)[0][2], core::tr("준비"));
+  EXPECT_EQ(prefs->document()->root().attribute("dir"), std::optional<std::string>("rtl"));
+  EXPECT_EQ(prefs->windowTitle().toStdString(), core::tr("환경설정"));
+  (void)language->set_value("en");
+  prefs_probe::fire_change(language->node());
+  EXPECT_EQ(w->document()->root().attribute("dir"), std::optional<std::string>("ltr"));
+  EXPECT_FALSE(tlib::caption_rtl());
+  delete prefs;
+}
+
 TEST_F(MainWindowTest, AutoFormNeedsAFile) {
   const app::CommandLine line{{"Quorvantix", "/auto", "PNG"}, std::nullopt};
   const auto state = app::initial_main_state(line);
