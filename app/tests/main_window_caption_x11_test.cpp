@@ -88,14 +88,14 @@ TEST_F(MainWindowCaptionX11, AValueTickedInThePreferencesIsReadBackFromTheSettin
   click_at(element_on_screen(*prefs, origin, doc.query_selector_all(".cat[data-cat=general]").front()));
   ASSERT_TRUE(spin_until([&] { return doc.element_by_id("pane-title")->text_content() == core::tr("일반"); }));
 
-  // The view does not turn a click into a check box's change yet: the box is ticked and its
-  // change fired as the click would.
+  // A real click ticks a check box, and its change is stored at once.
   const auto box = doc.element_by_id("after-remove");
   ASSERT_TRUE(box);
   EXPECT_FALSE(box->is_checked());
-  box->set_checked(true);
-  prefs_probe::fire_change(box->node());
-  EXPECT_EQ(core::setting_int(core::load_settings(), "after_remove", 0), 1);
+  click_at(element_on_screen(*prefs, origin, *box));
+  ASSERT_TRUE(spin_until([] { return core::setting_int(core::load_settings(), "after_remove", 0) == 1; }, 3000))
+      << "the click stored after_remove";
+  EXPECT_TRUE(box->is_checked());
   // The theme chosen there reaches the main window and its caption at once.
   (void)doc.element_by_id("theme")->set_value("midnight");
   prefs_probe::fire_change(doc.element_by_id("theme")->node());
