@@ -37,7 +37,7 @@ bool declaration_push(DeclarationList& list, int property, uint32_t name, const 
   }
   Declaration& d = list.items[list.count++];
   d.property = static_cast<int16_t>(property);
-  d.important = 0;
+  d.important = false;
   d.name = name;
   d.value = value;
   return true;
@@ -136,7 +136,7 @@ bool parse_declaration_block(StyleSheet& sheet, DeclarationList& list, const cha
     if (!parse_declaration(sheet, list, text + start, end - start, important)) return false;
     if (list.failed) return false;
     if (important)
-      for (uint16_t k = before; k < list.count; ++k) list.items[k].important = 1;
+      for (uint16_t k = before; k < list.count; ++k) list.items[k].important = true;
     return true;
   };
   for (size_t i = 0; i < length; ++i) {

@@ -13,7 +13,7 @@ struct StyleSheet;
 
 struct Declaration {
   int16_t property = -1;
-  uint8_t important = 0;
+  bool important = false;
   uint32_t name = 0;  // atom: custom property name (132), shorthand name (133), else 0
   CssValue value;
 };

@@ -426,7 +426,7 @@ int animations_tick(Document* document, double now) {
         ++running;
         earliest = std::fmin(earliest, next_frame_time(now, a.start, a.delay, a.duration, a.timing, smallest_offset_step(a)));
       } else if (!a.finished) {
-        a.finished = 1;
+        a.finished = true;
         apply_instance(document, a, *style, progress, !a.forwards);
         for (std::uint8_t p = 0; p < a.property_count; ++p) invalidate_for(node, a.properties[p]);
       }

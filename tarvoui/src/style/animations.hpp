@@ -58,7 +58,7 @@ struct AnimationInstance {
   float duration, delay;
   TimingFunction timing;
   float iterations;  // negative: infinite
-  std::uint8_t alternate, forwards, finished;
+  bool alternate, forwards, finished;
   std::uint8_t property_count, keyframe_count;
   std::int16_t properties[MAX_ANIMATED_PROPERTIES];  // animatable indexes
   AnimValue base[MAX_ANIMATED_PROPERTIES];

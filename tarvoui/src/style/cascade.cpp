@@ -1,6 +1,7 @@
 // Style computation of one node: matching, the three passes, var() and the fix-ups.
 #include "style/cascade.hpp"
 
+#include <initializer_list>
 #include <new>
 
 #include "bidi/bidi.hpp"
@@ -102,7 +103,7 @@ void apply_declaration(CascadeContext& cascade, const Declaration& declaration) 
 void run_passes_by_scanning(CascadeContext& cascade, const AppliedSources& src) {
   for (int pass = PASS_CUSTOM; pass >= PASS_VALUES; --pass) {
     cascade.pass = pass;
-    for (std::uint8_t important = 0; important < 2; ++important) {
+    for (const bool important : {false, true}) {
       for (std::uint32_t r = 0; r < src.rule_count; ++r) {
         const CssRule& rule = *src.rules[r].rule;
         for (std::uint16_t i = 0; i < rule.declaration_count; ++i) {

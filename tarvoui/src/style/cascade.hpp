@@ -33,7 +33,7 @@ struct CascadeState {
   std::uint64_t size_after_restyle = 0;
   char* var_buffer = nullptr;
   std::size_t var_capacity = 0;
-  std::uint8_t viewport_unit_seen = 0;
+  bool viewport_unit_seen = false;
   ComputedStyle initial;
   MatchedRule matches[MAX_MATCHED_RULES];
   // The declarations of one computation sorted into application order (heap, reused).

@@ -16,7 +16,7 @@ struct CascadeContext {
   const ComputedStyle* parent = nullptr;  // null for the root element
   const ComputedStyle* initial = nullptr;
   float parent_font_size = 16;
-  std::uint8_t border_color_set[4] = {};
+  bool border_color_set[4] = {};
   int pass = 0;
   bool style_attribute = false;
   bool is_root_element = false;

@@ -18,7 +18,7 @@ float root_font_size(const CascadeContext& cascade) {
 }
 
 void note_viewport_unit(CascadeContext& cascade) {
-  if (CascadeState* c = cascade_of(cascade.document)) c->viewport_unit_seen = 1;
+  if (CascadeState* c = cascade_of(cascade.document)) c->viewport_unit_seen = true;
 }
 
 struct SumResult {
@@ -402,7 +402,7 @@ void apply_property_value(CascadeContext& cascade, int property, const CssValue&
     const bool inherit = v.keyword == KW_INHERIT || (v.keyword == KW_UNSET && property_inherited(q));
     const ComputedStyle* from = inherit && cascade.parent ? cascade.parent : cascade.initial;
     copy_property(s, from, q);
-    if (q >= P_BORDER_TOP_COLOR && q <= P_BORDER_LEFT_COLOR) cascade.border_color_set[q - P_BORDER_TOP_COLOR] = 1;
+    if (q >= P_BORDER_TOP_COLOR && q <= P_BORDER_LEFT_COLOR) cascade.border_color_set[q - P_BORDER_TOP_COLOR] = true;
     return;
   }
   if (q == P_TEXT_SHADOW) {
@@ -448,7 +448,7 @@ void apply_property_value(CascadeContext& cascade, int property, const CssValue&
   }
   if (q >= P_BORDER_TOP_COLOR && q <= P_BORDER_LEFT_COLOR) {
     p.border_color[q - P_BORDER_TOP_COLOR] = v.kind == VK_COLOR ? v.color : 0;
-    cascade.border_color_set[q - P_BORDER_TOP_COLOR] = 1;
+    cascade.border_color_set[q - P_BORDER_TOP_COLOR] = true;
     return;
   }
   if (q >= P_BORDER_TOP_LEFT_RADIUS && q <= P_BORDER_BOTTOM_LEFT_RADIUS) {
