@@ -4,8 +4,14 @@
 
 #include <QKeyEvent>
 
+#include <QWidget>
+
 #include "css/vocabulary.hpp"
+#include "host/host.hpp"
+#include "tarvoui_view/view.hpp"
 #include "view_test_support.hpp"
+#include "window/qt_view.hpp"
+#include "window/view_widget.hpp"
 #include "window/edit_menu.hpp"
 #include "window/key_mapping.hpp"
 
@@ -69,6 +75,48 @@ TEST(KeyMapping, CursorsByKeyword) {
       {tui::KW_AUTO, Qt::ArrowCursor},           {tui::KW_WAIT, Qt::WaitCursor},
   };
   for (const auto& c : cases) EXPECT_EQ(tui::cursor_for_keyword(static_cast<std::uint8_t>(c.keyword)), c.shape) << c.keyword;
+}
+
+// Key presses as Qt delivers them reach the document's key and character entry points: Alt
+// alone makes a menu key without a character, Ctrl with Alt is AltGr and types.
+TEST(ViewKeys, CharactersFollowKeysExceptForMenuKeys) {
+  tui_view_test::app();
+  tarvoui_view::install_qt_services();
+  QWidget top;
+  top.resize(200, 100);
+  tui_host* host = tui_host_create();
+  const char* html = "<input id=f>";
+  tui_load_html(host, html, std::strlen(html));
+  ASSERT_EQ(tui_attach(host, &top), 0) << tui_last_error();
+  tui_host_set_bounds(host, 0, 0, 200, 100);
+  tui_document* doc = tui_host_document(host);
+  tui_node* f = tui_get_element_by_id(doc, "f", 1);
+  const tui_rect r = tui_element_rect(f);
+  tui_input_pointer_button(doc, 0, 1, r.x + 2, r.y + 2, 0, 0);
+  tui_input_pointer_button(doc, 0, 0, r.x + 2, r.y + 2, 0, 0);
+  tui::ViewWidget& widget = *tui::qt_view(host->view).widget;
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  } presses[] = {
+      {Qt::Key_A, Qt::NoModifier, "a"},
+      {Qt::Key_B, Qt::AltModifier, "b"},
+      {Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, "@"},
+      {Qt::Key_C, Qt::ControlModifier, "\x03"},
+      {Qt::Key_Left, Qt::NoModifier, ""},
+      {Qt::Key_D, Qt::ShiftModifier, "D"},
+  };
+  for (const auto& p : presses) {
+    QKeyEvent down(QEvent::KeyPress, p.key, p.modifiers, QString::fromUtf8(p.text));
+    QCoreApplication::sendEvent(&widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, p.key, p.modifiers, QString::fromUtf8(p.text));
+    QCoreApplication::sendEvent(&widget, &up);
+  }
+  size_t length = 0;
+  const char* value = tui_get_value(f, &length);
+  EXPECT_EQ(std::string(value, length), "aD@");
+  tui_host_destroy(host);
 }
 
 }  // namespace

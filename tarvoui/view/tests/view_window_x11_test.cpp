@@ -254,6 +254,17 @@ TEST_F(ViewWindowTest, ADraggedSelectionIsCopiedToTheClipboard) {
       << QGuiApplication::clipboard()->text().toStdString();
 }
 
+TEST_F(ViewWindowTest, ATooltipShowsAfterTheDelayAndGoesOnAKey) {
+  tui_set_attribute(node("box"), "title", 5, "gradient", 8);
+  const QPoint g = top->mapToGlobal(QPoint(150, 80));
+  xdotool({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())});
+  ASSERT_TRUE(wait_until([&] { return tui_host_document(host)->tooltip != nullptr; }));
+  std::size_t length = 0;
+  EXPECT_STREQ(tui_get_text_content(tui_host_document(host)->tooltip, &length), "gradient");
+  xdotool({"key", "shift"});
+  EXPECT_TRUE(wait_until([&] { return tui_host_document(host)->tooltip == nullptr; }));
+}
+
 TEST_F(ViewWindowTest, FramesArePacedByWhatChanges) {
   QTest::qWait(200);
   int before = widget().frames_run();
