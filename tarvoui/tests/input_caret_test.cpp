@@ -122,4 +122,28 @@ TEST_F(Caret, TheCompositionCursorPlacesTheCaretForTheInputMethod) {
   EXPECT_FLOAT_EQ(local_caret_x("i"), TEXT_LEFT + 8 * CHAR);
 }
 
+TEST_F(Caret, TheCaretAndTheSelectionArePaintedInTheControl) {
+  click_at_char("i", 3);
+  tui_set_view_focused(doc, 1);
+  auto carets = [&](std::uint32_t colour) {
+    std::vector<ItemBounds> out;
+    for (const ItemBounds& b : rects_in(colour)) {
+      if (b.width == 1 && b.height == 20) out.push_back(b);
+    }
+    return out;
+  };
+  const std::vector<ItemBounds> shown = carets(0xFF000000u);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FLOAT_EQ(shown[0].x, rect("i").x + TEXT_LEFT + 3 * CHAR);
+  EXPECT_TRUE(rects_in(0x663390FFu).empty());
+  key(KEY_END, MOD_SHIFT);
+  const std::vector<ItemBounds> selected = rects_in(0x663390FFu);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_FLOAT_EQ(selected[0].width, 8 * CHAR);
+  // An unfocused view keeps the caret item, drawn invisible.
+  tui_set_view_focused(doc, 0);
+  EXPECT_TRUE(carets(0xFF000000u).empty());
+  EXPECT_EQ(carets(0).size(), 1u);
+}
+
 }  // namespace
