@@ -26,6 +26,36 @@ struct LayoutFixture : ::testing::Test {
   }
   void TearDown() override {
     if (host) tui_host_destroy(host);
+    host = nullptr;
+  }
+  // A fresh host, for a table of documents in one test.
+  void reset() {
+    TearDown();
+    SetUp();
+  }
+  enum Side { X, Y, WIDTH, HEIGHT };
+  struct Value {
+    const char* id;
+    Side side;
+    float want;
+  };
+  // One document of a table and the rectangle values it must give.
+  struct DocumentRow {
+    const char* what;
+    const char* css;
+    const char* html;
+    std::initializer_list<Value> values;
+  };
+  void expect_rows(std::initializer_list<DocumentRow> rows) {
+    for (const DocumentRow& row : rows) {
+      reset();
+      load(row.css, row.html);
+      for (const Value& v : row.values) {
+        const tui_rect r = rect(v.id);
+        const float got = v.side == X ? r.x : v.side == Y ? r.y : v.side == WIDTH ? r.width : r.height;
+        EXPECT_FLOAT_EQ(got, v.want) << row.what << ": #" << v.id << " side " << v.side;
+      }
+    }
   }
   // Loads the sheet (after a margin reset and the box font size) and the markup, then lays out.
   void load(std::string_view css, std::string_view html) {

@@ -15,74 +15,62 @@ using TableLayout = LayoutFixture;
 
 constexpr const char* RESET = "table{border-spacing:0}td{padding:0;vertical-align:top}";
 
-TEST_F(TableLayout, AutoColumnsShrinkToTheirContent) {
-  load(RESET, "<table id=t><tbody><tr><td id=a>ab</td><td id=b>abcd</td></tr></tbody></table>");
-  EXPECT_FLOAT_EQ(rect("t").width, 60);
-  EXPECT_FLOAT_EQ(rect("a").width, 20);
-  EXPECT_FLOAT_EQ(rect("b").x, 20);
-  EXPECT_FLOAT_EQ(rect("b").width, 40);
-  EXPECT_FLOAT_EQ(rect("t").height, 10);
-}
-
-TEST_F(TableLayout, SpacingSurroundsColumnsAndRows) {
-  load("table{border-spacing:4px 6px}td{padding:0;vertical-align:top}",
-       "<table id=t><tr id=r><td id=a>ab</td></tr><tr><td id=b>a</td></tr></table>");
-  EXPECT_FLOAT_EQ(rect("t").width, 28);
-  EXPECT_FLOAT_EQ(rect("t").height, 6 + 10 + 6 + 10 + 6);
-  EXPECT_FLOAT_EQ(rect("a").x, 4);
-  EXPECT_FLOAT_EQ(rect("a").y, 6);
-  EXPECT_FLOAT_EQ(rect("b").y, 22);
-  EXPECT_FLOAT_EQ(rect("r").x, 4);
-  EXPECT_FLOAT_EQ(rect("r").width, 20);
-}
-
-TEST_F(TableLayout, RowSpanningCellTallerThanItsRowsGrowsTheLastOne) {
-  load(RESET,
+TEST_F(TableLayout, RectanglesOfTables) {
+  expect_rows({
+      {"AutoColumnsShrinkToTheirContent",
+       RESET,
+       "<table id=t><tbody><tr><td id=a>ab</td><td id=b>abcd</td></tr></tbody></table>",
+       {{"t", WIDTH, 60}, {"a", WIDTH, 20}, {"b", X, 20}, {"b", WIDTH, 40}, {"t", HEIGHT, 10}}},
+      {"SpacingSurroundsColumnsAndRows",
+       "table{border-spacing:4px 6px}td{padding:0;vertical-align:top}",
+       "<table id=t><tr id=r><td id=a>ab</td></tr><tr><td id=b>a</td></tr></table>",
+       {{"t", WIDTH, 28},
+        {"t", HEIGHT, 6 + 10 + 6 + 10 + 6},
+        {"a", X, 4},
+        {"a", Y, 6},
+        {"b", Y, 22},
+        {"r", X, 4},
+        {"r", WIDTH, 20}}},
+      {"RowSpanningCellTallerThanItsRowsGrowsTheLastOne",
+       RESET,
        "<table><tr id=r1><td id=a rowspan=2 style='height:50px'>a</td><td>b</td></tr>"
-       "<tr id=r2><td id=c>c</td></tr></table>");
-  EXPECT_FLOAT_EQ(rect("r1").height, 10);
-  EXPECT_FLOAT_EQ(rect("r2").height, 40);
-  EXPECT_FLOAT_EQ(rect("a").height, 50);
-  EXPECT_FLOAT_EQ(rect("c").height, 40);
-}
-
-TEST_F(TableLayout, VerticalAlignMovesContentByTheExtraHeight) {
-  load("table{border-spacing:0}td{padding:0}",
+       "<tr id=r2><td id=c>c</td></tr></table>",
+       {{"r1", HEIGHT, 10}, {"r2", HEIGHT, 40}, {"a", HEIGHT, 50}, {"c", HEIGHT, 40}}},
+      {"VerticalAlignMovesContentByTheExtraHeight",
+       "table{border-spacing:0}td{padding:0}",
        "<table><tr><td style='height:40px;vertical-align:top'>x</td>"
        "<td style='vertical-align:middle'><div id=m>m</div></td>"
        "<td style='vertical-align:bottom'><div id=b>b</div></td>"
-       "<td style='vertical-align:top'><div id=t>t</div></td></tr></table>");
-  EXPECT_FLOAT_EQ(rect("m").y, 15);
-  EXPECT_FLOAT_EQ(rect("b").y, 30);
-  EXPECT_FLOAT_EQ(rect("t").y, 0);
-}
-
-TEST_F(TableLayout, FixedLayoutTakesFirstRowWidthsAndSharesTheRest) {
-  load("table{border-spacing:0;table-layout:fixed;width:300px}td{padding:0}",
+       "<td style='vertical-align:top'><div id=t>t</div></td></tr></table>",
+       {{"m", Y, 15}, {"b", Y, 30}, {"t", Y, 0}}},
+      {"FixedLayoutTakesFirstRowWidthsAndSharesTheRest",
+       "table{border-spacing:0;table-layout:fixed;width:300px}td{padding:0}",
        "<table><tr><td id=a style='width:100px'></td><td style='width:100px'></td><td id=c></td><td id=d></td></tr>"
-       "<tr><td style='width:250px'>x</td></tr></table>");
-  EXPECT_FLOAT_EQ(rect("a").width, 100);
-  EXPECT_FLOAT_EQ(rect("c").width, 50);
-  EXPECT_FLOAT_EQ(rect("d").x, 250);
-}
-
-TEST_F(TableLayout, ColElementsGiveColumnWidths) {
-  load(RESET,
+       "<tr><td style='width:250px'>x</td></tr></table>",
+       {{"a", WIDTH, 100}, {"c", WIDTH, 50}, {"d", X, 250}}},
+      // No auto column: the rest goes to the percentage columns in proportion.
+      {"ColElementsGiveColumnWidths",
+       RESET,
        "<table style='width:300px'><colgroup><col style='width:50px'><col span=2 style='width:20%'></colgroup>"
-       "<tr><td id=a></td><td id=b></td><td id=c></td></tr></table>");
-  EXPECT_FLOAT_EQ(rect("a").width, 50);
-  // No auto column: the rest goes to the percentage columns in proportion.
-  EXPECT_FLOAT_EQ(rect("b").width, 125);
-  EXPECT_FLOAT_EQ(rect("c").x, 175);
-}
-
-TEST_F(TableLayout, CaptionSitsAboveTheRows) {
-  load("table{border-spacing:0;border:2px solid black;padding:3px}td{padding:0}caption{margin:4px 0}",
-       "<table id=t><caption id=cap>abc</caption><tr><td id=a>abcdef</td></tr></table>");
-  EXPECT_FLOAT_EQ(rect("cap").y, 2 + 3 + 4);
-  EXPECT_FLOAT_EQ(rect("cap").x, 5);
-  EXPECT_FLOAT_EQ(rect("a").y, 5 + 18);
-  EXPECT_FLOAT_EQ(rect("t").height, 10 + 18 + 10);
+       "<tr><td id=a></td><td id=b></td><td id=c></td></tr></table>",
+       {{"a", WIDTH, 50}, {"b", WIDTH, 125}, {"c", X, 175}}},
+      {"CaptionSitsAboveTheRows",
+       "table{border-spacing:0;border:2px solid black;padding:3px}td{padding:0}caption{margin:4px 0}",
+       "<table id=t><caption id=cap>abc</caption><tr><td id=a>abcdef</td></tr></table>",
+       {{"cap", Y, 2 + 3 + 4}, {"cap", X, 5}, {"a", Y, 5 + 18}, {"t", HEIGHT, 10 + 18 + 10}}},
+      {"RightToLeftTablePutsTheFirstColumnOnTheRight",
+       RESET,
+       "<table dir=rtl style='direction:rtl'><tr><td id=a>ab</td><td id=b>abcd</td></tr></table>",
+       {{"a", X, 40}, {"b", X, 0}}},
+      {"DefiniteHeightGrowsEveryRow",
+       RESET,
+       "<table style='height:50px;box-sizing:content-box'><tr id=r1><td>a</td></tr><tr id=r2><td>b</td></tr></table>",
+       {{"r1", HEIGHT, 25}, {"r2", Y, 25}}},
+      {"EmptyTableIsItsCaptionOnly",
+       RESET,
+       "<table id=t><caption style='height:12px'></caption></table><table id=e></table>",
+       {{"t", HEIGHT, 12}, {"e", HEIGHT, 0}}},
+  });
 }
 
 TEST_F(TableLayout, CollapsedBordersUseTheOuterWidthOnTheEdgesAndCellWidthInside) {
@@ -114,30 +102,12 @@ TEST_F(TableLayout, CollapsedBorderOfNoneStyleLosesToAThinnerOne) {
   EXPECT_FLOAT_EQ(box("a")->border[0], 1);
 }
 
-TEST_F(TableLayout, RightToLeftTablePutsTheFirstColumnOnTheRight) {
-  load(RESET, "<table dir=rtl style='direction:rtl'><tr><td id=a>ab</td><td id=b>abcd</td></tr></table>");
-  EXPECT_FLOAT_EQ(rect("a").x, 40);
-  EXPECT_FLOAT_EQ(rect("b").x, 0);
-}
-
-TEST_F(TableLayout, DefiniteHeightGrowsEveryRow) {
-  load(RESET, "<table style='height:50px;box-sizing:content-box'><tr id=r1><td>a</td></tr><tr id=r2><td>b</td></tr></table>");
-  EXPECT_FLOAT_EQ(rect("r1").height, 25);
-  EXPECT_FLOAT_EQ(rect("r2").y, 25);
-}
-
 TEST_F(TableLayout, IntrinsicWidthsIncludeSpacingAndCaption) {
   load("table{border-spacing:5px}td{padding:0}caption{width:200px}",
        "<div style='width:20px'><table id=t><tr><td>abc def</td></tr></table></div>"
        "<div style='display:inline-block'><table id=u><caption>x</caption><tr><td>a</td></tr></table></div>");
   EXPECT_FLOAT_EQ(rect("t").width, 30 + 10);  // min-content: the widest word
   EXPECT_FLOAT_EQ(rect("u").width, 200);
-}
-
-TEST_F(TableLayout, EmptyTableIsItsCaptionOnly) {
-  load(RESET, "<table id=t><caption style='height:12px'></caption></table><table id=e></table>");
-  EXPECT_FLOAT_EQ(rect("t").height, 12);
-  EXPECT_FLOAT_EQ(rect("e").height, 0);
 }
 
 }  // namespace
