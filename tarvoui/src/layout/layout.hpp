@@ -182,10 +182,10 @@ bool floats_allow_replay(const LayoutContext* layout, const LayoutBox* box);
 // Records again the floats a replayed box placed into the shared context when it was laid out.
 void replay_floats(LayoutContext* layout, Node* node);
 // The inline-level children [first, end) of parent laid out as one anonymous inline formatting
-// at (x, y) relative to parent's border box; returns its height. min/max, when given, receive
-// the run's intrinsic widths instead of laying out.
+// at (x, y) relative to parent's border box; returns its height.
 float layout_inline_run(LayoutContext* layout, Node* parent, Node* first, Node* end, float x, float y, float width,
                         float content_height);
+// The min-content and max-content widths of the same run, without laying it out.
 void inline_run_intrinsic(LayoutContext* layout, Node* parent, Node* first, Node* end, float* min, float* max);
 
 // Positioned layout.

@@ -82,7 +82,7 @@ float emit_text_runs(LayoutContext* layout, LayoutBox* box, const ComputedStyle*
   auto* block = static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(bytes)));
   if (!block) {
     const float w = width >= 0 ? width : measure_text(layout, style, text, length);
-    push_run(box, LayoutRun{x, y, w, line_height, baseline, start, length, 0, static_cast<std::uint8_t>(rtl)});
+    push_run(box, LayoutRun{x, y, w, line_height, baseline, start, length, 0, rtl});
     return w;
   }
   auto* offsets = reinterpret_cast<std::uint32_t*>(block);
@@ -115,7 +115,7 @@ float emit_text_runs(LayoutContext* layout, LayoutBox* box, const ComputedStyle*
     const std::uint32_t e = r + 1 < runs ? run_starts[r + 1] : length;
     const float w = measure_text(layout, style, text + a, e - a);
     push_run(box, LayoutRun{pos, y, w, line_height, baseline, start + a, e - a, 0,
-                            static_cast<std::uint8_t>(run_levels[r] & 1)});
+                            (run_levels[r] & 1) != 0});
     pos += w;
   }
   mem_free(block);
