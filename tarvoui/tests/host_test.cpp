@@ -44,7 +44,7 @@ TEST_F(HostTest, AttachStatusCodes) {
   host->scale_override = 1.5f;
   attach();
   HeadlessView* v = view();
-  EXPECT_EQ(v->visible, 1);
+  EXPECT_TRUE(v->visible);
   EXPECT_EQ(v->x, 5);
   EXPECT_EQ(v->width, 200);
   EXPECT_FLOAT_EQ(v->scale_override, 1.5f);
@@ -145,7 +145,7 @@ TEST_F(HostTest, FramesAreFullAfterAttachThenPartial) {
   EXPECT_EQ(host->dirty, 0);
   EXPECT_EQ(host->in_frame, 0);
   EXPECT_EQ(v->frames_requested, 2);
-  EXPECT_EQ(v->animations_running, 0);
+  EXPECT_FALSE(v->animations_running);
   // A change forces the next frame to repaint fully, as does force full.
   tui_set_attribute(tui_first_child(body()), "title", 5, "t", 1);
   tui_host_frame(host);
@@ -247,18 +247,18 @@ TEST_F(HostTest, CaretBlinkFollowsTheFocusedTextControl) {
   ASSERT_EQ(load("<input id=i><input id=c type=checkbox><div disabled><textarea id=t></textarea></div>"), 0);
   struct Case {
     const char* id;
-    int view_focus;
-    int blink;
+    bool view_focus;
+    bool blink;
   };
-  for (Case c : {Case{"i", 1, 1}, {"i", 0, 0}, {"c", 1, 0}, {"t", 1, 0}}) {
+  for (Case c : {Case{"i", true, true}, {"i", false, false}, {"c", true, false}, {"t", true, false}}) {
     doc->focused = by_id(c.id);
     view()->keyboard_focus = c.view_focus;
     tui_host_frame(host);
     EXPECT_EQ(view()->caret_blink, c.blink) << c.id << " " << c.view_focus;
   }
-  doc->tooltip_pending = 1;
+  doc->tooltip_pending = true;
   tui_host_frame(host);
-  EXPECT_EQ(view()->tooltip_timer, 1);
+  EXPECT_TRUE(view()->tooltip_timer);
 }
 
 TEST_F(HostTest, DestroyWhileReferencedWaitsForTheLastRelease) {
@@ -275,7 +275,7 @@ TEST_F(HostTest, DestroyWhileReferencedWaitsForTheLastRelease) {
   tui::fire_pointer_event(tui::EVENT_CLICK, by_id("b"), 0, 0, 0, 0);
   EXPECT_EQ(later_calls, 0);
   EXPECT_EQ(host->destroyed, 1);
-  EXPECT_EQ(view()->visible, 0);
+  EXPECT_FALSE(view()->visible);
   const std::size_t paints = view()->paints.size();
   tui_host_frame(host);  // a destroyed host does not paint
   EXPECT_EQ(view()->paints.size(), paints);

@@ -251,7 +251,7 @@ TEST_F(StyleAnimation, HostFrameHandsTheDelayToTheView) {
   headless_set_now(200);
   tui_host_frame(host);
   HeadlessView* view = headless_view(host->view);
-  EXPECT_EQ(view->animations_running, 1);
+  EXPECT_TRUE(view->animations_running);
   EXPECT_NEAR(view->next_delay, 300, 1e-3);  // started at 0: the next step is at 500
 }
 

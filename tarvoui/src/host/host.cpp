@@ -78,7 +78,7 @@ void host_destroy(tui_host* host) {
   if (host->reference_count > 0) {
     host->destroyed = true;
     host->document->destroyed = true;
-    if (host->view) platform_services().win_show(host->view, 0);
+    if (host->view) platform_services().win_show(host->view, false);
     return;
   }
   teardown(host);

@@ -124,7 +124,7 @@ void host_frame(Host* host) {
   View* view = host->view;
 
   host->in_frame = true;
-  const int animations_running = animations_tick(d, now_ms()) > 0;
+  const bool animations_running = animations_tick(d, now_ms()) > 0;
 
   bool full = host->force_full || !host->previous_valid || d->needs_restyle_or_relayout || d->repaint_all;
   d->repaint_all = false;
@@ -165,9 +165,9 @@ void host_frame(Host* host) {
   s.win_request_frames(view, animations_running, d->next_animation_delay);
   if (d->caret_restart) {
     d->caret_restart = false;
-    s.win_set_caret_blink(view, 0);
+    s.win_set_caret_blink(view, false);
   }
-  s.win_set_caret_blink(view, focused_enabled_text_control(d) && s.win_has_keyboard_focus(view) ? 1 : 0);
+  s.win_set_caret_blink(view, focused_enabled_text_control(d) && s.win_has_keyboard_focus(view));
   s.win_set_tooltip_timer(view, d->tooltip_pending);
   request_missing_images(d);
 }

@@ -20,7 +20,7 @@ double g_now = 0.0;
 std::string g_fail_next_attach;
 bool g_fail_armed = false;
 
-View* attach(tui_host* host, void* parent, int composition) {
+View* attach(tui_host* host, void* parent, bool composition) {
   if (g_fail_armed) {
     g_fail_armed = false;
     set_error("%s", g_fail_next_attach.c_str());
@@ -35,12 +35,12 @@ View* attach(tui_host* host, void* parent, int composition) {
   r->parent = parent;
   r->composition = composition;
   r->dpi_scale = 1.0f;
-  r->keyboard_focus = 1;
+  r->keyboard_focus = true;
   return as_view(r);
 }
 
 void destroy(View* view) { delete &rec(view); }
-void show(View* view, int visible) { rec(view).visible = visible; }
+void show(View* view, bool visible) { rec(view).visible = visible; }
 
 void set_bounds(View* view, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
   HeadlessView& r = rec(view);
@@ -65,7 +65,7 @@ void client_size(View* view, float* w, float* h) {
 
 float scale_override(View* view) { return rec(view).scale_override; }
 float dpi_scale(View* view) { return rec(view).dpi_scale; }
-int has_focus(View* view) { return rec(view).keyboard_focus; }
+bool has_focus(View* view) { return rec(view).keyboard_focus; }
 
 void paint(View* view, const DisplayList* list, const AtomTable*, std::uint32_t clear, const tui_rect* damage,
            const tui_rect*) {
@@ -77,14 +77,14 @@ void paint(View* view, const DisplayList* list, const AtomTable*, std::uint32_t 
   rec(view).paints.push_back(p);
 }
 
-void request_frames(View* view, int running, float delay) {
+void request_frames(View* view, bool running, float delay) {
   ++rec(view).frames_requested;
   rec(view).animations_running = running;
   rec(view).next_delay = delay;
 }
 
-void caret_blink(View* view, int blinking) { rec(view).caret_blink = blinking; }
-void tooltip_timer(View* view, int pending) { rec(view).tooltip_timer = pending; }
+void caret_blink(View* view, bool blinking) { rec(view).caret_blink = blinking; }
+void tooltip_timer(View* view, bool pending) { rec(view).tooltip_timer = pending; }
 
 double clock_now() { return g_now; }
 

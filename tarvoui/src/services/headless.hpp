@@ -21,20 +21,20 @@ struct PaintRecord {
 struct HeadlessView {
   tui_host* host;
   void* parent;
-  int composition;
-  int visible;
+  bool composition;
+  bool visible;
   std::int32_t x, y, width, height;
   float scale_override;
   float dpi_scale;
-  int keyboard_focus;
+  bool keyboard_focus;
   int invalidations;
   int raised;
   std::vector<PaintRecord> paints;
   int frames_requested;  // calls of request_frames
-  int animations_running;
+  bool animations_running;
   float next_delay;
-  int caret_blink;
-  int tooltip_timer;
+  bool caret_blink;
+  bool tooltip_timer;
 };
 
 // The recorder behind a view made by the headless backend.

@@ -17,9 +17,9 @@ struct View;  // the backend's window record
 
 struct PlatformServices {
   // View window. attach returns null on failure after leaving a message in the last error.
-  View* (*win_attach)(tui_host* host, void* parent_window, int composition);
+  View* (*win_attach)(tui_host* host, void* parent_window, bool composition);
   void (*win_destroy)(View* view);
-  void (*win_show)(View* view, int show);
+  void (*win_show)(View* view, bool show);
   void (*win_set_bounds)(View* view, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
   void (*win_set_scale)(View* view, float scale);
   void (*win_invalidate)(View* view);
@@ -28,13 +28,13 @@ struct PlatformServices {
   void (*win_client_size)(View* view, float* width, float* height);
   float (*win_scale_override)(View* view);  // 0 when none
   float (*win_dpi_scale)(View* view);
-  int (*win_has_keyboard_focus)(View* view);
+  bool (*win_has_keyboard_focus)(View* view);
   // damage is null for a full repaint; item_bounds has one rectangle per item of the list.
   void (*win_paint)(View* view, const DisplayList* list, const AtomTable* atoms, std::uint32_t clear_colour,
                     const tui_rect* damage, const tui_rect* item_bounds);
-  void (*win_request_frames)(View* view, int animations_running, float next_delay_ms);
-  void (*win_set_caret_blink)(View* view, int on);
-  void (*win_set_tooltip_timer)(View* view, int pending);
+  void (*win_request_frames)(View* view, bool animations_running, float next_delay_ms);
+  void (*win_set_caret_blink)(View* view, bool on);
+  void (*win_set_tooltip_timer)(View* view, bool pending);
   // Clock, milliseconds.
   double (*now_ms)();
   // Clipboard, in the document callback shapes.

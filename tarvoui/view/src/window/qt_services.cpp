@@ -22,7 +22,7 @@ namespace {
 
 int g_offscreen_token;
 
-View* attach(tui_host* host, void* parent, int) {
+View* attach(tui_host* host, void* parent, bool) {
   if (!parent) {
     set_error("attach: parent is not a window");
     return nullptr;
@@ -51,9 +51,9 @@ void destroy(View* view) {
   delete v;
 }
 
-void show(View* view, int on) {
+void show(View* view, bool on) {
   QtView& v = qt_view(view);
-  v.visible = on != 0;
+  v.visible = on;
   if (v.widget) v.widget->setVisible(v.visible);
 }
 
@@ -95,9 +95,9 @@ void client_size(View* view, float* w, float* h) {
 
 float scale_override(View* view) { return qt_view(view).scale_override; }
 float dpi_scale(View* view) { return qt_view(view).dpi_scale; }
-int has_keyboard_focus(View* view) {
+bool has_keyboard_focus(View* view) {
   const QtView& v = qt_view(view);
-  return v.widget && v.widget->hasFocus() ? 1 : 0;
+  return v.widget && v.widget->hasFocus();
 }
 
 void win_paint(View* view, const DisplayList* list, const AtomTable* atoms, std::uint32_t clear,
@@ -110,19 +110,19 @@ void win_paint(View* view, const DisplayList* list, const AtomTable* atoms, std:
   }
 }
 
-void request_frames(View* view, int animations_running, float next_delay_ms) {
+void request_frames(View* view, bool animations_running, float next_delay_ms) {
   QtView& v = qt_view(view);
-  if (v.widget) v.widget->schedule_frames(animations_running != 0, next_delay_ms);
+  if (v.widget) v.widget->schedule_frames(animations_running, next_delay_ms);
 }
 
-void set_caret_blink(View* view, int on) {
+void set_caret_blink(View* view, bool on) {
   QtView& v = qt_view(view);
-  if (v.widget) v.widget->set_caret_blink(on != 0);
+  if (v.widget) v.widget->set_caret_blink(on);
 }
 
-void set_tooltip_timer(View* view, int pending) {
+void set_tooltip_timer(View* view, bool pending) {
   QtView& v = qt_view(view);
-  if (v.widget) v.widget->set_tooltip_timer(pending != 0);
+  if (v.widget) v.widget->set_tooltip_timer(pending);
 }
 
 double clock_ms() {
