@@ -12,25 +12,31 @@ namespace tui {
 
 namespace {
 
+bool in_range(int property, CssProperty first, CssProperty last) { return property >= first && property <= last; }
+
 bool takes_length(int property) {
-  return (property >= 5 && property <= 22) || property == 27 || property == 32 || property == 33 ||
-         (property >= 54 && property <= 57) || (property >= 63 && property <= 66) || property == 86 || property == 87 ||
-         property == 91 || property == 96 || property == 110 || property == 112 || property == 115;
+  return in_range(property, P_WIDTH, P_LEFT) || property == P_FLEX_BASIS || property == P_ROW_GAP ||
+         property == P_COLUMN_GAP || in_range(property, P_BORDER_TOP_WIDTH, P_BORDER_LEFT_WIDTH) ||
+         in_range(property, P_BORDER_TOP_LEFT_RADIUS, P_BORDER_BOTTOM_LEFT_RADIUS) ||
+         property == P_BORDER_SPACING_HORIZONTAL || property == P_BORDER_SPACING_VERTICAL ||
+         property == P_TEXT_INDENT || property == P_FONT_SIZE || property == P_OUTLINE_WIDTH ||
+         property == P_OUTLINE_OFFSET || property == P_LETTER_SPACING;
 }
 
+// calc(), min(), max() and clamp() everywhere a length goes, except the border widths.
 bool takes_length_function(int property) {
-  return (property >= 5 && property <= 22) || property == 27 || property == 32 || property == 33 ||
-         (property >= 63 && property <= 66) || property == 86 || property == 87 || property == 91 || property == 96 ||
-         property == 110 || property == 112 || property == 115;
+  return takes_length(property) && !in_range(property, P_BORDER_TOP_WIDTH, P_BORDER_LEFT_WIDTH);
 }
 
 bool is_color_property(int property) {
-  return property == 44 || property == 45 || property == 46 || property == 47 || (property >= 58 && property <= 61) ||
-         property == 111;
+  return property == P_COLOR || property == P_ACCENT_COLOR || property == P_CARET_COLOR ||
+         property == P_BACKGROUND_COLOR || in_range(property, P_BORDER_TOP_COLOR, P_BORDER_LEFT_COLOR) ||
+         property == P_OUTLINE_COLOR;
 }
 
 bool auto_is_length(int property) {
-  return (property >= 4 && property <= 14) || (property >= 19 && property <= 22) || property == 27 || property == 71;
+  return in_range(property, P_Z_INDEX, P_MARGIN_LEFT) || in_range(property, P_TOP, P_LEFT) ||
+         property == P_FLEX_BASIS || property == P_ASPECT_RATIO;
 }
 
 bool single_none(const TokenList& list) { return list.count == 1 && token_is(list.tokens[0], "none"); }

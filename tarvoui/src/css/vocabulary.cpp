@@ -215,7 +215,8 @@ bool keyword_allowed(int property, uint16_t keyword) {
   static constexpr uint16_t direction[] = {KW_LTR, KW_RTL};
   static constexpr uint16_t unicode_bidi[] = {KW_NORMAL, KW_ISOLATE, KW_PLAINTEXT};
 
-  if ((property >= 4 && property <= 14) || (property >= 19 && property <= 22) || property == 27)
+  if ((property >= P_Z_INDEX && property <= P_MARGIN_LEFT) || (property >= P_TOP && property <= P_LEFT) ||
+      property == P_FLEX_BASIS)
     return in(keyword, none_auto);
   switch (property) {
     case P_DISPLAY: return in(keyword, display);
