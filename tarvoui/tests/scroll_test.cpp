@@ -133,18 +133,19 @@ TEST_F(Scroll, TextareaLineSnapping) {
   load("textarea{line-height:10px}", "<textarea id=t></textarea><div id=d></div>");
   tui_node* t = by_id("t");
   ASSERT_NE(t->computed_style, nullptr);
-  EXPECT_FLOAT_EQ(tui::snap_scroll_y(t, 14, 100, 0), 14);  // snapping off
+  EXPECT_FLOAT_EQ(tui::snap_scroll_y(t, 14, 100, tui::SNAP_NEAREST), 14);  // snapping off
   t->computed_style->paint.scroll_snap = 1;
   struct Case {
     float y, range;
-    int mode;
+    tui::SnapMode mode;
     float want;
   } cases[] = {
-      {14, 100, 0, 10}, {16, 100, 0, 20}, {16, 18, 0, 18}, {12, 15, 0, 10}, {14, 15, 0, 15},
-      {19.95f, 100, 1, 20}, {10.05f, 100, 2, 10}, {25, 22, 2, 22}, {-3, 100, 0, 0},
+      {14, 100, tui::SNAP_NEAREST, 10},   {16, 100, tui::SNAP_NEAREST, 20},      {16, 18, tui::SNAP_NEAREST, 18},
+      {12, 15, tui::SNAP_NEAREST, 10},    {14, 15, tui::SNAP_NEAREST, 15},       {-3, 100, tui::SNAP_NEAREST, 0},
+      {19.95f, 100, tui::SNAP_DOWNWARD, 20}, {10.05f, 100, tui::SNAP_UPWARD, 10}, {25, 22, tui::SNAP_UPWARD, 22},
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(tui::snap_scroll_y(t, c.y, c.range, c.mode), c.want) << c.y << " " << c.mode;
-  EXPECT_FLOAT_EQ(tui::snap_scroll_y(by_id("d"), 14, 100, 0), 14);
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(tui::snap_scroll_y(t, c.y, c.range, c.mode), c.want) << c.y << " " << static_cast<int>(c.mode);
+  EXPECT_FLOAT_EQ(tui::snap_scroll_y(by_id("d"), 14, 100, tui::SNAP_NEAREST), 14);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 namespace tui {
 namespace {
 
-enum SnapMode { SNAP_DOWNWARD = 1, SNAP_UPWARD = 2 };
-
 bool wraps(const Node* control) {
   const std::uint8_t ws = control->computed_style->layout.white_space;
   return ws != KW_PRE && ws != KW_NOWRAP;

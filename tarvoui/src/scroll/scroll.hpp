@@ -20,8 +20,9 @@ struct PositionedEntry {
   float x, y;  // the positions of the static ancestors between it and the stacking context
 };
 
-// Snapping of a textarea's scroll y to its lines: mode 0 nearest, 1 downward, 2 upward.
-float snap_scroll_y(const Node* node, float y, float range_y, int mode);
+// Snapping of a textarea's scroll y to its lines; downward rounds y down to a line start, upward up.
+enum SnapMode : std::uint8_t { SNAP_NEAREST = 0, SNAP_DOWNWARD = 1, SNAP_UPWARD = 2 };
+float snap_scroll_y(const Node* node, float y, float range_y, SnapMode mode);
 // True when the position changed (and a scroll event went out).
 bool scroll_to(Node* node, float x, float y);
 // Which track of a scroll container's bars a point is over; the values are those of the

@@ -42,17 +42,17 @@ void close_unrelated_popup(Node* node) {
 
 }  // namespace
 
-float snap_scroll_y(const Node* node, float y, float range_y, int mode) {
+float snap_scroll_y(const Node* node, float y, float range_y, SnapMode mode) {
   if (!node || node->tag_id != TAG_TEXTAREA || !node->computed_style || !node->computed_style->paint.scroll_snap)
     return y;
   const float step = used_line_height(node->computed_style);
   if (!(step > 0)) return y;
   float snapped = 0;
-  if (mode == 0) {
+  if (mode == SNAP_NEAREST) {
     snapped = step * std::floor(y / step + 0.5f);
     if (snapped > range_y || range_y - y < std::fabs(y - snapped)) snapped = range_y;
   } else {
-    const float k = mode == 1 ? std::floor(y / step + 0.01f) : std::ceil(y / step - 0.01f);
+    const float k = mode == SNAP_DOWNWARD ? std::floor(y / step + 0.01f) : std::ceil(y / step - 0.01f);
     snapped = step * k;
     if (snapped > range_y) snapped = range_y;
   }
@@ -68,7 +68,7 @@ bool scroll_to(Node* node, float x, float y) {
   scroll_x_limits(node, g, &lo, &hi);
   x = clampf(x, lo, hi);
   y = clampf(y, 0, g.range_y);
-  y = snap_scroll_y(node, y, g.range_y, 0);
+  y = snap_scroll_y(node, y, g.range_y, SNAP_NEAREST);
   if (x == node->scroll_x && y == node->scroll_y) return false;
   const float dx = x - node->scroll_x;
   const float dy = y - node->scroll_y;
