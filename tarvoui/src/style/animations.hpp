@@ -29,8 +29,8 @@ struct AnimValue {
 struct AnimatableProperty {
   std::int16_t property;
   std::uint8_t kind;
-  std::uint8_t layout;
-  std::uint8_t inherited;
+  bool layout;
+  bool inherited;
 };
 
 // Row index of a property in the animatable table, or -1.
