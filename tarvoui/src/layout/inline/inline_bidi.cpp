@@ -117,7 +117,7 @@ bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* item
   }
   if (ok) finish_paragraph(items->count);
   if (!ok) {
-    for (std::uint32_t i = 0; i < items->count; ++i) items->data[i].level = items->data[i].paragraph_level = base;
+    for (std::uint32_t i = 0; i < items->count; ++i) items->data[i].level = base;
     return true;
   }
 
@@ -127,9 +127,9 @@ bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* item
   std::uint32_t depth = 0;  // 0: the item's paragraph level
   for (std::uint32_t i = 0; i < items->count; ++i) {
     InlineItem it = items->data[i];
-    it.paragraph_level = para_of.data[i];
+    const std::uint8_t paragraph_level = para_of.data[i];
     const std::uint32_t fe = first_entry.data[i];
-    const std::uint8_t outer = depth ? stack[depth] : it.paragraph_level;
+    const std::uint8_t outer = depth ? stack[depth] : paragraph_level;
     if ((it.kind == ITEM_START || it.kind == ITEM_END) && !isolating(it.node)) {
       // Edges of other inline elements sit at the level of the content they touch, so they
       // never split a level run.
@@ -159,7 +159,7 @@ bool resolve_inline_bidi(LayoutContext* layout, Node* container, ItemArray* item
       }
     } else if (it.kind == ITEM_END) {
       if (depth) --depth;
-      it.level = fe != UINT32_MAX ? levels.data[fe] : depth ? stack[depth] : it.paragraph_level;
+      it.level = fe != UINT32_MAX ? levels.data[fe] : depth ? stack[depth] : paragraph_level;
     } else if (fe == UINT32_MAX) {
       it.level = outer;
     } else {

@@ -29,7 +29,6 @@ struct InlineItem {
   std::uint8_t level = 0;
   bool word_piece = false;  // a later piece of a word split by bidi level: fitted with the ones before
   bool swapped = false;
-  std::uint8_t paragraph_level = 0;
 };
 
 struct InlineLine {

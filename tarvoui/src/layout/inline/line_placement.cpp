@@ -196,11 +196,13 @@ float LinePlacer::content_width(const InlineLine& line, bool last_line) const {
   return 0;
 }
 
-// Alignment follows the paragraph's direction.
+// A line runs right to left when its first item does, whatever the paragraph's direction: a line
+// of a right-to-left paragraph that opens with a Latin word starts at the left. Floats take no
+// place on the line.
 bool LinePlacer::right_to_left(const InlineLine& line) const {
   std::uint32_t fi = line.first;
   while (fi < line.end && items_.data[fi].kind == ITEM_FLOAT) ++fi;
-  return st_.bidi && fi < line.end && (items_.data[fi].paragraph_level & 1);
+  return st_.bidi && fi < line.end && (items_.data[fi].level & 1);
 }
 
 float LinePlacer::aligned_start(const InlineLine& line, bool rtl) const {
