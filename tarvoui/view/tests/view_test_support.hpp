@@ -4,6 +4,9 @@
 
 #include <QGuiApplication>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,17 @@ inline QApplication* app() {
   static char* argv[] = {name, nullptr};
   static QApplication* instance = new QApplication(argc, argv);
   return instance;
+}
+
+// Runs the event loop until condition holds; false after timeout_ms.
+inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (!condition()) {
+    if (t.elapsed() > timeout_ms) return false;
+    QTest::qWait(10);
+  }
+  return true;
 }
 
 // "TarvoBox": every glyph a 1 em box, ascent 0.8 em, descent 0.2 em.

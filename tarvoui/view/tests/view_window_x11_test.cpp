@@ -36,15 +36,7 @@ const char* const HTML =
     "<select id=s><option>one</option><option disabled>two</option><option>three</option></select>"
     "<p id=para>copy me</p>";
 
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = 3000) {
-  QElapsedTimer t;
-  t.start();
-  while (!condition()) {
-    if (t.elapsed() > timeout_ms) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
+using tui_view_test::wait_until;
 
 struct Recorded {
   std::vector<tui::KeyPayload> keys;

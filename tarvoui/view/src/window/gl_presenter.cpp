@@ -33,12 +33,11 @@ void GlPresenter::paintGL() {
   p.drawImage(QPointF(0, 0), shown);
 }
 
-bool hardware_gl_available() {
+bool hardware_gl_available(const SurfaceSource& surface) {
   QOpenGLContext context;
   if (!context.create()) return false;
-  QOffscreenSurface surface;
-  surface.create();
-  if (!context.makeCurrent(&surface)) return false;
+  QOffscreenSurface* target = surface();
+  if (!target || !context.makeCurrent(target)) return false;
   const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
   const QByteArray name = renderer ? QByteArray(renderer).toLower() : QByteArray();
   context.doneCurrent();

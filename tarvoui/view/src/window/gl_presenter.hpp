@@ -5,6 +5,8 @@
 
 #include <QOpenGLWidget>
 
+#include "window/gl_check.hpp"
+
 namespace tui {
 
 class ViewWidget;
@@ -27,8 +29,9 @@ class GlPresenter : public QOpenGLWidget {
 };
 
 // Whether a GL context on real hardware can be made here (software rasterisers such as
-// llvmpipe are slower than the raster presenter, so they do not count).
-bool hardware_gl_available();
+// llvmpipe are slower than the raster presenter, so they do not count). Runs on the
+// check's worker: the context is made there, then the surface is asked for.
+bool hardware_gl_available(const SurfaceSource& surface);
 // Tests choose the presenter; Automatic follows the renderer choice.
 void force_presenter(PresenterKind kind);
 PresenterKind forced_presenter();

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleHints>
 #include <cmath>
+#include <vector>
 
 #include "status/error.hpp"
 #include "host/host.hpp"
 #include "device/registry_renderer_store.hpp"
+#include "window/gl_check.hpp"
 #include "window/gl_presenter.hpp"
 #include "window/view_input.hpp"
 
@@ -157,27 +160,63 @@ bool ViewWidget::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+namespace {
+
+// Views attached while the hardware check runs; they move to the GL presenter when it says yes.
+std::vector<QPointer<ViewWidget>>& views_awaiting_check() {
+  static std::vector<QPointer<ViewWidget>> views;
+  return views;
+}
+
+void on_hardware_answer(bool hardware) {
+  process_renderer_choice().hardware_result(hardware);
+  std::vector<QPointer<ViewWidget>> views;
+  views.swap(views_awaiting_check());
+  if (!hardware) return;
+  QTimer::singleShot(PROBE_MS, [] { process_renderer_choice().probe_end(); });
+  if (forced_presenter() != PresenterKind::Automatic) return;
+  for (const QPointer<ViewWidget>& w : views) {
+    if (w) w->use_gl_presenter();
+  }
+}
+
+// The application ends: the worker is joined, and since the run did not die on the GPU, a probe
+// still running ends with it.
+void end_renderer_at_exit() {
+  finish_hardware_check();
+  views_awaiting_check().clear();
+  process_renderer_choice().probe_end();
+}
+
+}  // namespace
+
 // The GPU is used only when the renderer choice allows it (its durable probe record written
-// first) and a hardware context exists; the probe ends after the first seconds on it.
-bool gl_wanted() {
+// first) and a hardware context exists; the probe ends after the first seconds on it. The
+// context is tried on a thread of its own, so views present with the raster presenter until the
+// answer comes.
+bool gl_wanted(ViewWidget& widget) {
   switch (forced_presenter()) {
     case PresenterKind::Raster: return false;
     case PresenterKind::OpenGl: return true;
     default: break;
   }
+  if (hardware_check_running()) {
+    views_awaiting_check().emplace_back(&widget);
+    return false;
+  }
   RendererChoice& choice = process_renderer_choice();
-  if (choice.probe_state() == RendererChoice::Probe::Decided) return choice.gpu_in_use();
+  if (choice.probe_state() != RendererChoice::Probe::Undecided) return choice.gpu_in_use();
   if (!choice.probe_begin(filetime_now())) return false;
-  const bool created = hardware_gl_available();
-  choice.hardware_result(created);
-  if (created) QTimer::singleShot(PROBE_MS, [] { process_renderer_choice().probe_end(); });
-  return created;
+  views_awaiting_check().emplace_back(&widget);
+  qAddPostRoutine(end_renderer_at_exit);
+  start_hardware_check(on_hardware_answer);
+  return false;
 }
 
 bool attach_widget(QtView& v, QWidget* parent) {
   v.widget = new ViewWidget(v, parent);
   v.dpi_scale = static_cast<float>(v.widget->devicePixelRatioF());
-  if (gl_wanted()) v.widget->use_gl_presenter();
+  if (gl_wanted(*v.widget)) v.widget->use_gl_presenter();
   v.widget->hide();
   return true;
 }
