@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -34,7 +35,9 @@ struct CheckState {
 };
 
 CheckState& state() {
-  static CheckState s;
+  // Qt's per-thread GL state is made first so that it outlives this state at the process's end,
+  // when the worker may still be destroying its context.
+  static CheckState s = (static_cast<void>(QOpenGLContext::currentContext()), CheckState{});
   return s;
 }
 
