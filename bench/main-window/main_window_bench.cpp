@@ -142,8 +142,7 @@ void bench_start(const char* self) {
     std::vector<double> starts, to_app, to_window;
     for (int i = 0; i < START_ROUNDS; ++i) {
       QProcess child;
-      // The view's GL presenter under Xvfb is Mesa's software GL, whose context alone takes longer
-      // than the software presenter's whole frame.
+      // The software presenter skips the GL check altogether: the peer for what that check costs.
       if (kind == StartKind::main_window_software) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TARVOUI_SOFTWARE"), QStringLiteral("1"));
