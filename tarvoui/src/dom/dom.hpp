@@ -42,6 +42,9 @@ std::int32_t class_remove_atom(Node* element, const char* name, std::size_t leng
 void apply_window_inactive_class(Document* document);
 
 bool is_element(const Node* node);
+bool is_option(const Node* node);  // null gives false
+// A select's option with the checked flag, else its first option; null without options.
+Node* selected_option(const Node* select);
 bool is_ancestor_or_self(const Node* ancestor, const Node* node);
 
 // Behind the C entry points of the same names.

@@ -69,8 +69,6 @@ Node* only_ordinary_child(Node* element) {
   return found;
 }
 
-bool is_option(const Node* node) { return node->kind == NODE_ELEMENT && node->tag_id == TAG_OPTION; }
-
 // An option's value: its "value" attribute, else its text.
 const char* option_value(Node* option, std::size_t* length) {
   if (const Attribute* a = find_attribute(option, option->document->names.value)) {
@@ -80,7 +78,11 @@ const char* option_value(Node* option, std::size_t* length) {
   return text_content(option, length);
 }
 
-Node* selected_option(Node* select) {
+}  // namespace
+
+bool is_option(const Node* node) { return node && node->kind == NODE_ELEMENT && node->tag_id == TAG_OPTION; }
+
+Node* selected_option(const Node* select) {
   Node* first = nullptr;
   for (Node* c = select->first_child; c; c = c->next_sibling) {
     if (!is_option(c)) continue;
@@ -89,8 +91,6 @@ Node* selected_option(Node* select) {
   }
   return first;
 }
-
-}  // namespace
 
 Node* create_element_node(Document* document, const char* name, std::size_t length) {
   Node* n = node_alloc(document);

@@ -10,7 +10,6 @@
 namespace tui {
 namespace {
 
-bool is_option(const Node* n) { return n && n->kind == NODE_ELEMENT && n->tag_id == TAG_OPTION; }
 bool is_checkable(const Node* n) {
   return n->control_kind == CONTROL_CHECKBOX || n->control_kind == CONTROL_RADIO;
 }
@@ -72,16 +71,6 @@ void set_checked(Node* node, bool on) {
   if (is_option(node) && select && select->control_kind == CONTROL_SELECT && select->kind == NODE_ELEMENT) {
     node_invalidate(select, DIRTY_LAYOUT | DIRTY_PAINT);
   }
-}
-
-Node* selected_option(const Node* select) {
-  Node* first = nullptr;
-  for (Node* c = select->first_child; c; c = c->next_sibling) {
-    if (!is_option(c)) continue;
-    if (c->state & STATE_CHECKED) return c;
-    if (!first) first = c;
-  }
-  return first;
 }
 
 std::int32_t selected_index(const Node* select) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dom/document.hpp"
+#include "dom/dom.hpp"
 
 namespace tui {
 
@@ -13,8 +14,6 @@ int is_checked(const Node* node);
 void set_checked(Node* node, bool on);
 std::int32_t selected_index(const Node* select);
 std::int32_t set_selected_index(Node* select, std::int32_t index);
-// The first option with the checked flag, else the first option; null without options.
-Node* selected_option(const Node* select);
 
 // The select's options are its direct option children; these return whether anything changed.
 bool select_option(Node* select, Node* option);

@@ -33,16 +33,6 @@ ShownText child_text(const Node* node) {
   return {};
 }
 
-const Node* selected_option(const Node* select) {
-  const Node* first = nullptr;
-  for (const Node* c = select->first_child; c; c = c->next_sibling) {
-    if (c->tag_id != TAG_OPTION) continue;
-    if (c->state & STATE_CHECKED) return c;
-    if (!first) first = c;
-  }
-  return first;
-}
-
 float measure(LayoutContext* layout, const ComputedStyle* style, const char* text, std::uint32_t length) {
   if (length == 0) return 0;
   FontDesc f{};
