@@ -31,18 +31,8 @@ struct Recorder {
   }
 };
 
-class StartupRequest : public ::testing::Test {
+class StartupRequest : public tlib::test::LoopbackSuite {
  protected:
-  static void SetUpTestSuite() {
-    ca_ = new tlib::test::TestCa();
-    files_ = new qv::test::TempDir();
-    server_ = new tlib::test::LoopbackServer(*ca_, files_->path());
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete files_;
-    delete ca_;
-  }
   void SetUp() override {
     tlib::http::http_configure({.ca_file = ca_->ca_pem()});
     setenv("QUORVANTIX_REGISTRY_DIR", (dir_ / "reg").c_str(), 1);
@@ -101,9 +91,6 @@ class StartupRequest : public ::testing::Test {
   qv::test::TempDir dir_;
   Recorder rec_;
   std::string bar_label_;
-  static inline tlib::test::TestCa* ca_ = nullptr;
-  static inline qv::test::TempDir* files_ = nullptr;
-  static inline tlib::test::LoopbackServer* server_ = nullptr;
 };
 
 TEST_F(StartupRequest, SixAttemptsOnANetworkErrorThenTheClosingMessage) {

@@ -17,18 +17,8 @@ using tlib::http::HttpRequest;
 using tlib::http::http_send;
 using nlohmann::json;
 
-class HttpClient : public ::testing::Test {
+class HttpClient : public tlib::test::LoopbackSuite {
  protected:
-  static void SetUpTestSuite() {
-    ca_ = new tlib::test::TestCa();
-    files_ = new qv::test::TempDir();
-    server_ = new tlib::test::LoopbackServer(*ca_, files_->path());
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete files_;
-    delete ca_;
-  }
   void SetUp() override { tlib::http::http_configure({.ca_file = ca_->ca_pem()}); }
 
   static json send_json(const HttpRequest& r) {
@@ -53,9 +43,6 @@ class HttpClient : public ::testing::Test {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
 
-  static inline tlib::test::TestCa* ca_ = nullptr;
-  static inline qv::test::TempDir* files_ = nullptr;
-  static inline tlib::test::LoopbackServer* server_ = nullptr;
 };
 
 TEST(HttpUrl, SchemeCheckIsExactAndTrimmed) {

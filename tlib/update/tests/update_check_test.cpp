@@ -14,18 +14,8 @@ using namespace tlib::update;
 using nlohmann::json;
 namespace reg = platform::registry;
 
-class UpdateCheck : public ::testing::Test {
+class UpdateCheck : public tlib::test::LoopbackSuite {
  protected:
-  static void SetUpTestSuite() {
-    ca_ = new tlib::test::TestCa();
-    files_ = new qv::test::TempDir();
-    server_ = new tlib::test::LoopbackServer(*ca_, files_->path());
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete files_;
-    delete ca_;
-  }
   void SetUp() override {
     tlib::http::http_configure({.ca_file = ca_->ca_pem()});
     setenv("QUORVANTIX_REGISTRY_DIR", (registry_ / "reg").c_str(), 1);
@@ -61,9 +51,6 @@ class UpdateCheck : public ::testing::Test {
   }
 
   qv::test::TempDir registry_;
-  static inline tlib::test::TestCa* ca_ = nullptr;
-  static inline qv::test::TempDir* files_ = nullptr;
-  static inline tlib::test::LoopbackServer* server_ = nullptr;
 };
 
 TEST_F(UpdateCheck, HeadersInOrderWithTheStoredIdentifier) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "qv/test_support.hpp"
 
 namespace tlib::test {
@@ -127,5 +129,28 @@ inline int refused_port() {
   close(s);
   return ntohs(a.sin_port);
 }
+
+// One CA and one server for a whole test suite; a fixture derives from it and configures
+// its client in its own SetUp.
+class LoopbackSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ca_ = new TestCa();
+    files_ = new qv::test::TempDir();
+    server_ = new LoopbackServer(*ca_, files_->path());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete files_;
+    delete ca_;
+    server_ = nullptr;
+    files_ = nullptr;
+    ca_ = nullptr;
+  }
+
+  static inline TestCa* ca_ = nullptr;
+  static inline qv::test::TempDir* files_ = nullptr;
+  static inline LoopbackServer* server_ = nullptr;
+};
 
 }  // namespace tlib::test
