@@ -253,6 +253,24 @@ TEST_F(LayoutCore, AllocationFailureAtEveryPointLeavesAConsistentTree) {
   }
 }
 
+TEST_F(LayoutCore, PassShortOfMemoryIsRedoneByTheNextOne) {
+  load("#s{width:300px;line-height:10px}.ib{display:inline-block}",
+       "<div id=\"s\">some words <span class=\"ib\" id=\"ib\">in a box</span> and more words</div>");
+  layout();
+  const tui_rect want_s = rect("s");
+  const tui_rect want_ib = rect("ib");
+  for (long n : {0L, 3L, 10L, 25L}) {
+    forget_boxes(doc);
+    tui::set_allocation_failure(n, true);
+    layout();
+    tui::set_allocation_failure(-1);
+    layout();  // nothing changed since, yet the short pass must not stand
+    EXPECT_EQ(rect("s").height, want_s.height) << "failure at " << n;
+    EXPECT_EQ(rect("ib").x, want_ib.x) << "failure at " << n;
+    EXPECT_EQ(rect("ib").width, want_ib.width) << "failure at " << n;
+  }
+}
+
 TEST_F(LayoutCore, NonFiniteViewportGivesAnEmptyOne) {
   load("#a{width:50%;height:50%}#p{height:10px}", "<div id=\"p\"></div><div id=\"a\"></div>");
   width = std::numeric_limits<float>::infinity();

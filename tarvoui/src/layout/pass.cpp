@@ -53,6 +53,7 @@ void clear_dirty_tree(Node* top) {
 }
 
 void layout_pass(Document* document, float width, float height, const TextMeasurer* measurer) {
+  const unsigned long failures_before = allocation_failures();
   Node* root = root_element(document);
   if (width != document->viewport_width || height != document->viewport_height) {
     const bool media = document->html && media_queries_changed(document, document->viewport_width,
@@ -97,7 +98,14 @@ void layout_pass(Document* document, float width, float height, const TextMeasur
   for (Node* n = document->all_nodes; n; n = n->all_next) {
     if (n->layout_box && (n->scroll_x != 0 || n->scroll_y != 0)) scroll_clamp(n);
   }
-  clear_dirty_tree(document->root);
+  if (allocation_failures() == failures_before) {
+    clear_dirty_tree(document->root);
+  } else {
+    // Boxes of a pass that ran short of memory are incomplete: the next pass lays every node out
+    // again instead of replaying them from the layout caches.
+    for (Node* n = document->all_nodes; n; n = n->all_next) n->dirty |= DIRTY_LAYOUT;
+    document->needs_restyle_or_relayout = 1;
+  }
   document->root->dirty |= DIRTY_PAINT;
   arena_free(&arena);
   document->in_layout = 0;
