@@ -66,6 +66,11 @@ ImageResult<DecodedImage> decode_source_bytes(const fs::path& source, ByteView b
   return decode_file_bytes(bytes, options);
 }
 
+bool is_jpeg(const DecodeOptions& options, ByteView bytes) {
+  constexpr auto jpeg = static_cast<std::uint8_t>(ImageKind::Jpeg);
+  return options.format_hint == jpeg || (options.format_hint == HINT_DETECT && detect_format(bytes) == ImageKind::Jpeg);
+}
+
 bool is_animation_target(EncodeTag tag) {
   return tag == EncodeTag::WebpLossy || tag == EncodeTag::WebpLossless || tag == EncodeTag::Gif;
 }
@@ -137,12 +142,18 @@ ImageResult<void> convert_builtin_to(const fs::path& source, std::string_view so
     }
   }
 
-  auto image = decode_source_bytes(source, *bytes, decode);
+  // A JPEG to be resized is decoded in bands straight into the resize, without a canvas.
+  std::optional<ImageResult<DecodedImage>> banded;
+  if (resize_asked(options, percent) && is_jpeg(decode, *bytes))
+    banded = resize_jpeg_in_bands(*bytes, decode, options.resize_mode, options.resize_size, percent);
+  auto image = banded ? std::move(*banded) : decode_source_bytes(source, *bytes, decode);
   // The source is not needed past the decode; an encode of a large image needs the room.
   Bytes().swap(*bytes);
   if (!image) return std::unexpected(image.error());
-  if (auto r = resize_image(*image, options.resize_mode, options.resize_size, percent); !r)
-    return std::unexpected(r.error());
+  if (!banded) {
+    if (auto r = resize_image(*image, options.resize_mode, options.resize_size, percent); !r)
+      return std::unexpected(r.error());
+  }
   if (tag == EncodeTag::Jpeg && !decoded_opaque(*image)) flatten_alpha_on_white(image->pixels);
 
   EncodeOptions enc;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/resize.hpp"
+#include "resize_rows.hpp"
 #include "tlib_image/parallel.hpp"
 
 namespace core {
@@ -39,13 +40,7 @@ double sinc(double x) {
 
 double lanczos3(double x) { return std::fabs(x) < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0; }
 
-// For every output position: the first source index and `taps` weights (zero-padded to `stride`).
-struct Weights {
-  std::vector<std::uint32_t> start;
-  std::vector<std::uint32_t> count;
-  std::vector<float> w;
-  std::uint32_t stride = 0;
-};
+}  // namespace
 
 Weights make_weights(std::uint32_t src, std::uint32_t dst, ResizeFilter filter) {
   const double support_unit = filter == ResizeFilter::Lanczos3 ? 3.0 : 2.0;
@@ -88,6 +83,8 @@ Weights make_weights(std::uint32_t src, std::uint32_t dst, ResizeFilter filter) 
   }
   return out;
 }
+
+namespace {
 
 void load_row(const std::uint8_t* src, std::uint32_t width, bool premultiply, v4* out) {
   constexpr float INV255 = 1.0f / 255.0f;
@@ -138,8 +135,9 @@ void store_row(const v4* acc, std::uint32_t width, bool premultiplied, std::uint
   }
 }
 
-// Output rows [first, last) of the whole resample into `out`.
-void resample_rows(std::span<const std::uint8_t> rgba, std::uint32_t width, const Weights& wx, const Weights& wy,
+}  // namespace
+
+bool resample_rows(const SourceRow& source, std::uint32_t width, const Weights& wx, const Weights& wy,
                    std::uint32_t out_width, bool premultiply, std::uint32_t first, std::uint32_t last,
                    std::uint8_t* out) {
   const std::size_t ring_rows = wy.stride;
@@ -147,12 +145,13 @@ void resample_rows(std::span<const std::uint8_t> rgba, std::uint32_t width, cons
   std::vector<v4> ring(ring_rows * out_width);
   std::vector<v4> acc(out_width);
   std::int64_t next_row = 0;  // next source row to filter horizontally into the ring
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
   for (std::uint32_t y = first; y < last; ++y) {
     const std::uint32_t lo = wy.start[y], n = wy.count[y];
     next_row = std::max<std::int64_t>(next_row, lo);
     for (; next_row < static_cast<std::int64_t>(lo + n); ++next_row) {
-      load_row(rgba.data() + static_cast<std::size_t>(next_row) * row_bytes, width, premultiply, source_row.data());
+      const std::uint8_t* row = source(static_cast<std::uint32_t>(next_row));
+      if (!row) return false;
+      load_row(row, width, premultiply, source_row.data());
       filter_row(source_row.data(), wx, out_width, ring.data() + static_cast<std::size_t>(next_row % ring_rows) * out_width);
     }
     std::fill(acc.begin(), acc.end(), v4{0, 0, 0, 0});
@@ -164,9 +163,12 @@ void resample_rows(std::span<const std::uint8_t> rgba, std::uint32_t width, cons
     }
     store_row(acc.data(), out_width, premultiply, out + static_cast<std::size_t>(y) * out_width * 4);
   }
+  return true;
 }
 
-}  // namespace
+std::size_t resample_band_count(std::uint32_t out_height) {
+  return std::clamp<std::size_t>(out_height / MIN_BAND_ROWS, 1, tlib::image::thread_cap());
+}
 
 tlib::image::ImageResult<Bytes> resample_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                               std::uint32_t height, ResizeTarget target, ResizePlan plan) {
@@ -182,11 +184,13 @@ tlib::image::ImageResult<Bytes> resample_rgba(std::span<const std::uint8_t> rgba
   Bytes out(static_cast<std::size_t>(out_size), 0);
   // Bands of output rows on several threads; each band filters the source rows it needs itself,
   // so neighbouring bands repeat a few rows' horizontal pass rather than wait for each other.
-  const std::size_t bands = std::clamp<std::size_t>(target.height / MIN_BAND_ROWS, 1, tlib::image::thread_cap());
+  const std::size_t bands = resample_band_count(target.height);
+  const std::size_t row_bytes = std::size_t{width} * 4;
+  const SourceRow canvas_row = [&](std::uint32_t y) { return rgba.data() + y * row_bytes; };
   tlib::image::run_bands(bands, [&](std::size_t band) {
     const auto first = static_cast<std::uint32_t>(std::uint64_t{target.height} * band / bands);
     const auto last = static_cast<std::uint32_t>(std::uint64_t{target.height} * (band + 1) / bands);
-    resample_rows(rgba, width, wx, wy, target.width, plan.premultiply, first, last, out.data());
+    resample_rows(canvas_row, width, wx, wy, target.width, plan.premultiply, first, last, out.data());
   });
   return out;
 }

@@ -1,8 +1,8 @@
 // Target size and the choice of filter and alpha handling.
 #include <cmath>
-#include <unordered_set>
 
 #include "core/resize.hpp"
+#include "resize_rows.hpp"
 
 namespace core {
 
@@ -21,10 +21,11 @@ bool all_opaque(std::span<const std::uint8_t> rgba) {
   return true;
 }
 
-// Distinct 32-bit pixel values, counted up to `stop_at`.
-std::size_t distinct_colours(std::span<const std::uint8_t> rgba, std::size_t stop_at) {
-  std::unordered_set<std::uint32_t> seen;
-  seen.reserve(stop_at * 2);
+}  // namespace
+
+void ColourCount::add(std::span<const std::uint8_t> rgba) {
+  if (many_) return;
+  if (seen_.empty()) seen_.reserve((PALETTE_LIMIT + 1) * 2);
   std::uint32_t previous = 0;
   bool have_previous = false;
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -33,13 +34,33 @@ std::size_t distinct_colours(std::span<const std::uint8_t> rgba, std::size_t sto
     if (have_previous && v == previous) continue;  // runs are common in flat images
     previous = v;
     have_previous = true;
-    seen.insert(v);
-    if (seen.size() >= stop_at) break;
+    seen_.insert(v);
+    if (seen_.size() > PALETTE_LIMIT) {
+      many_ = true;
+      return;
+    }
   }
-  return seen.size();
 }
 
-}  // namespace
+void ColourCount::merge(const ColourCount& other) {
+  if (many_) return;
+  if (other.many_) {
+    many_ = true;
+    return;
+  }
+  for (std::uint32_t v : other.seen_) {
+    seen_.insert(v);
+    if (seen_.size() > PALETTE_LIMIT) {
+      many_ = true;
+      return;
+    }
+  }
+}
+
+ResizeFilter opaque_resize_filter(bool enlarges, bool many_colours) {
+  // Lanczos3 keeps a shrunk photograph sharp; Mitchell rings less on flat colours and enlargements.
+  return !enlarges && many_colours ? ResizeFilter::Lanczos3 : ResizeFilter::Mitchell;
+}
 
 std::optional<ResizeTarget> resize_target(std::uint32_t width, std::uint32_t height, std::uint32_t mode,
                                           std::int32_t size, std::int32_t percent) {
@@ -52,13 +73,12 @@ std::optional<ResizeTarget> resize_target(std::uint32_t width, std::uint32_t hei
 
 ResizePlan choose_resize_plan(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                               ResizeTarget target) {
-  constexpr std::size_t PALETTE_LIMIT = 256;
   if (!all_opaque(rgba)) return {ResizeFilter::Mitchell, true};
-  const std::uint64_t old_pixels = std::uint64_t{width} * height;
-  const std::uint64_t new_pixels = std::uint64_t{target.width} * target.height;
-  if (new_pixels > old_pixels) return {ResizeFilter::Mitchell, false};
-  if (distinct_colours(rgba, PALETTE_LIMIT + 1) > PALETTE_LIMIT) return {ResizeFilter::Lanczos3, false};
-  return {ResizeFilter::Mitchell, false};
+  const bool enlarges = std::uint64_t{target.width} * target.height > std::uint64_t{width} * height;
+  if (enlarges) return {opaque_resize_filter(true, true), false};
+  ColourCount colours;
+  colours.add(rgba);
+  return {opaque_resize_filter(false, colours.many()), false};
 }
 
 namespace {

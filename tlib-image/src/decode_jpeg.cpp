@@ -65,23 +65,12 @@ std::uint8_t jpeg_marker_orientation(const jpeg_decompress_struct& cinfo) {
   return 1;
 }
 
-namespace {
-
-struct JpegJob {
-  const DecodeOptions* options = nullptr;
-  NativeImage image;
-  std::optional<ImageError> failure;
-  Bytes cmyk_row;
-  // Held by the job, not the decoding frame: an error longjmps out of that frame.
-  std::unique_ptr<CmykToSrgb> cmyk_profile;
-};
-
 // An eighth is each block's average alone: too coarse for the resize after it to hide.
 constexpr unsigned SCALE_DENOMINATORS[] = {4, 2};
 
 // The smallest scale libjpeg can decode at that keeps the sides the caller asked for; the
 // bounds are in display orientation, the scale in stored orientation.
-unsigned reduce_denominator(const jpeg_decompress_struct& cinfo, const DecodeOptions& o, std::uint8_t orientation) {
+unsigned jpeg_reduce_denominator(const jpeg_decompress_struct& cinfo, const DecodeOptions& o, std::uint8_t orientation) {
   std::uint64_t min_w = o.reduce_min_width, min_h = o.reduce_min_height;
   if (min_w == 0 && min_h == 0) return 1;
   if (orientation >= 5 && orientation <= 8) std::swap(min_w, min_h);
@@ -93,12 +82,34 @@ unsigned reduce_denominator(const jpeg_decompress_struct& cinfo, const DecodeOpt
   return 1;
 }
 
+// Adobe writes CMYK inverted, which is what libjpeg hands back; multiply through K.
+void jpeg_cmyk_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, cmyk += 4, rgba += 4) {
+    const unsigned k = cmyk[3];
+    rgba[0] = static_cast<std::uint8_t>((cmyk[0] * k + 127) / 255);
+    rgba[1] = static_cast<std::uint8_t>((cmyk[1] * k + 127) / 255);
+    rgba[2] = static_cast<std::uint8_t>((cmyk[2] * k + 127) / 255);
+    rgba[3] = 255;
+  }
+}
+
+namespace {
+
+struct JpegJob {
+  const DecodeOptions* options = nullptr;
+  NativeImage image;
+  std::optional<ImageError> failure;
+  Bytes cmyk_row;
+  // Held by the job, not the decoding frame: an error longjmps out of that frame.
+  std::unique_ptr<CmykToSrgb> cmyk_profile;
+};
+
 bool prepare(JpegJob& job, j_decompress_ptr cinfo) {
   if (auto ok = check_limits(cinfo->image_width, cinfo->image_height, *job.options); !ok) {
     job.failure = ok.error();
     return false;
   }
-  const unsigned denominator = reduce_denominator(*cinfo, *job.options, job.image.orientation);
+  const unsigned denominator = jpeg_reduce_denominator(*cinfo, *job.options, job.image.orientation);
   if (denominator > 1) {
     cinfo->scale_num = 1;
     cinfo->scale_denom = denominator;
@@ -138,17 +149,6 @@ void take_markers(JpegJob& job, j_decompress_ptr cinfo) {
   std::free(icc);
 }
 
-// Adobe writes CMYK inverted, which is what libjpeg hands back; multiply through K.
-void cmyk_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i, cmyk += 4, rgba += 4) {
-    const unsigned k = cmyk[3];
-    rgba[0] = static_cast<std::uint8_t>((cmyk[0] * k + 127) / 255);
-    rgba[1] = static_cast<std::uint8_t>((cmyk[1] * k + 127) / 255);
-    rgba[2] = static_cast<std::uint8_t>((cmyk[2] * k + 127) / 255);
-    rgba[3] = 255;
-  }
-}
-
 bool run_jpeg(ByteView bytes, JpegJob& job, JpegErrors& errors) {
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -182,7 +182,7 @@ bool run_jpeg(ByteView bytes, JpegJob& job, JpegErrors& errors) {
     JSAMPROW target = cmyk ? job.cmyk_row.data() : row;
     if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
     if (job.cmyk_profile) job.cmyk_profile->convert(job.cmyk_row.data(), row, job.image.width);
-    else if (cmyk) cmyk_to_rgba(job.cmyk_row.data(), row, job.image.width);
+    else if (cmyk) jpeg_cmyk_to_rgba(job.cmyk_row.data(), row, job.image.width);
   }
   // Trailing garbage after the last scan is no reason to lose the picture.
   jpeg_abort_decompress(&cinfo);

@@ -1,4 +1,4 @@
-// What the two JPEG readers share: the canvas decoder and the row-by-row transcoder.
+// What the JPEG readers share: the canvas decoder, the banded row reader and the row-by-row transcoder.
 #pragma once
 
 #include <cstdio>
@@ -25,5 +25,9 @@ void start_jpeg_decompress(jpeg_decompress_struct& cinfo, JpegErrors& errors, jp
                            ByteView bytes);
 // The Exif orientation among the kept markers; 1 without one.
 std::uint8_t jpeg_marker_orientation(const jpeg_decompress_struct& cinfo);
+// The scale denominator (1, 2 or 4) the options' reduce bounds allow for this header.
+unsigned jpeg_reduce_denominator(const jpeg_decompress_struct& cinfo, const DecodeOptions& o, std::uint8_t orientation);
+// `n` pixels of Adobe (inverted) CMYK into opaque RGBA by the plain formula.
+void jpeg_cmyk_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::size_t n);
 
 }  // namespace tlib::image

@@ -40,6 +40,12 @@ inline constexpr std::uint64_t RESIZE_MAX_PIXELS = 0x10000000;
 // Resizes in place; the image is untouched on failure or when no resize is needed.
 tlib::image::ImageResult<void> resize_pixels(tlib::image::Bytes& pixels, std::uint32_t& width, std::uint32_t& height,
                                              std::uint32_t mode, std::int32_t size, std::int32_t percent);
+// Decodes a JPEG and resizes it in bands of output rows, each with its own decompressor, without
+// a canvas of the source's size; the pixels and report are those of the decode then resize_image.
+// None when the file is not one for this or needs no resize: the caller decodes it whole.
+std::optional<tlib::image::ImageResult<tlib::image::DecodedImage>> resize_jpeg_in_bands(
+    tlib::image::ByteView bytes, const tlib::image::DecodeOptions& options, std::uint32_t mode, std::int32_t size,
+    std::int32_t percent);
 // The target follows from the image's full size when the decoder gave it reduced.
 tlib::image::ImageResult<void> resize_image(tlib::image::DecodedImage& image, std::uint32_t mode, std::int32_t size,
                                             std::int32_t percent);
