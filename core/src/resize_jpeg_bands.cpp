@@ -2,6 +2,7 @@
 // first source row its filter reaches, so the bands' decoding and filtering run side by side and
 // no canvas of the source's size is made; the band's source rows are counted for colours too,
 // as the filter choice looks at the whole image.
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -43,6 +44,19 @@ class JpegBand final : public BandSource {
   std::unique_ptr<JpegRowReader> reader_;
 };
 
+// Passing over a row costs its entropy decoding, about in proportion to its compressed bytes;
+// a row inside a band costs its reconstruction and filtering, about in proportion to its pixels.
+// The ratio is measured on noisy photographs (4:4:4, half a byte a pixel: about 0.37) and
+// taken a little low, as bands too even cost only some wasted passing-over while a first band
+// too tall holds up the end.
+constexpr double SKIP_SHARE_PER_BYTE_PER_PIXEL = 0.55;
+constexpr double SKIP_SHARE_MAX = 0.6;
+
+double skip_share(std::size_t file_bytes, const tlib::image::DecodedImage& header) {
+  const double pixels = static_cast<double>(header.width) * header.height;
+  return std::min(SKIP_SHARE_MAX, SKIP_SHARE_PER_BYTE_PER_PIXEL * static_cast<double>(file_bytes) / pixels);
+}
+
 struct BandResult {
   std::optional<ImageError> error;
   ColourCount colours;
@@ -51,17 +65,17 @@ struct BandResult {
 }  // namespace
 
 ImageResult<BandedResample> resample_from_bands(const OpenBand& open, std::uint32_t width, std::uint32_t height,
-                                                ResizeTarget target, ResizeFilter filter, bool count_colours) {
+                                                ResizeTarget target, ResizeFilter filter, bool count_colours,
+                                                std::span<const std::uint32_t> bounds) {
   const Weights wx = make_weights(width, target.width, filter);
   const Weights wy = make_weights(height, target.height, filter);
   BandedResample done;
   done.pixels.assign(std::size_t{target.width} * target.height * 4, 0);
-  const std::size_t bands = resample_band_count(target.height);
+  const std::size_t bands = bounds.size() - 1;
   std::vector<BandResult> results(bands);
   std::atomic<bool> stop{false};
   tlib::image::run_bands(bands, [&](std::size_t band) {
-    const auto first = static_cast<std::uint32_t>(std::uint64_t{target.height} * band / bands);
-    const auto last = static_cast<std::uint32_t>(std::uint64_t{target.height} * (band + 1) / bands);
+    const std::uint32_t first = bounds[band], last = bounds[band + 1];
     BandResult& result = results[band];
     const std::unique_ptr<BandSource> source = open();
     const SourceRow row = [&](std::uint32_t y) -> const std::uint8_t* {
@@ -105,11 +119,12 @@ std::optional<ImageResult<tlib::image::DecodedImage>> resize_jpeg_in_bands(tlib:
   // the filter for many is taken and the rare image of few is resized again.
   const bool enlarges = std::uint64_t{target->width} * target->height > std::uint64_t{header.width} * header.height;
   const OpenBand open = [&] { return std::make_unique<JpegBand>(*rows); };
+  const std::vector<std::uint32_t> bounds = band_bounds(target->height, skip_share(bytes.size(), header));
   auto resized = resample_from_bands(open, header.width, header.height, *target,
-                                     opaque_resize_filter(enlarges, true), !enlarges);
+                                     opaque_resize_filter(enlarges, true), !enlarges, bounds);
   if (resized && !resized->many_colours)
     resized = resample_from_bands(open, header.width, header.height, *target, opaque_resize_filter(enlarges, false),
-                                  false);
+                                  false, bounds);
   if (!resized) return std::unexpected(std::move(resized.error()));
 
   tlib::image::DecodedImage image = header;

@@ -22,6 +22,7 @@ typedef float v4 __attribute__((vector_size(16)));
 constexpr double MITCHELL_B = 1.0 / 3.0;
 constexpr std::uint32_t MIN_BAND_ROWS = 16;  // output rows; thinner bands repeat too much of the horizontal pass
 constexpr double MITCHELL_C = 1.0 / 3.0;
+constexpr double LEAD_BANDS_SLACK = 0.05;
 
 double mitchell(double x) {
   constexpr double B = MITCHELL_B, C = MITCHELL_C;
@@ -170,6 +171,30 @@ std::size_t resample_band_count(std::uint32_t out_height) {
   return std::clamp<std::size_t>(out_height / MIN_BAND_ROWS, 1, tlib::image::thread_cap());
 }
 
+std::vector<std::uint32_t> band_bounds(std::uint32_t out_height, double lead_share) {
+  std::size_t bands = resample_band_count(out_height);
+  std::vector<std::uint32_t> bounds{0};
+  if (!(lead_share > 0.0 && lead_share < 1.0)) {
+    for (std::size_t band = 1; band <= bands; ++band)
+      bounds.push_back(static_cast<std::uint32_t>(std::uint64_t{out_height} * band / bands));
+    return bounds;
+  }
+  // Band k starts after a share s_k of the rows and takes (T - lead * s_k) / work of them, T the
+  // same for every band: s_k = (1 - q^k) / (1 - q^n) with q = 1 - lead / work. T is the passing
+  // over of all rows divided by 1 - q^n: bands past the point where that is within a few percent
+  // of 1 each cost a nearly whole pass for almost nothing.
+  const double q = 1.0 - lead_share;
+  bands = std::min<std::size_t>(bands, static_cast<std::size_t>(std::ceil(std::log(LEAD_BANDS_SLACK) / std::log(q))));
+  const double all = 1.0 - std::pow(q, static_cast<double>(bands));
+  for (std::size_t band = 1; band < bands; ++band) {
+    const double share = (1.0 - std::pow(q, static_cast<double>(band))) / all;
+    const auto row = static_cast<std::uint32_t>(std::lround(share * out_height));
+    if (row >= bounds.back() + MIN_BAND_ROWS && row + MIN_BAND_ROWS <= out_height) bounds.push_back(row);
+  }
+  bounds.push_back(out_height);
+  return bounds;
+}
+
 tlib::image::ImageResult<Bytes> resample_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                               std::uint32_t height, ResizeTarget target, ResizePlan plan) {
   if (width == 0 || height == 0 || target.width == 0 || target.height == 0)
@@ -184,13 +209,12 @@ tlib::image::ImageResult<Bytes> resample_rgba(std::span<const std::uint8_t> rgba
   Bytes out(static_cast<std::size_t>(out_size), 0);
   // Bands of output rows on several threads; each band filters the source rows it needs itself,
   // so neighbouring bands repeat a few rows' horizontal pass rather than wait for each other.
-  const std::size_t bands = resample_band_count(target.height);
+  const std::vector<std::uint32_t> bounds = band_bounds(target.height, 0.0);
   const std::size_t row_bytes = std::size_t{width} * 4;
   const SourceRow canvas_row = [&](std::uint32_t y) { return rgba.data() + y * row_bytes; };
-  tlib::image::run_bands(bands, [&](std::size_t band) {
-    const auto first = static_cast<std::uint32_t>(std::uint64_t{target.height} * band / bands);
-    const auto last = static_cast<std::uint32_t>(std::uint64_t{target.height} * (band + 1) / bands);
-    resample_rows(canvas_row, width, wx, wy, target.width, plan.premultiply, first, last, out.data());
+  tlib::image::run_bands(bounds.size() - 1, [&](std::size_t band) {
+    resample_rows(canvas_row, width, wx, wy, target.width, plan.premultiply, bounds[band], bounds[band + 1],
+                  out.data());
   });
   return out;
 }

@@ -51,6 +51,10 @@ ResizeFilter opaque_resize_filter(bool enlarges, bool many_colours);
 
 // How many bands of output rows the resample runs on.
 std::size_t resample_band_count(std::uint32_t out_height);
+// Where those bands start, and out_height last. Even bands for lead_share 0; for a source whose
+// band must first pass over every row before it (costing lead_share of what a row inside the
+// band costs), bands that shrink down the image so that all end at about the same time.
+std::vector<std::uint32_t> band_bounds(std::uint32_t out_height, double lead_share);
 
 // One band's source rows: row(y) for y increasing from the first the band needs (some may be
 // passed over). An error ends the band.
@@ -66,11 +70,12 @@ struct BandedResample {
   bool many_colours = true;  // as counted over every source row when asked, else true
 };
 
-// The resample of a width x height source in bands of output rows, each band reading its rows
-// from its own source. The first band's failure ends the run (the others stop at their next
-// row) and is the result.
+// The resample of a width x height source in the bands of output rows `bounds` gives, each band
+// reading its rows from its own source. The first band's failure ends the run (the others stop
+// at their next row) and is the result.
 tlib::image::ImageResult<BandedResample> resample_from_bands(const OpenBand& open, std::uint32_t width,
                                                              std::uint32_t height, ResizeTarget target,
-                                                             ResizeFilter filter, bool count_colours);
+                                                             ResizeFilter filter, bool count_colours,
+                                                             std::span<const std::uint32_t> bounds);
 
 }  // namespace core

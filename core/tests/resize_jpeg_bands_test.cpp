@@ -118,15 +118,40 @@ TEST_F(ResizeJpegBands, DecoderFaultFailsTheFile) {
   EXPECT_EQ(banded->error().message, whole.error().message);
 }
 
+// Bands cover the output once, in order, none thinner than the resample's minimum; with a cost of
+// passing over rows they get shorter down the image.
+TEST(ResizeBandBounds, CoverTheOutputInOrder) {
+  set_thread_cap(8);
+  struct Case {
+    std::uint32_t height;
+    double lead;
+  };
+  for (const Case c : {Case{1280, 0.0}, Case{1280, 0.3}, Case{1280, 0.6}, Case{1281, 0.05}, Case{40, 0.3}, Case{7, 0.3},
+                       Case{1, 0.0}}) {
+    SCOPED_TRACE(std::to_string(c.height) + " rows, lead " + std::to_string(c.lead));
+    const auto bounds = core::band_bounds(c.height, c.lead);
+    ASSERT_GE(bounds.size(), 2u);
+    EXPECT_EQ(bounds.front(), 0u);
+    EXPECT_EQ(bounds.back(), c.height);
+    for (std::size_t i = 1; i < bounds.size(); ++i) {
+      const std::uint32_t rows = bounds[i] - bounds[i - 1];
+      EXPECT_GE(rows, std::min<std::uint32_t>(c.height, 16)) << "band " << i - 1;
+      if (c.lead > 0 && i >= 2 && i + 1 < bounds.size()) EXPECT_LE(rows, bounds[i - 1] - bounds[i - 2]);
+    }
+  }
+  set_thread_cap(0);
+}
+
 // The first band source opened fails on its first row; every other one waits until it has, so
 // each of them gives at most the one row it was already asked for before the run stops it.
 TEST_F(ResizeJpegBands, FailingBandStopsTheOthers) {
   constexpr std::uint32_t WIDTH = 64, HEIGHT = 640;
   const core::ResizeTarget target{32, 320};
-  ASSERT_GT(core::resample_band_count(target.height), 1u);
+  const std::vector<std::uint32_t> bounds = core::band_bounds(target.height, 0.0);
+  ASSERT_GT(bounds.size(), 2u);
   std::atomic<bool> failed{false};
   std::atomic<int> opened{0};
-  std::vector<std::atomic<int>> served(core::resample_band_count(target.height));
+  std::vector<std::atomic<int>> served(bounds.size() - 1);
   const Bytes grey(WIDTH * 4, 128);
 
   struct Source final : core::BandSource {
@@ -150,7 +175,7 @@ TEST_F(ResizeJpegBands, FailingBandStopsTheOthers) {
     const int i = opened++;
     return std::make_unique<Source>(i, failed, served[i], grey);
   };
-  auto r = core::resample_from_bands(open, WIDTH, HEIGHT, target, core::ResizeFilter::Lanczos3, false);
+  auto r = core::resample_from_bands(open, WIDTH, HEIGHT, target, core::ResizeFilter::Lanczos3, false, bounds);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message, "band broke");
   for (std::size_t i = 1; i < served.size(); ++i) EXPECT_LE(served[i].load(), 1) << "band source " << i;
