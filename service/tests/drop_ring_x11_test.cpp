@@ -43,11 +43,16 @@ class DropRingX11 : public ::testing::Test {
     xdotool({"mousedown", "1"});
     ASSERT_TRUE(spin_until([&] { return c.model().gesture_active(); })) << "the drag start was seen";
     xdotool({"mousemove", "300", "300"});
-    // Held for a few polls, as a hand does: the keys are sampled every 15 ms.
-    xdotool({"keydown", "alt"});
-    spin_until([] { return false; }, 100);
-    xdotool({"keyup", "alt"});
-    ASSERT_TRUE(spin_until([&] { return c.model().phase() == RingPhase::Accepting; })) << "Alt tap shows the ring";
+    // The keys are sampled, not delivered as events: a key let go before a sample under a busy
+    // machine would never be seen, so each is held until the ring has reacted to it.
+    hold_key_until("alt", [&] { return c.model().phase() == RingPhase::Accepting; }, "Alt tap shows the ring");
+  }
+
+  void hold_key_until(const QString& key, const std::function<bool()>& reacted, const char* what) {
+    xdotool({"keydown", key});
+    const bool seen = spin_until(reacted);
+    xdotool({"keyup", key});
+    ASSERT_TRUE(seen) << what;
   }
 
   // Moves over the JPG sector in small steps, so that the source sends its positions.
@@ -100,9 +105,8 @@ TEST_F(DropRingX11, EscapeDuringARunCancelsIt) {
   xdotool({"mouseup", "1"});
   ASSERT_TRUE(spin_until([&] { return c->model().phase() == RingPhase::Converting; }));
   ASSERT_TRUE(spin_until([&] { return fs::exists(program_.root() / "input"); }));
-  xdotool({"keydown", "Escape"});
-  spin_until([] { return false; }, 100);
-  xdotool({"keyup", "Escape"});
+  hold_key_until("Escape", [&] { return c->model().fade_start() >= 0 || c->model().phase() == RingPhase::Hidden; },
+                 "Escape cancels the run");
   ASSERT_TRUE(spin_until([&] { return qv::test::read_text(program_.root() / "input").ends_with("EOF\n"); }))
       << "the child saw the end of its input";
   EXPECT_EQ(program_.main_starts(), std::vector<std::string>{"/conv\tJPG"});

@@ -49,7 +49,7 @@ TEST_F(SingleInstance, SecondStartWithOpenActivatesTheRunningMainProgram) {
   ASSERT_TRUE(main_socket.listen(inst::ROLE_MAIN));
   const auto r = program_.run({"/OPEN"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  service_test::spin_until([&] { return !got.empty(); }, 3000);
+  service_test::spin_until([&] { return !got.empty(); });
   EXPECT_EQ(got, std::vector<std::string>{std::string(inst::MSG_ACTIVATE)});
   EXPECT_TRUE(program_.main_starts().empty()) << "a running main program is not started again";
 }

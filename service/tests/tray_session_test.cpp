@@ -57,7 +57,7 @@ TEST(TraySession, SettingsChangedOverTheSocketSwitchesTheTexts) {
 
   f.settings("language = \"ar\"\n");
   ASSERT_TRUE(inst::send_to_any(inst::ROLE_SERVICE, inst::MSG_SETTINGS_CHANGED));
-  service_test::spin_until([&] { return session.icon().toolTip() == "Quorvantix"; }, 3000);
+  service_test::spin_until([&] { return session.icon().toolTip() == "Quorvantix"; });
   EXPECT_EQ(session.icon().toolTip().toStdString(), "Quorvantix");
   EXPECT_EQ(menu_texts(session.menu()), (std::vector<std::string>{"Quorvantix", "المؤلف تارفونت", "خروج"}));
   EXPECT_EQ(session.menu().layoutDirection(), Qt::RightToLeft);

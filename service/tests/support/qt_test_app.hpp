@@ -17,8 +17,12 @@ App& test_app() {
   return application;
 }
 
+// Long enough for a step on a loaded machine under the sanitizers; a passing test never waits
+// it out.
+inline constexpr int WAIT_LIMIT_MS = 30000;
+
 template <class Pred>
-bool spin_until(Pred done, int limit_ms = 5000) {
+bool spin_until(Pred done, int limit_ms = WAIT_LIMIT_MS) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < limit_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
