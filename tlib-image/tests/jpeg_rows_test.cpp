@@ -103,6 +103,40 @@ TEST(JpegRows, CutOffScanFillsAsTheWholeDecodeDoes) {
   for (std::uint32_t first : {0u, 30u, 70u, 92u}) expect_rows_match(*rows, *whole, first);
 }
 
+// Damaged copies (cut anywhere, bits flipped): readers never crash, and whatever the whole decode
+// makes of the file they make of it too, picture or failure.
+TEST(JpegRows, DamagedFilesReadAsTheWholeDecodeReadsThem) {
+  qv::test::TempDir dir;
+  const Bytes good = qv::test::read_bytes(make_with_cjpeg(dir, "dmg.jpg", {"-sample", "2x2", "-restart", "2"}));
+  std::vector<Bytes> damaged;
+  for (std::size_t cut = 0; cut < good.size(); cut += good.size() / 23) damaged.emplace_back(good.begin(), good.begin() + cut);
+  std::uint32_t seed = 4242;
+  for (int round = 0; round < 120; ++round) {
+    Bytes bad = good;
+    for (int k = 0; k < 1 + round % 3; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      bad[(seed >> 8) % bad.size()] ^= std::uint8_t(1u << (seed % 8));
+    }
+    damaged.push_back(std::move(bad));
+  }
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    SCOPED_TRACE("damaged copy " + std::to_string(i));
+    const auto rows = JpegRows::open(damaged[i], DecodeOptions{});
+    if (!rows) continue;
+    auto whole = decode_bytes(damaged[i], DecodeOptions{});
+    for (std::uint32_t first : {0u, 37u}) {
+      if (first >= rows->height()) continue;
+      if (whole) {
+        expect_rows_match(*rows, *whole, first);
+      } else {
+        auto reader = rows->reader(first);
+        ASSERT_FALSE(reader.has_value());
+        EXPECT_EQ(reader.error().message, whole.error().message);
+      }
+    }
+  }
+}
+
 // Files a reader cannot skip into cheaply, or whose pixels the whole decode changes as a whole,
 // or that it refuses: none, so that the whole decode has its way.
 TEST(JpegRows, LeavesOtherFilesToTheWholeDecode) {
