@@ -9,7 +9,7 @@ function(qv_add_test)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock qv_leak_check_after_tests)
   target_compile_definitions(${T_NAME} PRIVATE
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
