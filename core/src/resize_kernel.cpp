@@ -22,7 +22,9 @@ typedef float v4 __attribute__((vector_size(16)));
 constexpr double MITCHELL_B = 1.0 / 3.0;
 constexpr std::uint32_t MIN_BAND_ROWS = 16;  // output rows; thinner bands repeat too much of the horizontal pass
 constexpr double MITCHELL_C = 1.0 / 3.0;
-constexpr double LEAD_BANDS_SLACK = 0.05;
+// An end within 12 % of the one pass: each band past that costs nearly a whole pass of CPU, and
+// on a busy machine that CPU is what the other bands wait for (measured: fewer bands end sooner).
+constexpr double LEAD_BANDS_SLACK = 0.12;
 
 double mitchell(double x) {
   constexpr double B = MITCHELL_B, C = MITCHELL_C;
@@ -181,8 +183,7 @@ std::vector<std::uint32_t> band_bounds(std::uint32_t out_height, double lead_sha
   }
   // Band k starts after a share s_k of the rows and takes (T - lead * s_k) / work of them, T the
   // same for every band: s_k = (1 - q^k) / (1 - q^n) with q = 1 - lead / work. T is the passing
-  // over of all rows divided by 1 - q^n: bands past the point where that is within a few percent
-  // of 1 each cost a nearly whole pass for almost nothing.
+  // over of all rows divided by 1 - q^n, so n stops where q^n reaches the slack.
   const double q = 1.0 - lead_share;
   bands = std::min<std::size_t>(bands, static_cast<std::size_t>(std::ceil(std::log(LEAD_BANDS_SLACK) / std::log(q))));
   const double all = 1.0 - std::pow(q, static_cast<double>(bands));
