@@ -22,9 +22,11 @@ typedef float v4 __attribute__((vector_size(16)));
 constexpr double MITCHELL_B = 1.0 / 3.0;
 constexpr std::uint32_t MIN_BAND_ROWS = 16;  // output rows; thinner bands repeat too much of the horizontal pass
 constexpr double MITCHELL_C = 1.0 / 3.0;
-// An end within 12 % of the one pass: each band past that costs nearly a whole pass of CPU, and
-// on a busy machine that CPU is what the other bands wait for (measured: fewer bands end sooner).
+// An end within 12 % of the one pass, and seven bands at most: each band past those costs nearly
+// a whole pass of CPU, and on a busy machine that CPU is what the other bands wait for (measured
+// on 15 busy cores: fewer bands ended sooner, for sources of half and of a third of a byte a pixel).
 constexpr double LEAD_BANDS_SLACK = 0.12;
+constexpr std::size_t LEAD_BANDS_MAX = 7;
 
 double mitchell(double x) {
   constexpr double B = MITCHELL_B, C = MITCHELL_C;
@@ -185,7 +187,8 @@ std::vector<std::uint32_t> band_bounds(std::uint32_t out_height, double lead_sha
   // same for every band: s_k = (1 - q^k) / (1 - q^n) with q = 1 - lead / work. T is the passing
   // over of all rows divided by 1 - q^n, so n stops where q^n reaches the slack.
   const double q = 1.0 - lead_share;
-  bands = std::min<std::size_t>(bands, static_cast<std::size_t>(std::ceil(std::log(LEAD_BANDS_SLACK) / std::log(q))));
+  bands = std::min({bands, LEAD_BANDS_MAX,
+                    static_cast<std::size_t>(std::ceil(std::log(LEAD_BANDS_SLACK) / std::log(q)))});
   const double all = 1.0 - std::pow(q, static_cast<double>(bands));
   for (std::size_t band = 1; band < bands; ++band) {
     const double share = (1.0 - std::pow(q, static_cast<double>(band))) / all;
