@@ -2,6 +2,7 @@
 // one deadline of 10 seconds.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,9 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "child_program.hpp"
@@ -41,6 +44,7 @@ class UninstallTest : public ::testing::Test {
       kill(deaf_, SIGKILL);
       waitpid(deaf_, nullptr, 0);
     }
+    if (told_at_[0] >= 0) close(told_at_[0]);
   }
 
   static bool wait_for_sockets(std::size_t count) {
@@ -52,10 +56,13 @@ class UninstallTest : public ::testing::Test {
     return false;
   }
 
-  // A process with a main socket that reads nothing and never leaves.
+  // A process with a main socket that reads nothing and never leaves. It tells the time the
+  // first connection came in, when the road has started its wait, through `told_at_`.
   void start_deaf_instance() {
+    ASSERT_EQ(pipe(told_at_), 0);
     deaf_ = fork();
     if (deaf_ == 0) {
+      close(told_at_[0]);
       const auto path = instance::socket_path(instance::ROLE_MAIN, static_cast<long>(getpid()));
       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
       sockaddr_un address{};
@@ -63,8 +70,20 @@ class UninstallTest : public ::testing::Test {
       if (!path || fd < 0 || path->native().size() >= sizeof address.sun_path) _exit(1);
       std::memcpy(address.sun_path, path->c_str(), path->native().size());
       if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) _exit(1);
+      [[maybe_unused]] const int connection = accept(fd, nullptr, nullptr);
+      const std::int64_t now = Clock::now().time_since_epoch().count();
+      if (write(told_at_[1], &now, sizeof now) != sizeof now) _exit(1);
       for (;;) pause();
     }
+    close(told_at_[1]);
+  }
+  // When the road's message reached the deaf instance.
+  std::optional<Clock::time_point> message_arrived() {
+    constexpr int TELL_LIMIT_MS = 30000;
+    pollfd told{told_at_[0], POLLIN, 0};
+    std::int64_t at = 0;
+    if (poll(&told, 1, TELL_LIMIT_MS) != 1 || read(told_at_[0], &at, sizeof at) != sizeof at) return std::nullopt;
+    return Clock::time_point(Clock::duration(at));
   }
 
   // Seconds the road took.
@@ -72,11 +91,15 @@ class UninstallTest : public ::testing::Test {
     const auto start = Clock::now();
     const auto r = qv::test::run({QV_APP_BINARY, "/uninst"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
+    return seconds_since(start);
+  }
+  static double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
 
   qv::test::TempDir tmp_;
   pid_t deaf_ = -1;
+  int told_at_[2] = {-1, -1};
 };
 
 TEST_F(UninstallTest, TwoRunningWindowsCloseAndTheRoadReturnsSoon) {
@@ -93,7 +116,11 @@ TEST_F(UninstallTest, AnInstanceThatIgnoresTheMessageIsWaitedForTenSeconds) {
   ASSERT_TRUE(wait_for_sockets(1));
   const double took = run_uninstall();
   EXPECT_GT(took, 9.5);
-  EXPECT_LT(took, 11.5);
+  // The upper bound counts from the message on, so that the program's own start under the
+  // sanitizers on a loaded machine does not count as waiting.
+  const auto arrived = message_arrived();
+  ASSERT_TRUE(arrived) << "the road never reached the instance";
+  EXPECT_LT(seconds_since(*arrived), 11.5);
 }
 
 }  // namespace
