@@ -60,7 +60,9 @@ TEST(MainWindowX11, DraggedFilesAreListedAndConvertToPngBesideTheirSources) {
   const bool listed = spin_until([&] { return window.state().list.entries.size() == 2; });
   ASSERT_TRUE(listed) << "both files listed; source said " << source.readAllStandardOutput().toStdString()
                       << " from " << start.x() << "," << start.y() << " to " << target.x() << "," << target.y();
-  ASSERT_TRUE(source.waitForFinished(5000));
+  // The source may have ended while the wait above ran the event loop, and waitForFinished
+  // answers false for a process already seen to end.
+  ASSERT_TRUE(source.state() == QProcess::NotRunning || source.waitForFinished(15000));
   EXPECT_EQ(source.readAllStandardOutput().trimmed().toStdString(), "copy");
 
   // The convert button, clicked where the page put it.

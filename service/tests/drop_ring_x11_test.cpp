@@ -83,7 +83,9 @@ TEST_F(DropRingX11, AltTapShowsTheRingAndADropOnJpgConverts) {
   ASSERT_TRUE(spin_until([&] { return c->model().phase() == RingPhase::Converting; }))
       << "the drop was taken; phase " << static_cast<int>(c->model().phase()) << " files " << c->model().file_count()
       << " fade " << c->model().fade_start() << " hot " << c->model().hot_sector();
-  ASSERT_TRUE(source.waitForFinished(5000));
+  // The source may have ended while the wait above ran the event loop, and waitForFinished
+  // answers false for a process already seen to end.
+  ASSERT_TRUE(source.state() == QProcess::NotRunning || source.waitForFinished(15000));
   EXPECT_EQ(source.readAllStandardOutput().trimmed().toStdString(), "copy");
   ASSERT_TRUE(spin_until([&] { return c->model().result() != RingResult::Running; }, 20000));
   EXPECT_EQ(c->model().result(), RingResult::Success);
