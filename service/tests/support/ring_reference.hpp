@@ -1,6 +1,7 @@
 // The drop ring as first written: every pixel through every layer on one thread, nothing
 // skipped but what lies beyond the shadow. Slow and plain, it is what the renderer's frames
-// are compared with, in the tests and in the benchmark.
+// are compared with, in the tests and in the benchmark. Only the arithmetic primitives (atan2,
+// coverage, sector directions) are the renderer's own.
 #pragma once
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ring_frame.hpp"
+#include "ring_shapes.hpp"
 #include "service/drop_ring_model.hpp"
 #include "service/ring_renderer.hpp"
 
@@ -20,24 +22,6 @@ namespace service::ring_reference {
 using namespace ring_frame;
 
 inline constexpr double MIN_HIT_ALPHA = 1.0 / 255;
-
-inline double fast_atan2(double y, double x) {
-  const double ax = std::fabs(x), ay = std::fabs(y);
-  const double big = std::max(ax, ay);
-  if (big == 0) return 0;
-  const double t = std::min(ax, ay) / big;
-  const double t2 = t * t;
-  double a = ((((-0.0134804 * t2 + 0.0574773) * t2 - 0.1212390) * t2 + 0.1956359) * t2 - 0.3329946) * t2 * t + 0.9999956 * t;
-  if (ay > ax) a = PI / 2 - a;
-  if (x < 0) a = PI - a;
-  return y < 0 ? -a : a;
-}
-
-inline double norm(double x, double y) { return std::sqrt(x * x + y * y); }
-inline double coverage(double sd) { return clamp01(sd + 0.5); }
-
-inline const double SIN_HALF = 0.5, COS_HALF = std::sqrt(3.0) / 2;
-inline const double SECTOR_DIR[6][2] = {{0, -1}, {COS_HALF, -0.5}, {COS_HALF, 0.5}, {0, 1}, {-COS_HALF, 0.5}, {-COS_HALF, -0.5}};
 
 inline double segment_distance(Vec p, Vec a, Vec b) {
   const double vx = b.x - a.x, vy = b.y - a.y;
