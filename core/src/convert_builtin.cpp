@@ -59,16 +59,14 @@ bool resize_asked(const ConvOptions& options, std::int32_t percent) {
   return by_side || percent > 0;
 }
 
-ImageResult<DecodedImage> decode_source_bytes(const fs::path& source, ByteView bytes, const DecodeOptions& options) {
-  const auto kind = options.format_hint != HINT_DETECT ? static_cast<ImageKind>(options.format_hint)
-                                                        : detect_format(bytes);
-  if (decodes_in_child(kind)) return decode_in_child(source, options);
-  return decode_file_bytes(bytes, options);
+// The kind the caller named, or the one the content shows.
+ImageKind source_kind(const DecodeOptions& options, ByteView bytes) {
+  return options.format_hint != HINT_DETECT ? static_cast<ImageKind>(options.format_hint) : detect_format(bytes);
 }
 
-bool is_jpeg(const DecodeOptions& options, ByteView bytes) {
-  constexpr auto jpeg = static_cast<std::uint8_t>(ImageKind::Jpeg);
-  return options.format_hint == jpeg || (options.format_hint == HINT_DETECT && detect_format(bytes) == ImageKind::Jpeg);
+ImageResult<DecodedImage> decode_source_bytes(const fs::path& source, ByteView bytes, const DecodeOptions& options) {
+  if (decodes_in_child(source_kind(options, bytes))) return decode_in_child(source, options);
+  return decode_file_bytes(bytes, options);
 }
 
 bool is_animation_target(EncodeTag tag) {
@@ -131,8 +129,7 @@ ImageResult<void> convert_builtin_to(const fs::path& source, std::string_view so
 
   if (is_animation_target(tag)) {
     // These targets look at the content first: an input of no known kind is refused here.
-    const auto kind = decode.format_hint != HINT_DETECT ? static_cast<ImageKind>(decode.format_hint)
-                                                         : detect_format(*bytes);
+    const ImageKind kind = source_kind(decode, *bytes);
     if (kind == ImageKind::Unknown) return std::unexpected(ImageError::unsupported("알 수 없는 형식"));
     if (auto animated = convert_if_animated(*bytes, kind, format, decode.keep_icc, decode.max_pixels, decode.max_side,
                                             ResizeRequest{options.resize_mode, options.resize_size, percent})) {
@@ -144,7 +141,7 @@ ImageResult<void> convert_builtin_to(const fs::path& source, std::string_view so
 
   // A JPEG to be resized is decoded in bands straight into the resize, without a canvas.
   std::optional<ImageResult<DecodedImage>> banded;
-  if (resize_asked(options, percent) && is_jpeg(decode, *bytes))
+  if (resize_asked(options, percent) && source_kind(decode, *bytes) == ImageKind::Jpeg)
     banded = resize_jpeg_in_bands(*bytes, decode, options.resize_mode, options.resize_size, percent);
   auto image = banded ? std::move(*banded) : decode_source_bytes(source, *bytes, decode);
   // The source is not needed past the decode; an encode of a large image needs the room.
